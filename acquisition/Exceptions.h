@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// The error family thrown below the user interface. Each error records the
+// source name and line of the site that raised it; those line numbers are
+// stable identifiers of the raising sites (tests and callers key on them),
+// so raising sites pass them explicitly rather than through __LINE__.
+class RuntimeException : public std::runtime_error {
+  public:
+    RuntimeException(const std::string& message, const char* sourceName, std::int32_t line);
+
+    const char* SourceName() const { return fileName; }
+    std::int32_t LineNumber() const { return lineNumber; }
+
+  private:
+    char fileName[512];
+    std::int32_t lineNumber;
+};
+
+class HardwareException : public RuntimeException {
+    using RuntimeException::RuntimeException;
+};
+class NoControllerException : public HardwareException {
+    using HardwareException::HardwareException;
+};
+class NoDaughterBoardException : public HardwareException {
+    using HardwareException::HardwareException;
+};
+class OpenDeviceException : public HardwareException {
+    using HardwareException::HardwareException;
+};
+class ReadDataException : public HardwareException {
+    using HardwareException::HardwareException;
+};
+class ResetException : public HardwareException {
+    using HardwareException::HardwareException;
+};
+
+class LogicError : public std::logic_error {
+  public:
+    LogicError(const std::string& message, const char* sourceName, std::int32_t line);
+
+    const char* SourceName() const { return fileName; }
+    std::int32_t LineNumber() const { return lineNumber; }
+
+  private:
+    char fileName[512];
+    std::int32_t lineNumber;
+};

@@ -1,0 +1,46 @@
+#include <algorithm>
+#include <iostream>
+
+#include "tools/cli/CliCommand.h"
+
+std::vector<CliCommand>& CliCommands() {
+    static std::vector<CliCommand> commands;
+    return commands;
+}
+
+namespace {
+
+void PrintOverview(std::ostream& out) {
+    out << "usage: tz4870-cli COMMAND [OPTIONS]\n\ncommands:\n";
+    auto commands = CliCommands();
+    std::sort(commands.begin(), commands.end(),
+              [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
+    for (const auto& command : commands) {
+        out << "  " << command.name << std::string(10 - std::min<size_t>(9, command.name.size()), ' ')
+            << command.summary << '\n';
+    }
+    out << "\nRun 'tz4870-cli COMMAND --help' for a command's options.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintOverview(args.empty() ? std::cerr : std::cout);
+        return args.empty() ? 2 : 0;
+    }
+    for (const auto& command : CliCommands()) {
+        if (command.name != args[0]) continue;
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
+            std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
+            std::cout << command.usage;
+            return 0;
+        }
+        return command.run(rest, std::cout, std::cerr);
+    }
+    std::cerr << "tz4870-cli: unknown command '" << args[0] << "'\n\n";
+    PrintOverview(std::cerr);
+    return 2;
+}
