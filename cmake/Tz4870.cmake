@@ -1,6 +1,6 @@
 # tz4870_subsystem(<name> [UI <file>...] [DEPENDS <target>...])
 # Builds the plain C++ sources of the calling folder into tz4870_<name> and
-# hands the named window sources (Qt) to tz4870_ui, which the top level builds
+# hands the named window sources (Qt; those not written yet are passed over) to tz4870_ui, which the top level builds
 # once every folder has spoken. A folder with no plain sources yet gives an
 # interface library, so that dependants link regardless.
 function(tz4870_subsystem name)
@@ -9,7 +9,9 @@ function(tz4870_subsystem name)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(ui_sources "")
   foreach(ui ${ARG_UI})
-    list(APPEND ui_sources ${CMAKE_CURRENT_SOURCE_DIR}/${ui})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${ui})
+      list(APPEND ui_sources ${CMAKE_CURRENT_SOURCE_DIR}/${ui})
+    endif()
   endforeach()
   set(plain ${all_sources})
   if(ui_sources)
