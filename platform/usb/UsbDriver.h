@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Handle of an open device; 0 never names one.
+using UsbHandle = std::uint32_t;
+inline constexpr UsbHandle kNoUsbHandle = 0;
+
+// Status of a driver call: 0 is success, anything else a failure.
+inline constexpr int kUsbOk = 0;
+inline constexpr int kUsbInvalidHandle = 1;
+inline constexpr int kUsbDeviceNotFound = 2;
+inline constexpr int kUsbDeviceNotOpened = 3;
+inline constexpr int kUsbIoError = 4;
+inline constexpr int kUsbInvalidArgument = 6;
+
+// Purge masks; the controller link always purges both.
+inline constexpr unsigned kUsbPurgeRx = 1;
+inline constexpr unsigned kUsbPurgeTx = 2;
+
+// The controller's USB driver: the calls the controller link makes and
+// nothing more. The link speaks only through this, so the simulated
+// controller can stand in for the hardware. One thread at a time per driver
+// (the owner of the link guarantees it), except that the simulated backend's
+// test controls may be called from anywhere.
+class UsbDriver {
+  public:
+    virtual ~UsbDriver() = default;
+
+    virtual int CountDevices(std::uint32_t& count) = 0;
+    virtual int GetDescription(std::uint32_t index, std::string& description) = 0;
+    virtual int GetSerialNumber(std::uint32_t index, std::string& serialNumber) = 0;
+
+    virtual int OpenBySerialNumber(const std::string& serialNumber, UsbHandle& handle) = 0;
+    virtual int Purge(UsbHandle handle, unsigned mask) = 0;
+    virtual int SetTimeouts(UsbHandle handle, std::uint32_t readMs, std::uint32_t writeMs) = 0;
+    // The event character makes a reply ending in it arrive without the
+    // adapter's latency delay; the error character is not used by the link.
+    virtual int SetChars(UsbHandle handle, char eventChar, bool eventEnabled, char errorChar,
+                         bool errorEnabled) = 0;
+    virtual int Write(UsbHandle handle, const void* data, std::size_t count, std::size_t& written) = 0;
+    // Returns when `count` bytes have arrived or the read time-out has passed,
+    // whichever is first; `received` tells how many did.
+    virtual int Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) = 0;
+    virtual int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) = 0;
+    virtual int Close(UsbHandle handle) = 0;
+
+    // The protocol's waits go through the driver, so that the simulated
+    // backend's virtual clock makes them instant under test.
+    virtual void SleepMs(std::uint32_t ms) = 0;
+};
+
+// The backend the environment asks for: the simulated controller when
+// TZ4870_SIMULATE is set to anything but "" or "0", otherwise the serial
+// ports (USB serial adapters plus TZ4870_PORTS). Throws std::invalid_argument
+// with a readable message when TZ4870_SIMULATE cannot be understood.
+std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment();
