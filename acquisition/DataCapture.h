@@ -7,6 +7,8 @@
 
 #include "platform/usb/UsbDriver.h"
 
+struct PartCoding;
+
 // The program's only path to the controller: finds an HX814 among the devices
 // the driver lists, identifies the demo board behind it, and reads and
 // decodes one conversion result at a time. Constructing one leaves its device
@@ -43,12 +45,14 @@ class DataCapture {
     std::string Description() const { return description; }
 
   private:
+    void Search();
     void Close();
     void Send(const void* bytes, std::size_t count);
     std::size_t Receive(void* buffer, std::size_t count);
-    bool Probe();
-    void ResetAndReopen();
+    // Sends a command that expects 50 bytes, with one reset and retry.
+    bool Ask(const char* command, char (&reply)[50]);
     bool Resynchronise(int attempt);
+    PartCoding Coding() const;
 
     std::shared_ptr<UsbDriver> driver;
     bool isOpen = false;
