@@ -1,0 +1,187 @@
+#include "acquisition/SampleWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+std::recursive_mutex captureMutex;
+
+namespace {
+
+// Whole numbers up to 2^31 keep every running sum exact: the window sum stays
+// within 2^62 and the sum of squares of the RMS range within 2^93.
+bool IsExact(double sample) {
+    return sample == std::trunc(sample) && std::fabs(sample) <= 2147483648.0;
+}
+
+// "Integer part of (deviation × 100 + 0.5)": the deviation is never negative,
+// so this is half-up rounding to two decimals.
+double RoundRms(double deviation) {
+    return std::trunc(deviation * 100.0 + 0.5) / 100.0;
+}
+
+}  // namespace
+
+SampleWindow::SampleWindow() : ring(static_cast<std::size_t>(kDefaultCapacity)) {}
+
+void SampleWindow::SetCapacity(std::int32_t newCapacity) {
+    if (newCapacity < 1) throw std::invalid_argument("sample window capacity must be at least 1");
+    std::lock_guard lock(captureMutex);
+    std::vector<double>(static_cast<std::size_t>(newCapacity)).swap(ring);
+    capacity = newCapacity;
+    Clear();
+}
+
+void SampleWindow::Clear() {
+    std::lock_guard lock(captureMutex);
+    oldest = 0;
+    count = 0;
+    windowSum = 0;
+    inexactInWindow = 0;
+    rmsSumCount = 0;
+    rmsSum = 0;
+    rmsSquares = 0;
+    inexactInRms = 0;
+}
+
+double SampleWindow::At(std::int32_t indexFromOldest) const {
+    std::int32_t index = oldest + indexFromOldest;
+    if (index >= capacity) index -= capacity;
+    return ring[static_cast<std::size_t>(index)];
+}
+
+std::int32_t SampleWindow::RmsRange() const {
+    return std::min(std::max(1, rmsCount), capacity);
+}
+
+void SampleWindow::TrackWindow(double sample, int direction) {
+    if (IsExact(sample)) {
+        windowSum += direction * static_cast<std::int64_t>(sample);
+    } else {
+        inexactInWindow += direction;
+    }
+}
+
+void SampleWindow::TrackRms(double sample, int direction) {
+    rmsSumCount += direction;
+    if (IsExact(sample)) {
+        const auto value = static_cast<std::int64_t>(sample);
+        rmsSum += direction * value;
+        rmsSquares += direction * static_cast<Int128>(value) * value;
+    } else {
+        inexactInRms += direction;
+    }
+}
+
+void SampleWindow::RebuildRmsSums() {
+    rmsSumCount = 0;
+    rmsSum = 0;
+    rmsSquares = 0;
+    inexactInRms = 0;
+    rmsTracked = std::max(1, rmsCount);
+    const std::int32_t n = std::min(RmsRange(), count);
+    for (std::int32_t i = count - n; i < count; ++i) TrackRms(At(i), +1);
+}
+
+void SampleWindow::AddSample(double sample) {
+    std::lock_guard lock(captureMutex);
+    const bool rebuild = std::max(1, rmsCount) != rmsTracked;
+    const std::int32_t range = RmsRange();
+    if (!rebuild && rmsSumCount == range) TrackRms(At(count - range), -1);
+    if (count == capacity) {
+        TrackWindow(At(0), -1);
+        oldest = oldest + 1 == capacity ? 0 : oldest + 1;
+        --count;
+    }
+    std::int32_t slot = oldest + count;
+    if (slot >= capacity) slot -= capacity;
+    ring[static_cast<std::size_t>(slot)] = sample;
+    ++count;
+    TrackWindow(sample, +1);
+    if (rebuild) {
+        RebuildRmsSums();
+    } else {
+        TrackRms(sample, +1);
+    }
+
+    mean = inexactInWindow > 0 ? NaiveMean() : static_cast<double>(windowSum) / count;
+    rmsNoise = inexactInRms > 0 ? NaiveRms(rmsSumCount) : ExactRms(rmsSumCount);
+}
+
+double SampleWindow::NaiveMean() const {
+    long double sum = 0.0L;
+    for (std::int32_t i = 0; i < count; ++i) sum += At(i);
+    return static_cast<double>(sum) / count;
+}
+
+double SampleWindow::NaiveRms(std::int32_t n) const {
+    double sum = 0.0;
+    for (std::int32_t i = count - n; i < count; ++i) sum += At(i);
+    const double m = sum / n;
+    double squares = 0.0;
+    for (std::int32_t i = count - n; i < count; ++i) {
+        const double d = At(i) - m;
+        squares += d * d;
+    }
+    return RoundRms(std::sqrt(squares / n));
+}
+
+// The shown value must be the one the from-scratch sums in double give, and
+// those stay within a few parts in 1e9 of the deviation even for codes near
+// 2^31 (a few hundred additions of squares of whole numbers). So the exact deviation
+// decides, unless deviation × 100 + 0.5 lies so close to a whole number that
+// those errors could tip the rounding; then the from-scratch sums decide,
+// which costs at most rmsCount steps and happens rarely.
+double SampleWindow::ExactRms(std::int32_t n) const {
+    const Int128 scaled = static_cast<Int128>(n) * rmsSquares - static_cast<Int128>(rmsSum) * rmsSum;
+    const long double deviation = std::sqrt(static_cast<long double>(scaled)) / n;
+    const long double v = deviation * 100.0L + 0.5L;
+    const long double nearest = std::round(v);
+    if (std::fabs(v - nearest) <= 1e-7L * std::max(1.0L, v)) return NaiveRms(n);
+    return static_cast<double>(std::trunc(v)) / 100.0;
+}
+
+std::vector<double> SampleWindow::CopySamples() const {
+    std::lock_guard lock(captureMutex);
+    std::vector<double> copy;
+    copy.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) copy.push_back(At(i));
+    return copy;
+}
+
+std::int32_t SampleWindow::Capacity() const {
+    std::lock_guard lock(captureMutex);
+    return capacity;
+}
+
+std::int32_t SampleWindow::Count() const {
+    std::lock_guard lock(captureMutex);
+    return count;
+}
+
+double SampleWindow::Mean() const {
+    std::lock_guard lock(captureMutex);
+    return mean;
+}
+
+double SampleWindow::RmsNoise() const {
+    std::lock_guard lock(captureMutex);
+    return rmsNoise;
+}
+
+std::int32_t SampleWindow::RmsCount() const {
+    std::lock_guard lock(captureMutex);
+    return rmsCount;
+}
+
+void SampleWindow::SetRmsCount(std::int32_t newCount) {
+    std::lock_guard lock(captureMutex);
+    rmsCount = newCount;
+}
+
+std::vector<double> SubtractDc(const std::vector<double>& samples, double dc) {
+    std::vector<double> result;
+    result.reserve(samples.size());
+    for (double sample : samples) result.push_back(sample - dc);
+    return result;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// Guards both sample windows of the main window: the worker adds samples while
+// the UI thread copies, clears and reads statistics. Recursive because the log
+// writer holds it across CopySamples and Clear, so that no sample slips in
+// between the two.
+extern std::recursive_mutex captureMutex;
+
+// The most recent samples (whole ADC codes held as doubles), oldest first, up
+// to a capacity, with the mean of the window and the RMS noise of the last
+// rmsCount samples kept current on every insertion. Every operation locks
+// captureMutex itself; a caller that needs several reads to agree holds it
+// around them.
+//
+// The statistics equal a from-scratch recomputation over the window after
+// each insertion, but an insertion costs the same whatever the capacity: the
+// samples sit in a ring buffer and exact integer sums follow the window and
+// the RMS range. Only samples that are not whole numbers (which the
+// controller never delivers) fall back to the from-scratch sums.
+class SampleWindow {
+  public:
+    static constexpr std::int32_t kDefaultCapacity = 1000;
+    static constexpr std::int32_t kDefaultRmsCount = 64;
+
+    SampleWindow();
+
+    // Empties the window and makes room for `newCapacity` samples, the last
+    // allocation the window makes. The statistics and rmsCount stay.
+    // Throws std::invalid_argument for a capacity below 1.
+    void SetCapacity(std::int32_t newCapacity);
+    // Appends, dropping the oldest sample when the window is full, and
+    // recomputes the mean and the RMS noise.
+    void AddSample(double sample);
+    std::vector<double> CopySamples() const;
+    // Empties the window; the capacity and the statistics stay until the next
+    // insertion, so the status line keeps showing the last values.
+    void Clear();
+
+    std::int32_t Capacity() const;
+    std::int32_t Count() const;
+    double Mean() const;
+    // Population standard deviation of the last rmsCount samples, rounded
+    // half up to a multiple of 0.01.
+    double RmsNoise() const;
+    std::int32_t RmsCount() const;
+    // Takes effect with the next insertion. Values below 1 count as 1.
+    void SetRmsCount(std::int32_t count);
+
+  private:
+    double At(std::int32_t indexFromOldest) const;
+    void TrackWindow(double sample, int direction);
+    void TrackRms(double sample, int direction);
+    void RebuildRmsSums();
+    double NaiveMean() const;
+    double NaiveRms(std::int32_t n) const;
+    double ExactRms(std::int32_t n) const;
+    std::int32_t RmsRange() const;
+
+    __extension__ using Int128 = __int128;
+
+    std::int32_t capacity = kDefaultCapacity;
+    std::vector<double> ring;
+    std::int32_t oldest = 0;
+    std::int32_t count = 0;
+    double mean = 0.0;
+    double rmsNoise = 0.0;
+    std::int32_t rmsCount = kDefaultRmsCount;
+
+    // Sums over the whole window and over the RMS range (the last
+    // min(rmsCount, capacity) samples), of the samples that are whole numbers;
+    // the others are only counted, and while any is in a range its statistic
+    // is recomputed from scratch.
+    std::int64_t windowSum = 0;
+    std::int32_t inexactInWindow = 0;
+    std::int32_t rmsTracked = kDefaultRmsCount;
+    std::int32_t rmsSumCount = 0;
+    std::int64_t rmsSum = 0;
+    Int128 rmsSquares = 0;
+    std::int32_t inexactInRms = 0;
+};
+
+// Each sample minus the DC value, for the deviation view of the plots.
+std::vector<double> SubtractDc(const std::vector<double>& samples, double dc);
