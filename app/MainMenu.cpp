@@ -1,0 +1,95 @@
+#include "app/MainMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+const std::vector<MainMenu::Popup>& MainMenu::Layout() {
+    using namespace MenuCommand;
+    static const std::vector<Popup> layout = {
+        {"&File",
+         {{kPrint, "&Print...", false},
+          {kSaveData, "&Save Data...", false},
+          {kLoadData, "&Load Data...", false},
+          {kResetPreferences, "&Reset Prefrences", false},
+          {0, "", false},
+          {kExit, "E&xit", false}}},
+        {"&View",
+         {{kZoomIn, "Zoom &In", true},
+          {kZoomOut, "Zoom &Out", true},
+          {kPan, "&Pan", true},
+          {kResetZoomPan, "&Reset Zoom && Pan", false},
+          {0, "", false},
+          {kShowLinePlot, "Show &Line Plot", true},
+          {kShowHistogram, "Show &Histogram", true},
+          {0, "", false},
+          {kFullscale, "&Fullscale Line Plot", true}}},
+        {"&Tools",
+         {{kOptions, "Options...", false},
+          {kDataLogging, "Data Logging...", false},
+          {kColors, "Colors...", false}}},
+        {"&Help",
+         {{kHelpContents, "Contents...", false},
+          {kProductPage, "View Product Page", false},
+          {0, "", false},
+          {kAbout, "About...", false}}},
+    };
+    return layout;
+}
+
+MainMenu::MainMenu(QMenuBar* bar, CommandSink sink) : QObject(bar), sink_(std::move(sink)) {
+    for (const Popup& popup : Layout()) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(popup.text));
+        AddItems(menu, popup, sink_, &actions_);
+    }
+}
+
+void MainMenu::AddItems(QMenu* menu, const Popup& popup, const CommandSink& sink,
+                        std::map<int, QAction*>* actions) {
+    for (const Item& item : popup.items) {
+        if (item.id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        action->setData(item.id);
+        action->setCheckable(item.checkable);
+        const int id = item.id;
+        // The handlers set every check mark themselves; the toggle Qt makes on
+        // a checkable item before it reports the choice is overwritten there.
+        QObject::connect(action, &QAction::triggered, menu, [sink, id] {
+            if (sink) sink(id);
+        });
+        if (actions != nullptr) (*actions)[id] = action;
+    }
+}
+
+QAction* MainMenu::Action(int id) const {
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+void MainMenu::SetChecked(int id, bool checked) {
+    if (QAction* action = Action(id)) action->setChecked(checked);
+}
+
+void MainMenu::SetEnabled(int id, bool enabled) {
+    if (QAction* action = Action(id)) action->setEnabled(enabled);
+}
+
+bool MainMenu::IsChecked(int id) const {
+    const QAction* action = Action(id);
+    return action != nullptr && action->isChecked();
+}
+
+bool MainMenu::IsEnabled(int id) const {
+    const QAction* action = Action(id);
+    return action != nullptr && action->isEnabled();
+}
+
+std::unique_ptr<QMenu> MainMenu::BuildPopup(std::size_t index, QWidget* parent) const {
+    const Popup& popup = Layout().at(index);
+    auto menu = std::make_unique<QMenu>(QString::fromUtf8(popup.text), parent);
+    AddItems(menu.get(), popup, sink_, nullptr);
+    return menu;
+}
