@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Fixed values of the product that another installation may need to change:
+// they are kept together here instead of being spread as literals through the
+// handlers. FromEnvironment lets an installation override each one.
+struct AppSettings {
+    // Answer to the evaluation host's identification message.
+    std::uint32_t hostIdentification = 0x48584870;
+    // Ends the "still cannot detect device" and print error messages.
+    std::string supportAddress = "support@tessara.example";
+
+    // Defaults, with TZ4870_HOST_ID (decimal or 0x-hex) and
+    // TZ4870_SUPPORT_ADDRESS taken when set and well formed.
+    static AppSettings FromEnvironment();
+};
