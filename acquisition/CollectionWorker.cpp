@@ -1,0 +1,42 @@
+#include "acquisition/CollectionWorker.h"
+
+#include <system_error>
+#include <thread>
+
+#include "acquisition/WorkerFailure.h"
+
+void CollectionWorker::Start(CaptureOwner& owner) {
+    try {
+        std::thread(&CollectionWorker::Run, std::ref(owner)).detach();
+    } catch (const std::system_error&) {
+        owner.collecting = false;
+        owner.workerRunning = false;
+        throw;
+    }
+}
+
+int CollectionWorker::Run(CaptureOwner& owner) {
+    if (owner.collecting && !owner.dataCapture) {
+        FailWorker(owner, WorkerError::Worker::Collection, WorkerError::Fault::Reset);
+    } else if (owner.collecting) {
+        try {
+            owner.dataCapture->Reset();
+            for (;;) {
+                const std::int32_t code = owner.dataCapture->ReadSample();
+                {
+                    // Checking the flag under the mutex is what lets a stopper
+                    // that cleared it and then took the mutex rely on no
+                    // further sample arriving.
+                    std::lock_guard lock(captureMutex);
+                    if (!owner.collecting) break;
+                    owner.displayWindow.AddSample(code);
+                }
+                std::this_thread::yield();
+            }
+        } catch (...) {
+            FailWorker(owner, WorkerError::Worker::Collection, FaultOf(std::current_exception()));
+        }
+    }
+    owner.workerRunning = false;
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "acquisition/CaptureOwner.h"
+
+// Reads samples as fast as the controller answers and adds each to the
+// owner's displayWindow until `collecting` is cleared.
+class CollectionWorker {
+  public:
+    // Starts Run on a detached thread. The caller has set `collecting` and
+    // `workerRunning` and made sure a link exists. If no thread can be
+    // started, clears both flags again and rethrows std::system_error.
+    static void Start(CaptureOwner& owner);
+
+    // The thread procedure; returns 0. Clears `workerRunning` as its last act.
+    static int Run(CaptureOwner& owner);
+};

@@ -1,0 +1,62 @@
+#include "acquisition/LoggingWorker.h"
+
+#include <system_error>
+#include <thread>
+
+#include "acquisition/WorkerFailure.h"
+
+namespace {
+
+// The queue to the log file never drops a sample: when the writer has fallen
+// a whole queue behind, the worker waits for room, but gives up the moment
+// the run is stopped, so that a stopper waiting for the worker is never kept
+// waiting on the writer it is itself running on.
+bool Enqueue(CaptureOwner& owner, std::int32_t code) {
+    for (;;) {
+        {
+            std::lock_guard lock(captureMutex);
+            if (owner.logWindow.Count() < owner.logWindow.Capacity()) {
+                owner.logWindow.AddSample(code);
+                return true;
+            }
+        }
+        if (!owner.collecting) return false;
+        owner.Sleep(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
+
+void LoggingWorker::Start(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs) {
+    try {
+        std::thread(&LoggingWorker::Run, std::ref(owner), pointCount, samplePeriodMs).detach();
+    } catch (const std::system_error&) {
+        owner.collecting = false;
+        owner.workerRunning = false;
+        throw;
+    }
+}
+
+int LoggingWorker::Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs) {
+    if (owner.collecting && !owner.dataCapture) {
+        FailWorker(owner, WorkerError::Worker::Logging, WorkerError::Fault::Reset);
+    } else if (owner.collecting) {
+        try {
+            owner.dataCapture->Reset();
+            for (std::int32_t i = 0; i < pointCount && owner.collecting; ++i) {
+                if (!Enqueue(owner, owner.dataCapture->ReadSample())) break;
+                // The period is the pause between one reply and the next
+                // command, so the real spacing adds one round trip.
+                if (samplePeriodMs > 0) {
+                    owner.Sleep(std::chrono::milliseconds(samplePeriodMs));
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+        } catch (...) {
+            FailWorker(owner, WorkerError::Worker::Logging, FaultOf(std::current_exception()));
+        }
+    }
+    owner.workerRunning = false;
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "acquisition/CaptureOwner.h"
+
+// Reads `pointCount` samples, one per sample period, into the owner's
+// logWindow, which the log writer drains. The settings are taken when the
+// worker starts, so that the logging dialog may be reopened during a run.
+class LoggingWorker {
+  public:
+    // As CollectionWorker::Start (the caller has also set `logging`).
+    static void Start(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs);
+
+    // The thread procedure; returns 0. Clears `workerRunning` as its last act.
+    static int Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs);
+};

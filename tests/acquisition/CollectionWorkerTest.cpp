@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <random>
+
+#include "acquisition/CollectionWorker.h"
+#include "tests/acquisition/WorkerTestOwner.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CollectionWorkerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { owner.displayWindow.SetCapacity(30000); }
+
+    void StartRun() {
+        owner.collecting = true;
+        owner.workerRunning = true;
+        CollectionWorker::Start(owner);
+    }
+
+    WorkerTestOwner owner;
+};
+
+TEST_F(CollectionWorkerTest, AddsTheCodesInOrderAndNoneAfterAPause) {
+    SimulatedBench bench;
+    bench.Connect(owner);
+    StartRun();
+    ASSERT_TRUE(Eventually([&] { return owner.displayWindow.Count() >= 200; }));
+    owner.StopWorker(1ms, false);
+
+    const auto atStop = owner.displayWindow.CopySamples();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(owner.displayWindow.CopySamples(), atStop);
+    ASSERT_LT(atStop.size(), 30000u);
+    EXPECT_EQ(atStop, bench.ExpectedCodes(atStop.size()));
+    EXPECT_TRUE(owner.Errors().empty());
+    EXPECT_NE(owner.dataCapture, nullptr);
+}
+
+TEST_F(CollectionWorkerTest, AStopThatOvertookTheStartLeavesTheHardwareAlone) {
+    SimulatedBench bench;
+    bench.Connect(owner);
+    const int opensBefore = bench.driver->Stats(bench.serial).opens;
+    owner.collecting = false;
+    owner.workerRunning = true;
+
+    EXPECT_EQ(CollectionWorker::Run(owner), 0);
+    EXPECT_FALSE(owner.workerRunning);
+    EXPECT_EQ(bench.driver->Stats(bench.serial).opens, opensBefore);
+    EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 0);
+}
+
+// Holds the worker inside its first Reset (at the resynchronisation byte)
+// until the test has paused the run.
+class GatedDriver : public SimulatedUsbDriver {
+  public:
+    int Write(UsbHandle handle, const void* data, std::size_t count, std::size_t& written) override {
+        if (count == 1 && static_cast<const unsigned char*>(data)[0] == 0x81) {
+            std::unique_lock lock(mutex);
+            inReset = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return open; });
+        }
+        return SimulatedUsbDriver::Write(handle, data, count, written);
+    }
+    void WaitInReset() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return inReset; });
+    }
+    void Open() {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+
+  private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inReset = false;
+    bool open = false;
+};
+
+TEST_F(CollectionWorkerTest, APauseDuringTheFirstResetWaitsForTheWorkerAndAddsNothing) {
+    auto driver = std::make_shared<GatedDriver>();
+    driver->AddController({});
+    owner.dataCapture = std::make_unique<DataCapture>(driver);
+    StartRun();
+    driver->WaitInReset();
+
+    owner.collecting = false;
+    EXPECT_TRUE(owner.workerRunning);
+    driver->Open();
+    owner.StopWorker(1ms, false);
+
+    EXPECT_FALSE(owner.workerRunning);
+    EXPECT_EQ(owner.displayWindow.Count(), 0);
+    EXPECT_TRUE(owner.Errors().empty());
+}
+
+struct FailureCase {
+    std::string name;
+    std::string simulate;
+    WorkerError::Fault fault;
+    std::string text;
+    int samplesKept;
+};
+
+class CollectionWorkerFailure : public CollectionWorkerTest,
+                                public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CollectionWorkerFailure, ReportsOnceReleasesTheLinkAndKeepsTheSamples) {
+    const auto& c = GetParam();
+    SimulatedBench bench(SimulationConfig::Parse(c.simulate));
+    bench.Connect(owner);
+    StartRun();
+    ASSERT_TRUE(Eventually([&] { return !owner.workerRunning; }));
+
+    const auto errors = owner.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].worker, WorkerError::Worker::Collection);
+    EXPECT_EQ(errors[0].fault, c.fault);
+    EXPECT_EQ(errors[0].caption, "Collection Error");
+    EXPECT_EQ(errors[0].text, c.text);
+    EXPECT_EQ(owner.dataCapture, nullptr);
+    EXPECT_FALSE(owner.collecting);
+    EXPECT_EQ(owner.displayWindow.CopySamples(),
+              bench.ExpectedCodes(static_cast<std::size_t>(c.samplesKept)));
+}
+
+const std::string kReadText = "There was an error reading the data durring the collection.";
+const std::string kResetText = "There was an error reseting device at start of collection.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CollectionWorkerFailure,
+    testing::Values(FailureCase{"UnplugMidRun", "fault=unplug:300", WorkerError::Fault::ReadData, kReadText,
+                                300},
+                    FailureCase{"GarbledReply", "fault=garbled", WorkerError::Fault::ReadData, kReadText, 0},
+                    FailureCase{"NoHello", "fault=hello:7", WorkerError::Fault::Reset, kResetText, 0},
+                    FailureCase{"ReopenFails", "fault=openfail:1", WorkerError::Fault::Reset, kResetText, 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CollectionWorkerTest, WithoutALinkReportsAResetFailure) {
+    StartRun();
+    ASSERT_TRUE(Eventually([&] { return !owner.workerRunning; }));
+    ASSERT_EQ(owner.Errors().size(), 1u);
+    EXPECT_EQ(owner.Errors()[0].fault, WorkerError::Fault::Reset);
+}
+
+// A thousand Collect/Pause pairs with random short gaps, some stopping before
+// the worker has even started: every pause waits for its worker, no sample
+// lands after it, and no thread outlives the run.
+TEST_F(CollectionWorkerTest, StartStopCyclesLeaveNoWorkerBehind) {
+    SimulatedBench bench;
+    bench.Connect(owner);
+    const std::size_t threadsBefore = ThreadCount();
+    std::mt19937 random(7);
+    std::int32_t countAtStop = 0;
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        ASSERT_EQ(owner.displayWindow.Count(), countAtStop)
+            << "a sample arrived after the pause, cycle " << cycle;
+        owner.displayWindow.Clear();
+        StartRun();
+        const auto gap = std::chrono::microseconds(random() % 300);
+        if (gap.count() > 100) std::this_thread::sleep_for(gap);
+        owner.StopWorker(1ms, false);
+        ASSERT_FALSE(owner.workerRunning);
+        countAtStop = owner.displayWindow.Count();
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(owner.displayWindow.Count(), countAtStop);
+    EXPECT_TRUE(owner.Errors().empty());
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() == threadsBefore; }));
+}
+
+// The controller pulled out at a random moment of a run, against a pause at
+// another: whichever comes first, the run ends, at most one error is
+// reported, a failed worker has released the link, and nothing hangs.
+TEST_F(CollectionWorkerTest, UnplugRacingAPauseNeverHangs) {
+    SimulatedBench bench;
+    const std::size_t threadsBefore = ThreadCount();
+    std::mt19937 random(11);
+    std::size_t errorsSoFar = 0;
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        bench.driver->Plug(bench.serial);
+        bench.Connect(owner);
+        StartRun();
+        std::thread unplugger([&, delay = std::chrono::microseconds(random() % 500)] {
+            std::this_thread::sleep_for(delay);
+            bench.driver->Unplug(bench.serial);
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));
+        owner.StopWorker(1ms, false);
+        unplugger.join();
+        ASSERT_FALSE(owner.workerRunning);
+        const std::size_t errors = owner.Errors().size();
+        ASSERT_LE(errors - errorsSoFar, 1u);
+        if (errors > errorsSoFar) {
+            EXPECT_EQ(owner.dataCapture, nullptr);
+        }
+        errorsSoFar = errors;
+    }
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() == threadsBefore; }));
+}
+
+}  // namespace

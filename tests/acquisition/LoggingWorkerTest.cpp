@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "acquisition/LoggingWorker.h"
+#include "tests/acquisition/WorkerTestOwner.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class LoggingWorkerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        bench.Connect(owner);
+        owner.logWindow.SetCapacity(30000);
+        owner.logging = true;
+        owner.collecting = true;
+        owner.workerRunning = true;
+    }
+
+    // What the log writer would have taken out of the queue so far.
+    std::vector<double> Drain() {
+        std::lock_guard lock(captureMutex);
+        auto batch = owner.logWindow.CopySamples();
+        owner.logWindow.Clear();
+        return batch;
+    }
+
+    SimulatedBench bench;
+    WorkerTestOwner owner;
+};
+
+TEST_F(LoggingWorkerTest, ReadsThePointsInOrderSleepingThePeriodAfterEach) {
+    EXPECT_EQ(LoggingWorker::Run(owner, 5, 7), 0);
+
+    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(5));
+    EXPECT_EQ(owner.Sleeps(), std::vector<std::chrono::milliseconds>(5, 7ms));
+    EXPECT_FALSE(owner.workerRunning);
+    // The writer, not the worker, ends the run: it sees `logging` still set.
+    EXPECT_TRUE(owner.logging);
+    EXPECT_TRUE(owner.collecting);
+    EXPECT_TRUE(owner.Errors().empty());
+}
+
+TEST_F(LoggingWorkerTest, ZeroPointsResetsTheControllerAndReadsNothing) {
+    const int opensBefore = bench.driver->Stats(bench.serial).opens;
+    LoggingWorker::Run(owner, 0, 100);
+
+    EXPECT_EQ(bench.driver->Stats(bench.serial).opens, opensBefore + 1);
+    EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 0);
+    EXPECT_EQ(owner.logWindow.Count(), 0);
+    EXPECT_TRUE(owner.Sleeps().empty());
+    EXPECT_FALSE(owner.workerRunning);
+}
+
+// A writer that falls far behind a queue of 16 must still receive every
+// point once, in order: the worker waits for room instead of overwriting.
+TEST_F(LoggingWorkerTest, NeverDropsAPointWhenTheWriterFallsBehind) {
+    owner.logWindow.SetCapacity(16);
+    LoggingWorker::Start(owner, 3000, 0);
+    std::vector<double> written;
+    while (owner.workerRunning || owner.logWindow.Count() > 0) {
+        const auto batch = Drain();
+        written.insert(written.end(), batch.begin(), batch.end());
+        std::this_thread::sleep_for(100us);
+    }
+    EXPECT_EQ(written, bench.ExpectedCodes(3000));
+}
+
+TEST_F(LoggingWorkerTest, CancelWhileTheQueueIsFullEndsTheWorker) {
+    owner.logWindow.SetCapacity(4);
+    LoggingWorker::Start(owner, 1000, 0);
+    ASSERT_TRUE(Eventually([&] { return owner.logWindow.Count() == 4; }));
+
+    owner.StopWorker(10ms, true);
+    EXPECT_FALSE(owner.workerRunning);
+    EXPECT_FALSE(owner.logging);
+    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(4));
+}
+
+TEST(LoggingWorkerFailure, AnUnplugReportsReleasesTheLinkAndLeavesTheRunToBeEnded) {
+    SimulatedBench bench(SimulationConfig::Parse("fault=unplug:50"));
+    WorkerTestOwner owner;
+    bench.Connect(owner);
+    owner.logging = true;
+    owner.collecting = true;
+    owner.workerRunning = true;
+
+    LoggingWorker::Run(owner, 100, 0);
+
+    ASSERT_EQ(owner.Errors().size(), 1u);
+    EXPECT_EQ(owner.Errors()[0].worker, WorkerError::Worker::Logging);
+    EXPECT_EQ(owner.Errors()[0].text, "There was an error reading the data durring the collection.");
+    EXPECT_EQ(owner.dataCapture, nullptr);
+    EXPECT_FALSE(owner.collecting);
+    EXPECT_FALSE(owner.workerRunning);
+    EXPECT_TRUE(owner.logging);
+    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(50));
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "acquisition/CaptureOwner.h"
+#include "platform/usb/BoardCatalogue.h"
+#include "platform/usb/NoiseModel.h"
+#include "platform/usb/SimulatedUsbDriver.h"
+
+// An owner as the main window would be one, but whose error reports are kept
+// for the test and whose sleeps of the logging period are recorded and only
+// yield, so a run costs no real time.
+class WorkerTestOwner : public CaptureOwner {
+  public:
+    void ReportWorkerError(const WorkerError& error) noexcept override {
+        std::lock_guard lock(mutex);
+        errors.push_back(error);
+    }
+    void Sleep(std::chrono::milliseconds duration) override {
+        {
+            std::lock_guard lock(mutex);
+            sleeps.push_back(duration);
+        }
+        std::this_thread::yield();
+    }
+
+    std::vector<WorkerError> Errors() const {
+        std::lock_guard lock(mutex);
+        return errors;
+    }
+    std::vector<std::chrono::milliseconds> Sleeps() const {
+        std::lock_guard lock(mutex);
+        return sleeps;
+    }
+
+  private:
+    mutable std::mutex mutex;
+    std::vector<WorkerError> errors;
+    std::vector<std::chrono::milliseconds> sleeps;
+};
+
+// One simulated controller on the virtual clock, the link to it, and the
+// codes it will serve (noise only, so they do not depend on time).
+struct SimulatedBench {
+    explicit SimulatedBench(SimulationConfig config = {}) : config(config) {
+        serial = driver->AddController(config);
+    }
+
+    void Connect(CaptureOwner& owner) { owner.dataCapture = std::make_unique<DataCapture>(driver); }
+
+    std::vector<double> ExpectedCodes(std::size_t count) const {
+        NoiseModel model(config);
+        const BoardCoding coding = BoardCatalogue::CodingFor(config.part, config.BoardName());
+        std::vector<double> codes;
+        for (std::size_t i = 0; i < count; ++i) codes.push_back(model.NextCode(0.0, coding));
+        return codes;
+    }
+
+    SimulationConfig config;
+    std::shared_ptr<SimulatedUsbDriver> driver = std::make_shared<SimulatedUsbDriver>();
+    std::string serial;
+};
+
+inline std::size_t ThreadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// Waits for a condition another thread brings about; a generous limit turns a
+// hang into a failure instead of a stuck test run.
+inline bool Eventually(const std::function<bool()>& condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
