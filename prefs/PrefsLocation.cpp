@@ -1,0 +1,7 @@
+#include "prefs/PrefsLocation.h"
+
+#include "platform/files/Files.h"
+
+PrefsLocation PrefsLocation::ForCurrentUser() {
+    return {Files::AppDataFolder(), Files::DesktopFolder()};
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Runs one input through the preferences reader the way loading does and
+// checks what must hold for any input; the empty text when all held.
+std::string PrefsReaderFault(const std::uint8_t* data, std::size_t size);
