@@ -46,9 +46,9 @@ QMessageBox::StandardButtons ToQt(ShellButtons buttons) {
     return QMessageBox::Ok;
 }
 
-// "Text|pattern|Text|pattern||" becomes "Text (pattern);;Text (pattern)":
-// Qt reads the patterns from the parentheses at the end of each entry.
-QString ToQtFilter(const std::string& filter) {
+}  // namespace
+
+QString QtShell::ToQtFilter(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split(u'|');
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -63,11 +63,13 @@ QString ToQtFilter(const std::string& filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
+namespace {
+
 std::optional<std::string> RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(QtShell::WidgetOf(request.owner));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(ToQtFilter(request.filter));
+    dialog.setNameFilter(QtShell::ToQtFilter(request.filter));
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     if (mode == QFileDialog::AcceptSave && !request.confirmOverwrite)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "platform/shell/Shell.h"
 
 class QWidget;
@@ -10,6 +12,9 @@ class QtShell : public Shell {
   public:
     static ShellOwner OwnerOf(QWidget* widget) { return ShellOwner{widget}; }
     static QWidget* WidgetOf(ShellOwner owner) { return static_cast<QWidget*>(owner.window); }
+    // "Text|pattern|Text|pattern||" becomes "Text (pattern);;Text (pattern)":
+    // Qt reads the patterns from the parentheses at the end of each entry.
+    static QString ToQtFilter(const std::string& filter);
 
     ShellAnswer ShowMessageBox(const MessageBoxRequest& request) override;
     std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override;

@@ -73,9 +73,9 @@ struct PrintSettings {
 
 enum class DialogResult { Ok, Cancel };
 
-// Modal interaction and desktop services. Every call runs on the user
-// interface thread; a worker that needs to tell the user something posts to
-// that thread first.
+// Modal interaction and desktop services. Every call but Sleep runs on the
+// user interface thread; a worker that needs to tell the user something posts
+// to that thread first.
 class Shell {
   public:
     virtual ~Shell() = default;
