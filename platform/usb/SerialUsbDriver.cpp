@@ -251,9 +251,9 @@ int SerialUsbDriver::Read(UsbHandle handle, void* buffer, std::size_t count, std
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        // End of file or an error: the far end has gone (unplugged, or the
-        // simulator stopped); waiting on would only spin.
-        if (n == 0 || errno != EAGAIN) return kUsbIoError;
+        // With VMIN 0 a raw terminal reads 0 bytes when nothing is there, so
+        // only an error tells here that the far end is gone; poll tells otherwise.
+        if (n < 0 && errno != EAGAIN) return kUsbIoError;
         pollfd waiter{port->fd, POLLIN, 0};
         const int remaining = RemainingMs(deadline);
         if (remaining == 0) break;
@@ -261,7 +261,13 @@ int SerialUsbDriver::Read(UsbHandle handle, void* buffer, std::size_t count, std
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return kUsbIoError;
         if (ready == 0) break;
-        if ((waiter.revents & POLLIN) == 0) return kUsbIoError;
+        if ((waiter.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            // The far end is gone (unplugged, or the simulator stopped) and
+            // poll would wake at once for ever: take what is left and give up.
+            const ssize_t last = ::read(port->fd, bytes + received, count - received);
+            if (last > 0) received += static_cast<std::size_t>(last);
+            return received == count ? kUsbOk : kUsbIoError;
+        }
     }
     return kUsbOk;
 }

@@ -93,8 +93,14 @@ void VirtualController::Step(std::uint8_t byte, std::int64_t nowUs) {
             }
             break;
         }
+        case 'Z':
+            // The host's flush, which opens every reset: what follows is the
+            // reset's first resynchronisation attempt, also where the host
+            // cannot be seen reopening the port (a pseudo-terminal).
+            attemptsSinceOpen = 0;
+            break;
         default:
-            // "Z" alone (the host's flush), line feeds and anything unknown get no answer.
+            // Line feeds and anything unknown get no answer.
             break;
     }
 }

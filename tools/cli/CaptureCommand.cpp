@@ -1,0 +1,58 @@
+#include <ostream>
+
+#include "acquisition/DataCapture.h"
+#include "acquisition/Exceptions.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliDriver.h"
+
+namespace {
+
+constexpr long long kMaxSamples = 1'000'000'000'000LL;
+
+int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    long long count = 1000;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string value;
+        if (args[i] == "-n" && i + 1 < args.size()) {
+            value = args[++i];
+        } else if (args[i].rfind("-n", 0) == 0 && args[i].size() > 2) {
+            value = args[i].substr(2);
+        } else {
+            err << "tz4870-cli capture: unexpected argument '" << args[i] << "' (see --help)\n";
+            return kExitUsage;
+        }
+        const auto parsed = ParseCount(value);
+        if (!parsed || *parsed > kMaxSamples) {
+            err << "tz4870-cli capture: -n needs a whole number of samples, not '" << value << "'\n";
+            return kExitUsage;
+        }
+        count = *parsed;
+    }
+    const auto driver = MakeCliDriver(err);
+    if (!driver) return kExitUsage;
+    try {
+        DataCapture capture(driver);
+        // A collection run always resynchronises before its first sample.
+        capture.Reset();
+        for (long long i = 0; i < count; ++i) out << capture.ReadSample() << '\n';
+    } catch (const HardwareException& error) {
+        out.flush();
+        return ReportHardwareError(error, err);
+    }
+    out.flush();
+    return kExitOk;
+}
+
+const CliRegistration registration({
+    "capture",
+    "read samples and print their codes",
+    "usage: tz4870-cli capture [-n N]\n\n"
+    "Finds the controller, resets it as a collection run does, reads N samples\n"
+    "(default 1000) and prints each decoded ADC code as a decimal integer on its\n"
+    "own line.\n\n"
+    "Exit status: 0 done; 2 usage; 3 no controller; 4 no supported board;\n"
+    "5 cannot open; 6 read failed; 7 reset failed.\n",
+    Capture,
+});
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include <ostream>
+
+#include "acquisition/DataCapture.h"
+#include "acquisition/Exceptions.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliDriver.h"
+
+namespace {
+
+std::string Narrow(const std::wstring& wide) {
+    std::string text;
+    for (const wchar_t c : wide) text.push_back(static_cast<char>(c));
+    return text;
+}
+
+int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        err << "tz4870-cli identify: unexpected argument '" << args[0] << "'\n";
+        return kExitUsage;
+    }
+    const auto driver = MakeCliDriver(err);
+    if (!driver) return kExitUsage;
+    try {
+        const DataCapture capture(driver);
+        out << "serial: " << capture.SerialNumber() << '\n'
+            << "part: " << Narrow(capture.GetPartName()) << '\n'
+            << "code: " << capture.PartCode() << '\n'
+            << "bits: " << capture.ResolutionBits() << '\n'
+            << "hexdigits: " << capture.HexDigits() << '\n'
+            << "span: " << capture.SpanFactor() << '\n'
+            << "command: " << capture.ReadCommand() << '\n';
+    } catch (const HardwareException& error) {
+        return ReportHardwareError(error, err);
+    }
+    return kExitOk;
+}
+
+const CliRegistration registration({
+    "identify",
+    "find the controller and print the demo board it carries",
+    "usage: tz4870-cli identify\n\n"
+    "Finds the HX814 controller as the program does and prints, one 'key: value'\n"
+    "line each: serial, part, code, bits, hexdigits, span, command.\n\n"
+    "The controller is found among the USB serial adapters and the ports named in\n"
+    "TZ4870_PORTS (colon-separated); TZ4870_SIMULATE selects the simulated one.\n"
+    "Exit status: 0 found; 2 usage; 3 no controller; 4 no supported board;\n"
+    "5 cannot open; 7 reset failed.\n",
+    Identify,
+});
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "tools/hx814-sim/PtyServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+PtyServer::PtyServer(VirtualController& controller) : controller(controller) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        if (master >= 0) ::close(master);
+        throw std::runtime_error(std::string("cannot create a pseudo-terminal: ") + std::strerror(errno));
+    }
+    path = ::ptsname(master);
+    slave = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios settings{};
+    if (slave < 0 || ::tcgetattr(slave, &settings) != 0) {
+        ::close(master);
+        if (slave >= 0) ::close(slave);
+        throw std::runtime_error("cannot open " + path);
+    }
+    // Raw from the start: an echoing terminal would hand our replies back to us.
+    ::cfmakeraw(&settings);
+    ::tcsetattr(slave, TCSANOW, &settings);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+}
+
+PtyServer::~PtyServer() {
+    ::close(slave);
+    ::close(master);
+}
+
+void PtyServer::Flush() {
+    char buffer[512];
+    std::size_t n;
+    while ((n = controller.Take(buffer, sizeof buffer, clock.NowUs())) > 0) outgoing.append(buffer, n);
+    while (!outgoing.empty()) {
+        const ssize_t written = ::write(master, outgoing.data(), outgoing.size());
+        if (written <= 0) break;  // the terminal's buffer is full; poll tells when it drains
+        outgoing.erase(0, static_cast<std::size_t>(written));
+    }
+}
+
+void PtyServer::Serve(const volatile std::sig_atomic_t& stop) {
+    sigset_t waiting;
+    ::sigprocmask(SIG_SETMASK, nullptr, &waiting);
+    ::sigdelset(&waiting, SIGINT);
+    ::sigdelset(&waiting, SIGTERM);
+    char buffer[512];
+    while (stop == 0 && !controller.Unplugged()) {
+        Flush();
+        const std::int64_t now = clock.NowUs();
+        const std::int64_t next = controller.NextArrival(now);
+        timespec timeout{1, 0};
+        if (next >= 0) {
+            const std::int64_t wait = std::max<std::int64_t>(next - now, 0);
+            timeout = {static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
+        }
+        pollfd waiter{master, static_cast<short>(POLLIN | (outgoing.empty() ? 0 : POLLOUT)), 0};
+        const int ready = ::ppoll(&waiter, 1, &timeout, &waiting);
+        if (ready <= 0 || (waiter.revents & POLLIN) == 0) continue;
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0) controller.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs());
+    }
+}
