@@ -1,0 +1,97 @@
+#include "controls/COptionsDlg.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+#include "controls/ControlId.h"
+#include "controls/DialogUnits.h"
+#include "controls/LongEdit.h"
+#include "controls/SpinControl.h"
+
+namespace {
+
+template <typename T>
+T* Place(T* control, int id, int x, int y, int width, int height) {
+    if (id != 0) SetControlId(control, id);
+    control->setGeometry(dlu::ToPixels(x, y, width, height));
+    return control;
+}
+
+// The spin takes the right end of its field's place, as an attached up-down
+// control does.
+constexpr int kSpinWidth = 10;
+
+}  // namespace
+
+COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Options"));
+    setFixedSize(dlu::ToPixelsX(172), dlu::ToPixelsY(86));
+
+    auto* ok = Place(new QPushButton(QStringLiteral("OK"), this), 1, 29, 65, 50, 14);
+    ok->setDefault(true);
+    auto* cancel = Place(new QPushButton(QStringLiteral("Cancel"), this), 2, 93, 65, 50, 14);
+    Place(new QLabel(QStringLiteral("# Samps RMS Noise Calc"), this), 0, 7, 7, 80, 8);
+    rmsCountEdit = Place(new LongEdit(this), 1004, 7, 17, 60 - kSpinWidth, 14);
+    rmsSpin = Place(new SpinControl(this), 1005, 67 - kSpinWidth, 17, kSpinWidth, 14);
+    Place(new QLabel(QStringLiteral("# Samps Displayed"), this), 0, 7, 36, 80, 8);
+    sampleCountEdit = Place(new LongEdit(this), 1006, 7, 46, 60 - kSpinWidth, 14);
+    samplesSpin = Place(new SpinControl(this), 1007, 67 - kSpinWidth, 46, kSpinWidth, 14);
+    Place(new QGroupBox(QStringLiteral("Display Units"), this), 0, 88, 7, 77, 50);
+    unitsGroup = new QButtonGroup(this);
+    const struct {
+        int id;
+        const char* text;
+        int y;
+    } radios[] = {{kVoltsId, "Volts (nominal)", 19}, {kCountsId, "ADC Counts", 31}, {kPpmId, "PPM", 43}};
+    for (const auto& radio : radios) {
+        unitsGroup->addButton(
+            Place(new QRadioButton(QString::fromLatin1(radio.text), this), radio.id, 95, radio.y, 66, 10),
+            radio.id);
+    }
+
+    rmsCountEdit->SetRange(2, 256);
+    rmsCountEdit->SetPowersOfTwo(true);
+    sampleCountEdit->SetRange(100, 30000);
+    for (LongEdit* edit : {rmsCountEdit, sampleCountEdit}) edit->SetDigitsOnly(true);
+    rmsSpin->SetBuddy(rmsCountEdit);
+    samplesSpin->SetBuddy(sampleCountEdit);
+
+    connect(ok, &QPushButton::clicked, this, &COptionsDlg::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void COptionsDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) OnInitDialog();
+}
+
+void COptionsDlg::OnInitDialog() {
+    if (QAbstractButton* radio = unitsGroup->button(unitsChoice)) {
+        radio->setChecked(true);
+    } else {
+        unitsGroup->setExclusive(false);
+        for (QAbstractButton* button : unitsGroup->buttons()) button->setChecked(false);
+        unitsGroup->setExclusive(true);
+    }
+    rmsSpin->SetRange(2, 256);
+    rmsSpin->SetPos(rmsSamples);
+    rmsCountEdit->SetValue(rmsSamples);
+    rmsCountEdit->SetSpinBuddy(rmsSpin);
+    samplesSpin->SetRange(100, 30000);
+    samplesSpin->SetPos(sampleCount);
+    sampleCountEdit->SetValue(sampleCount);
+    activateWindow();
+}
+
+void COptionsDlg::OnOK() {
+    rmsCountEdit->Validate();
+    sampleCountEdit->Validate();
+    if (const int checked = unitsGroup->checkedId(); checked != -1) unitsChoice = checked;
+    rmsSamples = LongEdit::Parse(rmsCountEdit->text()).value_or(rmsSamples);
+    sampleCount = LongEdit::Parse(sampleCountEdit->text()).value_or(sampleCount);
+    accept();
+}
