@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The five header lines of a data file, with the values each writer puts
+// into them. Only the format mark and the count are ever read back.
+struct DataFileHeader {
+    std::string partName;  // 8-bit text
+    std::int32_t resolutionBits = 12;
+    double refVoltage = 4.096;
+    double codeSize = 0.001;  // volts per code
+    std::int32_t count = 0;   // sample lines announced
+
+    // Save Data: the code size leaves the input span out.
+    static DataFileHeader ForSave(const std::wstring& partName, std::int32_t resolutionBits,
+                                  double refVoltage, std::int32_t sampleCount);
+    // A logging run: the code size includes the link's span factor, and the
+    // count is the number of points the run is set to record.
+    static DataFileHeader ForLog(const std::wstring& partName, std::int32_t resolutionBits, double refVoltage,
+                                 double spanFactor, std::int32_t pointCount);
+
+    // The header exactly as the format defines it, CR LF line ends included.
+    std::string Format() const;
+};
+
+// Wide text to the 8-bit form written to files (UTF-8; part names are ASCII).
+std::string ToFileText(const std::wstring& text);

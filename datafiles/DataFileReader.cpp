@@ -1,0 +1,95 @@
+#include "datafiles/DataFileReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <string>
+
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileFormatError.h"
+
+namespace {
+
+constexpr std::int32_t kMostSamples = 30000;
+// Everything the reader looks at sits at the start of a line; the rest of an
+// absurdly long line is skipped instead of held in memory.
+constexpr std::size_t kLineKept = 4096;
+
+// One line without its LF or CR LF; false at the end of the input (or on a
+// read error, which ends the file just the same).
+bool ReadLine(std::istream& in, std::string& line) {
+    line.clear();
+    if (!in.good()) return false;
+    std::istreambuf_iterator<char> it(in), end;
+    if (it == end) {
+        in.setstate(std::ios::eofbit);
+        return false;
+    }
+    for (; it != end; ++it) {
+        const char c = *it;
+        if (c == '\n') {
+            ++it;
+            break;
+        }
+        if (line.size() < kLineKept) line += c;
+    }
+    if (it == end) in.setstate(std::ios::eofbit);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+}  // namespace
+
+std::int32_t LeadingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), std::int64_t{1} << 32);
+    }
+    if (negative) value = -value;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+bool HasFormatMark(std::string_view firstLine) {
+    int field = 0;
+    std::size_t i = 0;
+    while (i < firstLine.size()) {
+        while (i < firstLine.size() && firstLine[i] == ',') ++i;
+        if (i == firstLine.size()) break;
+        const std::size_t start = i;
+        while (i < firstLine.size() && firstLine[i] != ',') ++i;
+        if (++field == 2) return firstLine.substr(start, i - start) == "101";
+    }
+    return false;
+}
+
+std::int32_t LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window) {
+    std::string line;
+    ReadLine(in, line);
+    if (!HasFormatMark(line)) throw DataFileFormatError(path);
+    for (int skipped = 0; skipped < 3; ++skipped) ReadLine(in, line);
+    const std::int32_t count = ReadLine(in, line) ? LeadingInteger(line) : 0;
+
+    window.SetCapacity(std::min(kMostSamples, std::max(window.Capacity(), count)));
+    std::int32_t added = 0;
+    for (; added < count && ReadLine(in, line); ++added) window.AddSample(LeadingInteger(line));
+    // Past the end of the file every remaining line reads as 0. Only the last
+    // `capacity` of them can still be in the window, and the statistics
+    // depend on nothing else, so adding just those gives the same result as
+    // adding all (a count near 2^31 would otherwise take minutes).
+    const std::int64_t zeros = std::min<std::int64_t>(count - added, window.Capacity());
+    for (std::int64_t i = 0; i < zeros; ++i) window.AddSample(0);
+    return count;
+}
+
+std::int32_t LoadDataFile(const std::filesystem::path& path, SampleWindow& window) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) throw DataFileError::FromErrno("open", path, EISDIR);
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) throw DataFileError::FromErrno("open", path, errno);
+    return LoadDataFile(in, path, window);
+}

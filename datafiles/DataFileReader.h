@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <string_view>
+
+#include "acquisition/SampleWindow.h"
+
+// Load Data: the rules by which a data file's codes replace a window's
+// contents. Only the format mark on line 1 and the count at the start of line
+// 5 are read from the header. The window's capacity becomes the smaller of
+// 30000 and the larger of its capacity and the count; then count lines are
+// added, a line that does not start with a number (the END line included) or
+// is missing altogether adding 0. Nothing after the count-th code is read.
+
+// Throws DataFileError when the file cannot be opened, and
+// DataFileFormatError (leaving the window as it was) when the mark is wrong.
+// Returns the count announced by the file.
+std::int32_t LoadDataFile(const std::filesystem::path& path, SampleWindow& window);
+
+// The same from a stream of the file's bytes; `path` only names the file in
+// errors.
+std::int32_t LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window);
+
+// The decimal integer at the start of `text`, after any leading white space:
+// an optional sign and digits, 0 when there are none, clamped to 32 bits.
+std::int32_t LeadingInteger(std::string_view text);
+
+// Whether a first line carries the format mark: split at commas, runs of
+// commas counting as one and leading commas skipped, the second field is
+// exactly "101".
+bool HasFormatMark(std::string_view firstLine);

@@ -1,0 +1,66 @@
+#include "datafiles/DataFileWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "datafiles/DataFileError.h"
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, const char* mode, const std::string& text) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (file == nullptr) {
+        throw DataFileError::FromErrno(mode[0] == 'a' ? "open" : "create", path, errno);
+    }
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int writeError = errno;
+    errno = 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) throw DataFileError::FromErrno("write", path, written ? errno : writeError);
+}
+
+}  // namespace
+
+void AppendCodeLine(std::string& text, double sample) {
+    // Codes are whole and well inside 32 bits; the clamp only keeps a stray
+    // value from being undefined when it is converted.
+    std::int32_t code = 0;
+    if (sample >= 2147483647.0) {
+        code = 2147483647;
+    } else if (sample <= -2147483648.0) {
+        code = -2147483647 - 1;
+    } else if (!std::isnan(sample)) {
+        code = static_cast<std::int32_t>(sample);
+    }
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, code);
+    text.append(digits, result.ptr);
+    text += "\r\n";
+}
+
+void WriteDataFile(const std::filesystem::path& path, const DataFileHeader& header,
+                   const std::vector<double>& samples) {
+    std::string text = header.Format();
+    const std::size_t lines = std::min(samples.size(), static_cast<std::size_t>(std::max(0, header.count)));
+    for (std::size_t i = 0; i < lines; ++i) AppendCodeLine(text, samples[i]);
+    text += "END\r\n";
+    WriteFile(path, "wb", text);
+}
+
+void CreateLogFile(const std::filesystem::path& path, const DataFileHeader& header) {
+    WriteFile(path, "wb", header.Format());
+}
+
+void AppendToDataFile(const std::filesystem::path& path, const std::vector<double>& samples, bool end) {
+    std::string text;
+    text.reserve(samples.size() * 9 + 5);
+    for (double sample : samples) AppendCodeLine(text, sample);
+    if (end) text += "END\r\n";
+    WriteFile(path, "ab", text);
+}

@@ -1,0 +1,77 @@
+#include "datafiles/LogRun.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "acquisition/LoggingWorker.h"
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileWriter.h"
+
+LogRun::LogRun(CaptureOwner& owner) : owner(owner) {}
+
+void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& header,
+                   std::int32_t samplePeriodMs) {
+    if (owner.workerRunning) throw std::logic_error("a worker is still running");
+    if (!owner.dataCapture) throw std::logic_error("no controller link to log from");
+    CreateLogFile(logPath, header);
+
+    path = logPath;
+    written = 0;
+    active = true;
+    owner.logging = true;
+    owner.collecting = true;
+    owner.workerRunning = true;
+    owner.displayWindow.Clear();
+    if (owner.logWindow.Capacity() == kQueueCapacity) {
+        owner.logWindow.Clear();
+    } else {
+        owner.logWindow.SetCapacity(kQueueCapacity);
+    }
+    try {
+        LoggingWorker::Start(owner, header.count, samplePeriodMs);
+    } catch (...) {
+        owner.logging = false;
+        active = false;
+        throw;
+    }
+}
+
+bool LogRun::WriteQueued(bool end) {
+    std::vector<double> batch;
+    {
+        std::lock_guard lock(captureMutex);
+        batch = owner.logWindow.CopySamples();
+        owner.logWindow.Clear();
+    }
+    if (batch.empty() && !end) return false;
+    AppendToDataFile(path, batch, end);
+    written += static_cast<std::int64_t>(batch.size());
+    for (double sample : batch) owner.displayWindow.AddSample(sample);
+    return !batch.empty();
+}
+
+LogRun::Tick LogRun::OnTimer() {
+    if (!active || !owner.logging) return Tick::Idle;
+    if (owner.workerRunning) {
+        try {
+            return WriteQueued(false) ? Tick::Wrote : Tick::Empty;
+        } catch (const DataFileError&) {
+            owner.StopWorker(std::chrono::milliseconds(10), true);
+            active = false;
+            throw;
+        }
+    }
+    owner.logging = false;
+    owner.collecting = false;
+    active = false;
+    WriteQueued(true);
+    return Tick::Ended;
+}
+
+void LogRun::Cancel(std::chrono::milliseconds poll) {
+    owner.StopWorker(poll, true);
+    if (!active) return;
+    active = false;
+    WriteQueued(false);
+}

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <sstream>
+
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileFormatError.h"
+#include "datafiles/DataFileReader.h"
+#include "datafiles/DataFileWriter.h"
+#include "tests/datafiles/TempFolder.h"
+
+namespace {
+
+const std::string kHeaderTail =
+    "ADC,4096,4.096,0.001,0.0\r\nChanID,0,0,CH0,0-4.096\r\n0,4.096,0.001,0.0,Volts\r\n";
+
+std::string File(const std::string& count, const std::vector<std::string>& lines) {
+    std::string text = "TZ48010C-2,101\r\n" + kHeaderTail + count + ",1,    ,X\r\n";
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+struct LoadCase {
+    std::string name;
+    std::string bytes;
+    std::int32_t count;
+    std::vector<double> samples;
+};
+
+class DataFileLoad : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(DataFileLoad, ReplacesTheWindowByTheRules) {
+    const auto& c = GetParam();
+    SampleWindow window;
+    window.AddSample(555);
+    std::istringstream in(c.bytes);
+    EXPECT_EQ(LoadDataFile(in, "case.adc", window), c.count);
+    EXPECT_EQ(window.CopySamples(), c.samples);
+    EXPECT_EQ(window.Capacity(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DataFileLoad,
+    testing::Values(
+        LoadCase{"Saved", File("3", {"2047", "2049", "-17", "END"}), 3, {2047, 2049, -17}},
+        LoadCase{"CountBeyondLinesFillsZerosEndIncluded", File("5", {"7", "8", "END"}), 5, {7, 8, 0, 0, 0}},
+        LoadCase{"NothingAfterTheCount", File("2", {"1", "2", "3", "END"}), 2, {1, 2}},
+        LoadCase{"NotNumbersReadAsZero", File("4", {"x12", "  12abc", "+5", "-"}), 4, {0, 12, 5, 0}},
+        LoadCase{"LineFeedsAlone", "P,101\nADC\nChanID\n0\n2,1,    ,X\n4\n5\nEND\n", 2, {4, 5}},
+        LoadCase{"CommaRunsAndLeadingCommas", ",,P,,,101,,x\r\n" + kHeaderTail + "1\r\n9\r\n", 1, {9}},
+        LoadCase{"CountWithoutDigits", File("X", {"1"}), 0, {}},
+        LoadCase{"NegativeCount", File("-40", {"1"}), -40, {}},
+        LoadCase{"HeaderCutShort", "P,101\r\nADC\r\n", 0, {}},
+        LoadCase{"CodesBeyondThirtyTwoBits",
+                 File("2", {"99999999999", "-99999999999"}),
+                 2,
+                 {2147483647, -2147483648.0}}),
+    [](const auto& info) { return info.param.name; });
+
+struct MarkCase {
+    std::string firstLine;
+    bool accepted;
+};
+
+TEST(DataFileLoad, RecognisesTheMarkOnlyAsTheSecondField) {
+    const MarkCase cases[] = {
+        {"TZ48010C-2,101", true},
+        {",,TZ48010C-2,,101", true},
+        {"P,101,more", true},
+        {"101", false},
+        {"101,P", false},
+        {"P,1010", false},
+        {"P, 101", false},
+        {"P;101", false},
+        {"", false},
+        {",,,", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HasFormatMark(c.firstLine), c.accepted) << '"' << c.firstLine << '"';
+    }
+}
+
+TEST(DataFileLoad, AWrongMarkLeavesTheWindowAlone) {
+    SampleWindow window;
+    window.SetCapacity(50);
+    window.AddSample(3);
+    for (const std::string& bytes : {std::string(), std::string("101\r\n") + kHeaderTail + "1\r\n5\r\n",
+                                     std::string("\x89PNG\r\n\x1a\n", 8)}) {
+        std::istringstream in(bytes);
+        EXPECT_THROW(LoadDataFile(in, "x.adc", window), DataFileFormatError);
+        EXPECT_EQ(window.CopySamples(), std::vector<double>{3});
+        EXPECT_EQ(window.Capacity(), 50);
+    }
+}
+
+struct CapacityCase {
+    std::int32_t before;
+    std::int32_t count;
+    std::int32_t after;
+};
+
+TEST(DataFileLoad, CapacityGrowsToTheCountUpToThirtyThousand) {
+    const CapacityCase cases[] = {
+        {1000, 20000, 20000}, {1000, 50000, 30000}, {5000, 10, 5000}, {30000, 3, 30000}};
+    for (const auto& c : cases) {
+        std::vector<std::string> lines(static_cast<std::size_t>(c.count));
+        for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = std::to_string(i);
+        std::istringstream in(File(std::to_string(c.count), lines));
+        SampleWindow window;
+        window.SetCapacity(c.before);
+        LoadDataFile(in, "x.adc", window);
+        EXPECT_EQ(window.Capacity(), c.after) << c.count;
+        const auto samples = window.CopySamples();
+        ASSERT_EQ(samples.size(), static_cast<std::size_t>(std::min(c.after, c.count)));
+        EXPECT_EQ(samples.back(), c.count - 1);
+        EXPECT_EQ(samples.front(), c.count - static_cast<double>(samples.size()));
+    }
+}
+
+// A count near 2^31 with a short file must not spin through billions of
+// zeros, yet leave what adding them all would: a window full of zeros.
+TEST(DataFileLoad, AHugeCountOnAShortFileEndsWithAWindowOfZeros) {
+    std::istringstream in(File("2147483647", {"12", "13"}));
+    SampleWindow window;
+    EXPECT_EQ(LoadDataFile(in, "x.adc", window), 2147483647);
+    EXPECT_EQ(window.Capacity(), 30000);
+    EXPECT_EQ(window.CopySamples(), std::vector<double>(30000, 0.0));
+    EXPECT_EQ(window.Mean(), 0.0);
+    EXPECT_EQ(window.RmsNoise(), 0.0);
+}
+
+TEST(DataFileLoad, ReadsBackWhatSaveWrote) {
+    TempFolder folder;
+    const auto file = folder / "round.adc";
+    const std::vector<double> codes = {-131072, 131071, -1, 0, 77};
+    WriteDataFile(file, DataFileHeader::ForSave(L"TZ48018C-8", 18, 4.096, 5), codes);
+    SampleWindow window;
+    EXPECT_EQ(LoadDataFile(file, window), 5);
+    EXPECT_EQ(window.CopySamples(), codes);
+}
+
+TEST(DataFileLoad, AFileThatCannotBeOpenedIsNamedWithTheReason) {
+    TempFolder folder;
+    SampleWindow window;
+    for (const auto& [file, reason] :
+         {std::pair{folder / "absent.adc", std::string("No such file or directory")},
+          std::pair{folder.path, std::string("Is a directory")}}) {
+        try {
+            LoadDataFile(file, window);
+            ADD_FAILURE() << "no error for " << file;
+        } catch (const DataFileFormatError&) {
+            ADD_FAILURE() << "a file that cannot be opened is not a format error";
+        } catch (const DataFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(LeadingInteger, ReadsSignAndDigitsAfterSpace) {
+    const std::pair<std::string, std::int32_t> cases[] = {
+        {"2047", 2047},
+        {"-17", -17},
+        {"+5", 5},
+        {"  \t42x", 42},
+        {"x1", 0},
+        {"", 0},
+        {"-", 0},
+        {"1 2", 1},
+        {"3000000000", INT32_MAX},
+        {"-3000000000", INT32_MIN},
+        {"007", 7},
+        {"- 1", 0},
+        {"99999999999999999999999", INT32_MAX},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(LeadingInteger(text), value) << '"' << text << '"';
+}
+
+}  // namespace

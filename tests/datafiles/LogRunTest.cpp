@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "datafiles/DataFileError.h"
+#include "datafiles/LogRun.h"
+#include "tests/acquisition/WorkerTestOwner.h"
+#include "tests/datafiles/TempFolder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class LogRunTest : public ::testing::Test {
+  protected:
+    void Connect(const std::string& simulate = "1") {
+        bench = std::make_unique<SimulatedBench>(SimulationConfig::Parse(simulate));
+        bench->Connect(owner);
+    }
+
+    DataFileHeader Header(std::int32_t points) const {
+        return DataFileHeader::ForLog(L"TZ48010C-2", 12, 4.096, 1.0, points);
+    }
+
+    // The timer, ticking until the run ends (or a limit turns a hang into a
+    // failure).
+    void TickUntilEnded(LogRun& run) {
+        for (int tick = 0; tick < 200000; ++tick) {
+            if (run.OnTimer() == LogRun::Tick::Ended) return;
+            std::this_thread::sleep_for(200us);
+        }
+        FAIL() << "the run never ended";
+    }
+
+    static std::string Codes(const std::vector<double>& codes) {
+        std::string text;
+        for (double code : codes) text += std::to_string(static_cast<int>(code)) + "\r\n";
+        return text;
+    }
+
+    TempFolder folder;
+    WorkerTestOwner owner;
+    std::unique_ptr<SimulatedBench> bench;
+};
+
+TEST_F(LogRunTest, WritesHeaderEveryPointInOrderAndEnd) {
+    Connect();
+    LogRun run(owner);
+    const auto file = folder / "log_1.adc";
+    run.Start(file, Header(5000), 0);
+    EXPECT_TRUE(owner.logging && owner.collecting);
+    TickUntilEnded(run);
+
+    const auto expected = bench->ExpectedCodes(5000);
+    EXPECT_EQ(TempFolder::Read(file), Header(5000).Format() + Codes(expected) + "END\r\n");
+    EXPECT_EQ(run.PointsWritten(), 5000);
+    EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+    EXPECT_FALSE(run.Active());
+    EXPECT_EQ(run.OnTimer(), LogRun::Tick::Idle);
+    // The display saw the same samples as the file, in the same order.
+    const auto shown = owner.displayWindow.CopySamples();
+    EXPECT_EQ(shown, std::vector<double>(expected.end() - 1000, expected.end()));
+}
+
+TEST_F(LogRunTest, ZeroPointsGivesHeaderThenEndOnTheNextTick) {
+    Connect();
+    LogRun run(owner);
+    const auto file = folder / "zero.adc";
+    run.Start(file, Header(0), 100);
+    TickUntilEnded(run);
+    EXPECT_EQ(TempFolder::Read(file), Header(0).Format() + "END\r\n");
+}
+
+// Cancel keeps the header and every point read so far, but no END: a file
+// that was cut short says so.
+TEST_F(LogRunTest, CancelWritesWhatWasReadWithoutEnd) {
+    Connect();
+    LogRun run(owner);
+    const auto file = folder / "cancelled.adc";
+    run.Start(file, Header(1000000), 0);
+    ASSERT_TRUE(Eventually([&] {
+        run.OnTimer();
+        return run.PointsWritten() > 2000;
+    }));
+    run.Cancel(1ms);
+
+    EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+    const auto served = bench->driver->Stats(bench->serial).samplesServed;
+    EXPECT_EQ(run.PointsWritten(), served);
+    EXPECT_EQ(TempFolder::Read(file),
+              Header(1000000).Format() + Codes(bench->ExpectedCodes(static_cast<std::size_t>(served))));
+    EXPECT_EQ(run.OnTimer(), LogRun::Tick::Idle);
+}
+
+TEST_F(LogRunTest, AWorkerFailureStillEndsTheFile) {
+    Connect("fault=unplug:50");
+    LogRun run(owner);
+    const auto file = folder / "failed.adc";
+    run.Start(file, Header(100), 0);
+    TickUntilEnded(run);
+
+    ASSERT_EQ(owner.Errors().size(), 1u);
+    EXPECT_EQ(owner.dataCapture, nullptr);
+    EXPECT_EQ(TempFolder::Read(file), Header(100).Format() + Codes(bench->ExpectedCodes(50)) + "END\r\n");
+}
+
+TEST_F(LogRunTest, AFileThatCannotBeCreatedStartsNoRun) {
+    Connect();
+    const int opensBefore = bench->driver->Stats(bench->serial).opens;
+    LogRun run(owner);
+    EXPECT_THROW(run.Start(folder / "missing" / "log.adc", Header(10), 0), DataFileError);
+    EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+    EXPECT_FALSE(run.Active());
+    EXPECT_EQ(bench->driver->Stats(bench->serial).opens, opensBefore);
+}
+
+// The file taken away mid-run (here replaced by a folder): the run stops,
+// the error names the file, and nothing keeps reading into a queue no one
+// drains.
+TEST_F(LogRunTest, AFileThatCannotBeWrittenStopsTheRun) {
+    Connect();
+    LogRun run(owner);
+    const auto file = folder / "gone.adc";
+    run.Start(file, Header(1000000), 0);
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    ASSERT_TRUE(Eventually([&] { return owner.logWindow.Count() > 0; }));
+    try {
+        run.OnTimer();
+        ADD_FAILURE() << "no error";
+    } catch (const DataFileError& error) {
+        EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+    EXPECT_FALSE(run.Active());
+}
+
+TEST_F(LogRunTest, RefusesToStartBesideARunningWorkerOrWithoutALink) {
+    LogRun run(owner);
+    EXPECT_THROW(run.Start(folder / "a.adc", Header(1), 0), std::logic_error);
+    Connect();
+    owner.workerRunning = true;
+    EXPECT_THROW(run.Start(folder / "a.adc", Header(1), 0), std::logic_error);
+    owner.workerRunning = false;
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.adc"));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "tests/datafiles/fuzz/DataFileReaderFuzz.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "acquisition/SampleWindow.h"
+#include "datafiles/DataFileFormatError.h"
+#include "datafiles/DataFileReader.h"
+
+std::string DataFileReaderFault(const std::uint8_t* data, std::size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    SampleWindow window;
+    window.SetCapacity(100);
+    window.AddSample(42);
+
+    std::int32_t count = 0;
+    try {
+        count = LoadDataFile(in, "fuzz.adc", window);
+    } catch (const DataFileFormatError&) {
+        if (window.CopySamples() != std::vector<double>{42}) return "a rejected file changed the window";
+        return {};
+    }
+
+    const std::int32_t capacity = std::min(30000, std::max(100, count));
+    if (window.Capacity() != capacity) return "capacity is not min(30000, max(old, count))";
+    if (window.Count() != std::min(capacity, std::max(0, count))) return "window does not hold the count";
+    for (double sample : window.CopySamples()) {
+        if (sample != std::trunc(sample) || std::fabs(sample) > 2147483648.0) return "a sample is not a code";
+    }
+    if (!std::isfinite(window.Mean()) || !std::isfinite(window.RmsNoise()) || window.RmsNoise() < 0) {
+        return "statistics are not finite";
+    }
+    return {};
+}

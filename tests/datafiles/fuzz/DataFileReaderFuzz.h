@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Loads the bytes as a data file into a window and checks what any input
+// must leave behind; returns a description of the first broken rule, or an
+// empty string.
+std::string DataFileReaderFault(const std::uint8_t* data, std::size_t size);

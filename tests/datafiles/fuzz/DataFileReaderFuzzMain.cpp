@@ -1,0 +1,13 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/datafiles/fuzz/DataFileReaderFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string fault = DataFileReaderFault(data, size);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::abort();
+    }
+    return 0;
+}
