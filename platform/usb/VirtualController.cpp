@@ -67,7 +67,9 @@ void VirtualController::Step(std::uint8_t byte, std::int64_t nowUs) {
         case State::Idle:
             break;
     }
-    // Idle, or a byte that broke off the sequence before it.
+    // Idle, or a byte that broke off the sequence before it. Only the wake
+    // byte may follow a resynchronisation block.
+    if (byte != 0x81) armed = false;
     switch (byte) {
         case 'i':
             state = State::AfterProbe;
