@@ -1,0 +1,258 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include "acquisition/CaptureOwner.h"
+#include "acquisition/Exceptions.h"
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileHeader.h"
+#include "datafiles/LogDuration.h"
+#include "datafiles/LogRun.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliDriver.h"
+
+namespace {
+
+constexpr int kExitFile = 8;
+constexpr int kExitCancelled = 130;
+constexpr long long kMostPoints = 5000000;
+constexpr auto kTimerPeriod = std::chrono::milliseconds(15);
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+}
+
+// SIGINT cancels the run as the Cancel button would, for as long as one runs.
+class InterruptGuard {
+  public:
+    InterruptGuard() {
+        interrupted = 0;
+        struct sigaction action = {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous);
+    }
+    ~InterruptGuard() { sigaction(SIGINT, &previous, nullptr); }
+
+  private:
+    struct sigaction previous = {};
+};
+
+// The owner a headless run needs: a worker's error is kept for the end of
+// the run, when it decides the exit status.
+class CliOwner : public CaptureOwner {
+  public:
+    void ReportWorkerError(const WorkerError& error) noexcept override {
+        std::lock_guard lock(mutex);
+        if (!firstError) firstError = error;
+    }
+    std::optional<WorkerError> Error() {
+        std::lock_guard lock(mutex);
+        return firstError;
+    }
+
+  private:
+    std::mutex mutex;
+    std::optional<WorkerError> firstError;
+};
+
+struct LogOptions {
+    std::filesystem::path output;
+    std::int32_t points = 100;
+    std::optional<LogDuration> time;
+    std::int32_t periodMs = 100;
+    std::optional<double> refVoltage;
+    bool force = false;
+};
+
+std::optional<std::int32_t> Bounded(const std::string& text, long long most) {
+    const auto value = ParseCount(text);
+    if (!value || *value > most) return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+std::optional<LogDuration> ParseTime(const std::string& text) {
+    std::int32_t fields[3];
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t colon = i < 2 ? text.find(':', start) : text.size();
+        if (colon == std::string::npos) return std::nullopt;
+        const auto value = Bounded(text.substr(start, colon - start), 60);
+        if (!value) return std::nullopt;
+        fields[i] = *value;
+        start = colon + 1;
+    }
+    return LogDuration{fields[0], fields[1], fields[2]};
+}
+
+// Returns an error message, or nothing when the arguments are good.
+std::optional<std::string> ParseOptions(const std::vector<std::string>& args, LogOptions& options) {
+    bool pointsGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == "--force" || name == "-f") {
+            options.force = true;
+            continue;
+        }
+        if (name != "-o" && name != "--output" && name != "--points" && name != "--time" &&
+            name != "--period" && name != "--ref") {
+            return "unexpected argument '" + name + "'";
+        }
+        if (i + 1 == args.size()) return name + " needs a value";
+        const std::string& value = args[++i];
+        if (name == "-o" || name == "--output") {
+            if (value.empty()) return "-o needs a file name";
+            options.output = value;
+        } else if (name == "--points") {
+            const auto points = Bounded(value, kMostPoints);
+            if (!points) return "--points needs a whole number from 0 to 5000000, not '" + value + "'";
+            options.points = *points;
+            pointsGiven = true;
+        } else if (name == "--time") {
+            options.time = ParseTime(value);
+            if (!options.time) return "--time needs H:M:S, each from 0 to 60, not '" + value + "'";
+        } else if (name == "--period") {
+            const auto period = Bounded(value, 1000);
+            if (!period) return "--period needs milliseconds from 0 to 1000, not '" + value + "'";
+            options.periodMs = *period;
+        } else {
+            char* end = nullptr;
+            const double volts = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(volts >= 0.0 && volts <= 10.5)) {
+                return "--ref needs volts from 0 to 10.5, not '" + value + "'";
+            }
+            options.refVoltage = volts;
+        }
+    }
+    if (options.output.empty()) return "-o FILE is required";
+    if (pointsGiven && options.time) return "--points and --time exclude each other";
+    if (options.time) {
+        const auto points = options.time->Points(options.periodMs);
+        if (!points) return "--time needs a --period of at least 1 ms";
+        options.points = *points;
+    }
+    return std::nullopt;
+}
+
+std::string Clock(double seconds) {
+    const auto total = static_cast<long long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    return text;
+}
+
+void ShowProgress(std::ostream& err, std::int64_t written, std::int32_t points, double elapsedSeconds,
+                  std::int32_t periodMs) {
+    const double done = points > 0 ? static_cast<double>(written) / points : 1.0;
+    const std::int64_t left = std::max<std::int64_t>(0, points - written);
+    const double secondsLeft = written > 0
+                                   ? elapsedSeconds / static_cast<double>(written) * static_cast<double>(left)
+                                   : static_cast<double>(left) * periodMs / 1000.0;
+    constexpr int kWidth = 30;
+    const int filled = static_cast<int>(done * kWidth);
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100));
+    err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+        << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << percent << "  " << written
+        << '/' << points << " points  " << Clock(secondsLeft) << " left  " << std::flush;
+}
+
+int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    LogOptions options;
+    if (const auto problem = ParseOptions(args, options)) {
+        err << "tz4870-cli log: " << *problem << " (see --help)\n";
+        return kExitUsage;
+    }
+    std::error_code ignored;
+    if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored))) {
+        err << "tz4870-cli log: \"" << options.output.string()
+            << "\" exists; add --force to overwrite an existing log file\n";
+        return kExitFile;
+    }
+
+    const auto driver = MakeCliDriver(err);
+    if (!driver) return kExitUsage;
+    CliOwner owner;
+    try {
+        owner.dataCapture = std::make_unique<DataCapture>(driver);
+    } catch (const HardwareException& error) {
+        return ReportHardwareError(error, err);
+    }
+    const DataCapture& link = *owner.dataCapture;
+    const double refVoltage =
+        options.refVoltage.value_or(link.PartCode() >= 12 && link.PartCode() <= 14 ? 5.0 : 4.096);
+    const auto header = DataFileHeader::ForLog(link.GetPartName(), link.ResolutionBits(), refVoltage,
+                                               link.SpanFactor(), options.points);
+
+    const bool progress = isatty(STDERR_FILENO) != 0;
+    InterruptGuard interruptGuard;
+    LogRun run(owner);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        run.Start(options.output, header, options.periodMs);
+        for (;;) {
+            if (interrupted) {
+                run.Cancel();
+                if (progress) err << '\n';
+                err << "Logging cancelled: " << run.PointsWritten() << " points in \""
+                    << options.output.string() << "\", without END\n";
+                return kExitCancelled;
+            }
+            const LogRun::Tick tick = run.OnTimer();
+            if (progress) {
+                const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+                ShowProgress(err, run.PointsWritten(), options.points, elapsed.count(), options.periodMs);
+            }
+            if (tick == LogRun::Tick::Ended) break;
+            std::this_thread::sleep_for(kTimerPeriod);
+        }
+    } catch (const DataFileError& error) {
+        if (progress) err << '\n';
+        err << "tz4870-cli log: " << error.what() << '\n';
+        return kExitFile;
+    }
+    if (progress) err << '\n';
+    if (const auto error = owner.Error()) {
+        err << error->caption << ": " << error->text << '\n';
+        return error->fault == WorkerError::Fault::Reset ? 7 : 6;
+    }
+    out << "Logging complete.\n";
+    return kExitOk;
+}
+
+const CliRegistration registration({
+    "log",
+    "log samples to a data file, as the Data Logging dialog does",
+    "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS] [--force]\n\n"
+    "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
+    "finds the controller, writes the data-file header to FILE announcing the\n"
+    "points to log, reads one sample per period, appends them to FILE batch by\n"
+    "batch and ends the file with END.\n\n"
+    "  -o, --output FILE  the log file (an existing file needs --force)\n"
+    "  --points N         points to log, 0 to 5000000 (default 100)\n"
+    "  --time H:M:S       log for this long instead: points = time / period\n"
+    "                     (hours, minutes, seconds each 0 to 60; period >= 1)\n"
+    "  --period MS        pause between samples in milliseconds, 0 to 1000\n"
+    "                     (default 100)\n"
+    "  --ref VOLTS        reference voltage for the header, 0 to 10.5 (default\n"
+    "                     the part's: 5.0 for part codes 12 to 14, else 4.096)\n"
+    "  -f, --force        overwrite FILE if it exists\n\n"
+    "Progress and the time left are shown on stderr when it is a terminal.\n"
+    "Ctrl-C cancels like the Cancel button: FILE keeps the samples read so far,\n"
+    "without END.\n\n"
+    "Exit status: 0 complete; 2 usage; 3 no controller; 4 no supported board;\n"
+    "5 cannot open; 6 read failed; 7 reset failed (the file still gets END);\n"
+    "8 FILE cannot be written; 130 cancelled.\n",
+    Log,
+});
+
+}  // namespace

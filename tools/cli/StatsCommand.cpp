@@ -1,0 +1,83 @@
+#include <cstdio>
+#include <ostream>
+
+#include "acquisition/SampleWindow.h"
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileFormatError.h"
+#include "datafiles/DataFileReader.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliDriver.h"
+
+namespace {
+
+constexpr int kExitFile = 8;
+constexpr long long kMostSamples = 30000;
+
+// The DC value as the status line shows it: the mean rounded to the nearest
+// code, halves away from zero.
+std::int32_t DcCode(double mean) {
+    return static_cast<std::int32_t>(mean >= 0 ? mean + 0.5 : mean - 0.5);
+}
+
+int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string file;
+    long long rmsCount = SampleWindow::kDefaultRmsCount;
+    long long capacity = SampleWindow::kDefaultCapacity;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == "--rms-count" || name == "--capacity") {
+            const auto value = i + 1 < args.size() ? ParseCount(args[++i]) : std::nullopt;
+            if (!value || *value < 1 || *value > kMostSamples) {
+                err << "tz4870-cli stats: " << name << " needs a whole number from 1 to 30000 (see --help)\n";
+                return kExitUsage;
+            }
+            (name == "--rms-count" ? rmsCount : capacity) = *value;
+        } else if (file.empty() && !name.empty() && name[0] != '-') {
+            file = name;
+        } else {
+            err << "tz4870-cli stats: unexpected argument '" << name << "' (see --help)\n";
+            return kExitUsage;
+        }
+    }
+    if (file.empty()) {
+        err << "tz4870-cli stats: FILE is required (see --help)\n";
+        return kExitUsage;
+    }
+
+    SampleWindow window;
+    window.SetCapacity(static_cast<std::int32_t>(capacity));
+    window.SetRmsCount(static_cast<std::int32_t>(rmsCount));
+    try {
+        LoadDataFile(file, window);
+    } catch (const DataFileFormatError& error) {
+        err << error.what() << '\n';
+        return kExitFile;
+    } catch (const DataFileError& error) {
+        err << "tz4870-cli stats: " << error.what() << '\n';
+        return kExitFile;
+    }
+    char mean[64];
+    char rms[64];
+    std::snprintf(mean, sizeof mean, "%.6f", window.Mean());
+    std::snprintf(rms, sizeof rms, "%g", window.RmsNoise());
+    out << "count: " << window.Count() << "\ndc: " << DcCode(window.Mean()) << "\nmean: " << mean
+        << "\nrms: " << rms << '\n';
+    return kExitOk;
+}
+
+const CliRegistration registration({
+    "stats",
+    "load a data file as Load Data does and print its statistics",
+    "usage: tz4870-cli stats FILE [--rms-count R] [--capacity C]\n\n"
+    "Loads FILE exactly as the window's Load Data does into a sample window of\n"
+    "capacity C (default 1000; raised to the file's count, at most 30000) whose\n"
+    "RMS noise covers the last R samples (default 64), and prints:\n\n"
+    "  count: samples in the window\n"
+    "  dc:    the mean rounded to a code, halves away from zero\n"
+    "  mean:  the mean of the window\n"
+    "  rms:   the RMS noise in ADC codes\n\n"
+    "Exit status: 0 done; 2 usage; 8 FILE cannot be opened or is not a data file.\n",
+    Stats,
+});
+
+}  // namespace
