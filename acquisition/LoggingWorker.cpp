@@ -46,12 +46,11 @@ int LoggingWorker::Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_
             for (std::int32_t i = 0; i < pointCount && owner.collecting; ++i) {
                 if (!Enqueue(owner, owner.dataCapture->ReadSample())) break;
                 // The period is the pause between one reply and the next
-                // command, so the real spacing adds one round trip.
-                if (samplePeriodMs > 0) {
-                    owner.Sleep(std::chrono::milliseconds(samplePeriodMs));
-                } else {
-                    std::this_thread::yield();
-                }
+                // command, so the real spacing adds one round trip. A period
+                // of 0 logs back to back: each read already waits on the
+                // controller, and yielding as well would only slow the
+                // fastest runs several times over.
+                if (samplePeriodMs > 0) owner.Sleep(std::chrono::milliseconds(samplePeriodMs));
             }
         } catch (...) {
             FailWorker(owner, WorkerError::Worker::Logging, FaultOf(std::current_exception()));

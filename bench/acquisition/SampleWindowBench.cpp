@@ -1,0 +1,107 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "acquisition/SampleWindow.h"
+
+namespace {
+
+constexpr std::int32_t kCapacity = 30000;
+constexpr std::int32_t kRmsCount = 256;
+
+// The window as it would be without running sums: the vector shifts on every
+// insertion and both statistics are recomputed over the window.
+class FromScratchWindow {
+  public:
+    void Add(double x) {
+        std::lock_guard lock(captureMutex);
+        if (static_cast<std::int32_t>(samples.size()) == kCapacity) samples.erase(samples.begin());
+        samples.push_back(x);
+        long double sum = 0.0L;
+        for (double s : samples) sum += s;
+        mean = static_cast<double>(sum) / static_cast<double>(samples.size());
+        const std::size_t n = std::min<std::size_t>(kRmsCount, samples.size());
+        double tail = 0.0;
+        for (std::size_t i = samples.size() - n; i < samples.size(); ++i) tail += samples[i];
+        const double m = tail / static_cast<double>(n);
+        double squares = 0.0;
+        for (std::size_t i = samples.size() - n; i < samples.size(); ++i) {
+            squares += (samples[i] - m) * (samples[i] - m);
+        }
+        rms = std::trunc(std::sqrt(squares / static_cast<double>(n)) * 100.0 + 0.5) / 100.0;
+    }
+
+    std::vector<double> samples;
+    double mean = 0.0;
+    double rms = 0.0;
+};
+
+std::vector<double> Codes() {
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(2048.0, 3.0);
+    std::vector<double> codes(1 << 16);
+    for (double& code : codes) code = std::round(noise(random));
+    return codes;
+}
+
+void BM_SampleWindowAddSample(benchmark::State& state) {
+    const auto codes = Codes();
+    SampleWindow window;
+    window.SetCapacity(kCapacity);
+    window.SetRmsCount(kRmsCount);
+    for (std::int32_t i = 0; i < kCapacity; ++i)
+        window.AddSample(codes[static_cast<std::size_t>(i) & 0xFFFF]);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        window.AddSample(codes[i++ & 0xFFFF]);
+        benchmark::DoNotOptimize(window.RmsNoise());
+    }
+}
+BENCHMARK(BM_SampleWindowAddSample);
+
+void BM_FromScratchAddSample(benchmark::State& state) {
+    const auto codes = Codes();
+    FromScratchWindow window;
+    window.samples.reserve(kCapacity);
+    for (std::int32_t i = 0; i < kCapacity; ++i) window.Add(codes[static_cast<std::size_t>(i) & 0xFFFF]);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        window.Add(codes[i++ & 0xFFFF]);
+        benchmark::DoNotOptimize(window.rms);
+    }
+}
+BENCHMARK(BM_FromScratchAddSample);
+
+// Prints as usual and keeps each benchmark's time per iteration for the
+// ratio printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours = reporter.times["BM_SampleWindowAddSample"];
+    const double naive = reporter.times["BM_FromScratchAddSample"];
+    if (ours > 0 && naive > 0) {
+        std::printf(
+            "AddSample at capacity %d, rmsCount %d: %.1fx faster than the from-scratch window (target >= "
+            "20x)\n",
+            kCapacity, kRmsCount, naive / ours);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
