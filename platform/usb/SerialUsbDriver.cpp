@@ -182,10 +182,12 @@ SerialUsbDriver::OpenPort* SerialUsbDriver::Find(UsbHandle handle) {
 int SerialUsbDriver::Purge(UsbHandle handle, unsigned mask) {
     OpenPort* port = Find(handle);
     if (port == nullptr) return kUsbInvalidHandle;
-    const bool rx = (mask & kUsbPurgeRx) != 0;
-    const bool tx = (mask & kUsbPurgeTx) != 0;
-    if (!rx && !tx) return kUsbOk;
-    return ::tcflush(port->fd, rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH) == 0 ? kUsbOk : kUsbIoError;
+    // Only what has arrived is dropped. Bytes written are commands on their
+    // way to the controller: a USB adapter sends them within microseconds,
+    // but a pseudo-terminal holds them until the far end reads, and dropping
+    // them there would lose the resynchronisation block sent just before.
+    if ((mask & kUsbPurgeRx) == 0) return kUsbOk;
+    return ::tcflush(port->fd, TCIFLUSH) == 0 ? kUsbOk : kUsbIoError;
 }
 
 int SerialUsbDriver::SetTimeouts(UsbHandle handle, std::uint32_t readMs, std::uint32_t writeMs) {
