@@ -26,7 +26,7 @@ class LogRun {
 
     enum class Tick {
         Idle,   // no run of ours in progress
-        Empty,  // running; nothing was queued
+        Empty,  // running; nothing was queued (the window's timer then pauses 50 ms)
         Wrote,  // running; a batch went to the file
         Ended,  // the worker had finished: the rest and END written, run over
     };
