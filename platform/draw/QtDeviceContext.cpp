@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,7 +71,8 @@ QString FaceOrFallback(const std::string& face) {
 
 }  // namespace
 
-QtDeviceContext::QtDeviceContext(QPainter& activePainter) : painter(activePainter) {
+QtDeviceContext::QtDeviceContext(QPainter& activePainter, std::string pinned)
+    : painter(activePainter), pinnedFace(std::move(pinned)) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -122,7 +124,7 @@ const QFont& QtDeviceContext::CurrentQFont() {
         // Points to pixels through the vertical resolution, truncated, as a
         // printer font and a screen font must keep the same proportions.
         const std::int32_t pixels = std::max(1, font.pointTenths * PixelsPerInchY() / 720);
-        QFont made(FaceOrFallback(font.face));
+        QFont made(FaceOrFallback(pinnedFace.empty() ? font.face : pinnedFace));
         made.setPixelSize(pixels);
         qfont = made;
     }

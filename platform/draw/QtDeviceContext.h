@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QTransform>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/draw/DeviceContext.h"
@@ -18,7 +19,9 @@ class QPainter;
 // page gets the same hairlines as the screen.
 class QtDeviceContext : public DeviceContext {
   public:
-    explicit QtDeviceContext(QPainter& painter);
+    // A pinned face replaces every face asked for, so that a render does not
+    // change when another face is installed (reference images in tests).
+    explicit QtDeviceContext(QPainter& painter, std::string pinnedFace = {});
     ~QtDeviceContext() override;
 
     QtDeviceContext(const QtDeviceContext&) = delete;
@@ -64,6 +67,7 @@ class QtDeviceContext : public DeviceContext {
 
     QPainter& painter;
     QTransform baseTransform;
+    std::string pinnedFace;
     DcFont font;
     std::optional<QFont> qfont;
     DcPen pen;

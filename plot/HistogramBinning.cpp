@@ -1,0 +1,102 @@
+#include "plot/HistogramBinning.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Beyond this magnitude a double no longer holds every whole number; such
+// samples are counted in the outermost bins.
+constexpr double kMaxMagnitude = 4503599627370496.0;  // 2^52
+
+// The bin layout: unit bin u of a sample s is t(s + a); bin g of unit bin u
+// is (u + offset) / width, or always the middle one when everything merges
+// into a single wide bin.
+struct Layout {
+    std::int64_t unitBins = 0;
+    std::int64_t width = 1;
+    std::int64_t offset = 0;
+    std::int64_t bins = 0;
+    bool single = false;
+    double firstCentre = 0.0;
+
+    std::int64_t BinOf(double sample, double a) const {
+        const std::int64_t u =
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(std::trunc(sample + a)), 0, unitBins - 1);
+        if (single) return 1;
+        return std::min((u + offset) / width, bins - 1);
+    }
+};
+
+Layout MakeLayout(double a, double binWidth) {
+    Layout layout;
+    const std::int64_t k = static_cast<std::int64_t>(std::trunc(a));
+    layout.unitBins = 2 * k + 1;
+    if (!(binWidth > 1)) {
+        layout.bins = layout.unitBins;
+        layout.firstCentre = -a;
+        return layout;
+    }
+    const std::int64_t nb = layout.unitBins;
+    layout.width = static_cast<std::int64_t>(std::trunc(std::min(binWidth, kMaxMagnitude)));
+    std::int64_t nb2 = static_cast<std::int64_t>(std::trunc(std::ceil(static_cast<double>(nb) / binWidth)));
+    if (nb2 % 2 == 0) ++nb2;
+    nb2 = std::max<std::int64_t>(nb2, 1);
+    const std::int64_t w = layout.width;
+    if (w <= nb + 1) {
+        const std::int64_t r = ((nb - w + 1) / 2) % w;
+        layout.offset = r > 0 ? w - r : 0;
+    }
+    layout.single = nb2 == 1;
+    layout.bins = layout.single ? 3 : nb2;
+    layout.firstCentre = -static_cast<double>(layout.bins / 2) * binWidth;
+    return layout;
+}
+
+}  // namespace
+
+HistogramBins BinSamples(const std::vector<double>& samples, double binWidth, std::size_t keepBins) {
+    HistogramBins result;
+    if (samples.empty()) return result;
+    const auto [mnIt, mxIt] = std::minmax_element(samples.begin(), samples.end());
+    const double mn = *mnIt;
+    const double mx = *mxIt;
+    if (mn == mx) {
+        result.centres = {-binWidth, 0.0, binWidth};
+        result.counts = {0.0, static_cast<double>(samples.size()), 0.0};
+        result.maxCount = static_cast<double>(samples.size());
+        return result;
+    }
+
+    const double a = std::min(std::max(std::fabs(mn), std::fabs(mx)), kMaxMagnitude);
+    const Layout layout = MakeLayout(a, binWidth);
+    const std::int64_t keep = std::min<std::int64_t>(layout.bins, static_cast<std::int64_t>(keepBins | 1));
+    const std::int64_t first = (layout.bins - keep) / 2;
+
+    result.counts.assign(static_cast<std::size_t>(keep), 0.0);
+    std::vector<std::int64_t> outside;
+    for (double s : samples) {
+        const std::int64_t g = layout.BinOf(s, a) - first;
+        if (g >= 0 && g < keep) {
+            result.counts[static_cast<std::size_t>(g)] += 1.0;
+        } else {
+            (g < 0 ? result.samplesBelow : result.samplesAbove) += 1;
+            outside.push_back(g);
+        }
+    }
+    result.centres.resize(static_cast<std::size_t>(keep));
+    for (std::int64_t i = 0; i < keep; ++i) {
+        result.centres[static_cast<std::size_t>(i)] =
+            static_cast<double>(first + i) * binWidth + layout.firstCentre;
+    }
+
+    result.maxCount = *std::max_element(result.counts.begin(), result.counts.end());
+    std::sort(outside.begin(), outside.end());
+    for (std::size_t i = 0; i < outside.size();) {
+        std::size_t end = i;
+        while (end < outside.size() && outside[end] == outside[i]) ++end;
+        result.maxCount = std::max(result.maxCount, static_cast<double>(end - i));
+        i = end;
+    }
+    return result;
+}

@@ -1,0 +1,70 @@
+#include "plot/LinePlot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "plot/MapCoords.h"
+#include "plot/TraceReduction.h"
+
+void LinePlot::SetData(const std::vector<double>& samples) {
+    const std::size_t n = samples.size();
+    xMin = 0;
+    xMax = windowLength;
+    dirty = true;
+    const double lo = fullscale ? 0.0 : -16.0;
+    const double hi = fullscale ? 32.0 : 16.0;
+    if (n == 0) {
+        yMin = lo;
+        yMax = hi;
+        xValues.clear();
+        yValues.clear();
+        return;
+    }
+    if (xValues.size() != n) {
+        xValues.resize(n);
+        for (std::size_t i = 0; i < n; ++i) xValues[i] = static_cast<double>(i + 1);
+    }
+    yValues = samples;
+    const auto [mnIt, mxIt] = std::minmax_element(samples.begin(), samples.end());
+    const double mn = *mnIt;
+    const double mx = *mxIt;
+    if (mn == 0 && mx == 0) {
+        yMin = lo;
+        yMax = hi;
+        return;
+    }
+    if (fullscale) {
+        if (mx > yMax || mx < yMax - 0.4 * std::fabs(yMax)) yMax = std::max(mx + 0.3 * std::fabs(mx), 32.0);
+        if (mn >= 0) {
+            yMin = 0;
+        } else if (mn < yMin || mn > yMin + 0.4 * std::fabs(yMax)) {
+            // The lower margin is taken from the largest sample, as the
+            // upper one is.
+            yMin = mn - 0.3 * std::fabs(mx);
+        }
+    } else {
+        const double a = std::max(std::fabs(mn), std::fabs(mx));
+        if (a > yMax || a < yMax - 0.4 * std::fabs(yMax)) yMax = std::max(a + 0.3 * a, 16.0);
+        yMin = -yMax;
+    }
+}
+
+void LinePlot::DrawAxes(DeviceContext& dc, bool printing) {
+    DrawAxesAndTicks(dc, printing, volts, scale);
+}
+
+void LinePlot::DrawData(DeviceContext& dc, bool printing) {
+    const ColorRef color = printing ? printColor.value : plotColor.value;
+    const std::vector<DcPoint> points = MapCoords::ToPoints(xMapped, yMapped);
+    if (drawPoints) {
+        // Only pixels inside the clip of Draw (the area grown by one) can show.
+        const DcRect area{MapCoords::Truncate(leftMargin) - 1, -1,
+                          MapCoords::Truncate(areaWidth + leftMargin) + 1,
+                          MapCoords::Truncate(areaHeight) + 1};
+        for (const DcPoint& p : DistinctPixels(points, area)) dc.SetPixel(p.x, p.y, color);
+        return;
+    }
+    const DcPen old = dc.SelectPen(DcPen{DcPenStyle::Solid, color});
+    dc.Polyline(ReducePolyline(points));
+    dc.SelectPen(old);
+}

@@ -1,0 +1,135 @@
+#include "plot/Plot.h"
+
+#include <cmath>
+
+#include "plot/MapCoords.h"
+#include "plot/Ticks.h"
+
+using MapCoords::Truncate;
+
+void Plot::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {
+    if (width < 100 || height < 100) return;
+    // The pan keeps its place in proportion when the surface changes size,
+    // also between the screen and a page.
+    if (lastWidth != 0 && lastHeight != 0) {
+        if (width != lastWidth) view.panX = (static_cast<double>(width) / lastWidth) * view.panX;
+        if (height != lastHeight) view.panY = (static_cast<double>(height) / lastHeight) * view.panY;
+    }
+    lastWidth = width;
+    lastHeight = height;
+
+    ComputeLayout(dc, width, height);
+    DrawAxes(dc, printing);
+
+    if (printing) {
+        // The axes draw only the left and bottom edges; on paper the frame is closed.
+        const DcPen old = dc.SelectPen(DcPen::StockBlack());
+        dc.MoveTo(Truncate(areaWidth + leftMargin), Truncate(areaHeight));
+        dc.LineTo(Truncate(areaWidth + leftMargin), 0);
+        dc.LineTo(Truncate(leftMargin), 0);
+        dc.SelectPen(old);
+    }
+
+    MapCoords::MapXY(xValues, yValues, xMapped, yMapped);
+    ApplyView(view, xMapped, yMapped);
+
+    const DcPoint origin = dc.GetViewportOrigin();
+    DcRect saved = dc.GetClipBox();
+    saved =
+        DcRect{saved.left + origin.x, saved.top + origin.y, saved.right + origin.x, saved.bottom + origin.y};
+    // The plot area grown by one pixel on each side.
+    dc.SelectClipRect(DcRect{Truncate(leftMargin) + origin.x - 1, origin.y - 1,
+                             Truncate(areaWidth + leftMargin) + origin.x + 1,
+                             Truncate(areaHeight) + origin.y + 1});
+    DrawData(dc, printing);
+    dc.SelectClipRect(saved);
+}
+
+void Plot::ResetView() {
+    view.zoomX = 1.0;
+    view.zoomY = 1.0;
+    view.panX = 0.0;
+    view.panY = 0.0;
+    dirty = true;
+}
+
+void Plot::ComputeLayout(DeviceContext& dc, std::int32_t width, std::int32_t height) {
+    const DcFont old = dc.SelectFont(DcFont{kLabelFontTenths, kFontFace, false});
+    textAscent = dc.TextAscent();
+    labelWidth = dc.TextExtent("000.000W").cx;
+    dc.SelectFont(old);
+    leftMargin = std::floor(5 * labelWidth * 0.25) + textAscent;
+    bottomMargin = std::floor(7 * textAscent * 0.5);
+    areaWidth = width - leftMargin;
+    areaHeight = height - bottomMargin;
+}
+
+void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double scale) {
+    const std::int32_t h = lastHeight;
+    MapCoords::SetMapping(leftMargin, areaWidth, areaHeight, xMin, xMax, yMin, yMax);
+
+    const DcFont labelFont{kLabelFontTenths, kFontFace, false};
+    const DcFont oldFont = dc.SelectFont(DcFont{kLabelFontTenths, kFontFace, true});
+    const DcSize yExtent = dc.TextExtent(yTitle);
+    dc.SetTextColor(axesColor.value);
+    // Anchored at the top-left of the unrotated cell: the title climbs from
+    // there, so it sits above the middle of the axis, not centred on it.
+    dc.TextOut(yExtent.cy / 2, (Truncate(areaHeight) - yExtent.cx) / 2, yTitle);
+    dc.SelectFont(labelFont);
+
+    const DcSize xExtent = dc.TextExtent(xTitle);
+    dc.TextOut(Truncate((areaWidth - xExtent.cx) * 0.5 + leftMargin), h - Truncate(1.5 * xExtent.cy), xTitle);
+
+    const TickSet xTicks = ComputeTicks(Truncate(areaWidth), labelWidth, false, xMin, xMax, 1.0, view.zoomX);
+    const TickSet yTicks =
+        ComputeTicks(Truncate(areaHeight), textAscent, volts, yMin, yMax, scale, view.zoomY);
+    std::vector<double> xt;
+    std::vector<double> yt;
+    MapCoords::MapX(xTicks.values, xt);
+    MapCoords::MapY(yTicks.values, yt);
+
+    view.pixelLeft = Truncate(leftMargin);
+    view.pixelWidth = Truncate(areaWidth);
+    view.pixelHeight = Truncate(areaHeight);
+    const auto [belowX, belowY] = ClipTicks(view, xt, yt);
+
+    const Color effectiveBack = printing ? Color(255, 255, 255) : backColor;
+    const Color effectiveAxes = printing ? Color(0, 0, 0) : axesColor;
+    // From the configured colours even on paper, so the printed grid keeps
+    // the screen's contrast ratio between grid and axes.
+    Color grid = axesColor;
+    grid.Blend(backColor, 0.5);
+    grid.Blend(effectiveBack, 0.5);
+
+    const DcPen oldPen = dc.SelectPen(DcPen{DcPenStyle::Solid, grid.value});
+    for (double x : xt) {
+        dc.MoveTo(Truncate(x + leftMargin), Truncate(areaHeight));
+        dc.LineTo(Truncate(x + leftMargin), 0);
+    }
+    for (double y : yt) {
+        const std::int32_t py = Truncate(areaHeight - y);
+        dc.MoveTo(Truncate(leftMargin), py);
+        dc.LineTo(Truncate(areaWidth + leftMargin), py);
+    }
+
+    dc.SelectPen(DcPen{DcPenStyle::Solid, effectiveAxes.value});
+    dc.MoveTo(Truncate(leftMargin), 0);
+    dc.LineTo(Truncate(leftMargin), Truncate(areaHeight));
+    dc.LineTo(Truncate(areaWidth + leftMargin), Truncate(areaHeight));
+
+    dc.SetTextColor(effectiveAxes.value);
+    for (std::size_t i = 0; i < xt.size(); ++i) {
+        dc.TextOut(Truncate(xt[i] + leftMargin), Truncate(areaHeight + textAscent / 4),
+                   xTicks.labels[static_cast<std::size_t>(belowX) + i]);
+    }
+    for (std::size_t j = 0; j < yt.size(); ++j) {
+        const std::string& label = yTicks.labels[static_cast<std::size_t>(belowY) + j];
+        const DcSize extent = dc.TextExtent(label);
+        // About two thirds of an ascent above the grid line: roughly centred on it.
+        dc.TextOut(Truncate(leftMargin - (textAscent / 4 + extent.cx)),
+                   Truncate(areaHeight - (textAscent / 1.5 + yt[j])), label);
+    }
+
+    dc.SelectPen(oldPen);
+    dc.SelectFont(oldFont);
+}

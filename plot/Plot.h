@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/draw/DeviceContext.h"
+#include "plot/Color.h"
+#include "plot/View.h"
+
+// Base of the line plot and the histogram: data and mapped vectors, view,
+// colours, layout, ranges and titles, and the drawing of a whole plot into
+// any surface of a given size (a panel's off-screen picture or a printed
+// page). The plots are held by value and never deleted through this class.
+class Plot {
+  public:
+    // Replaces the data and recomputes the axis ranges; marks the plot dirty.
+    virtual void SetData(const std::vector<double>& samples) = 0;
+    // Titles, grid, axis lines and tick labels.
+    virtual void DrawAxes(DeviceContext& dc, bool printing) = 0;
+    // The data, through the mapped vectors.
+    virtual void DrawData(DeviceContext& dc, bool printing) = 0;
+
+    // The whole plot into a surface of width x height pixels, with the plot's
+    // top-left corner at logical (0, 0). Printing draws in black on white with
+    // the data in printColor and closes the frame of the plot area. A surface
+    // under 100 x 100 pixels gets nothing at all.
+    void Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing);
+    void ResetView();
+
+    std::vector<double> yValues;
+    std::vector<double> xValues;
+    std::vector<double> xMapped;
+    std::vector<double> yMapped;
+    View view;
+    Color backColor{0, 0, 0};
+    Color plotColor{0, 255, 255};
+    Color axesColor{128, 128, 128};
+    Color printColor{0, 32, 96};
+    double leftMargin = 0.0;
+    double bottomMargin = 0.0;
+    double areaWidth = 0.0;
+    double areaHeight = 0.0;
+    double xMin = 0.0;
+    double xMax = 0.0;
+    double yMin = 0.0;
+    double yMax = 0.0;
+    std::int32_t lastWidth = 0;
+    std::int32_t lastHeight = 0;
+    std::int32_t labelWidth = 0;
+    std::int32_t textAscent = 0;
+    std::string xTitle;
+    std::string yTitle;
+    bool dirty = false;
+    std::int32_t windowLength = 1000;
+
+    static constexpr const char* kFontFace = "Lucida Sans Unicode";
+    static constexpr std::int32_t kLabelFontTenths = 80;
+
+  protected:
+    Plot() = default;
+    ~Plot() = default;
+    Plot(const Plot&) = default;
+    Plot& operator=(const Plot&) = default;
+
+    void ComputeLayout(DeviceContext& dc, std::int32_t width, std::int32_t height);
+    // volts chooses the y tick step in millionths of the display unit; scale
+    // turns y data values into the display unit for the y labels.
+    void DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double scale);
+};

@@ -1,0 +1,85 @@
+#include "plot/Ticks.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "plot/MapCoords.h"
+
+namespace {
+
+// Steps of 1, 2, 4 and 5 below 5, then multiples of 5 up to 100, multiples
+// of 50 up to 1000 and so on.
+double RoundUpStep(double s) {
+    if (s < 1) return 1;
+    if (s < 2) return 2;
+    if (s < 4) return 4;
+    if (s < 5) return 5;
+    if (s < 95) return 5 * std::ceil(s / 5);
+    int e = 0;
+    while (s >= 100) {
+        s /= 10;
+        ++e;
+    }
+    return 5 * std::ceil(s / 5) * std::pow(10.0, e);
+}
+
+// printf's "%g" in the C locale.
+std::string FormatG(double v) {
+    std::array<char, 64> buffer{};
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::general, 6);
+    return std::string(buffer.data(), result.ptr);
+}
+
+}  // namespace
+
+TickSet ComputeTicks(std::int32_t pixels, std::int32_t labelSize, bool volts, double min, double max,
+                     double scale, double zoom) {
+    TickSet ticks;
+    const double m = volts ? 1000000.0 : 1.0;
+    const std::int32_t q = labelSize != 0 ? pixels / labelSize : 0;
+    // Beyond this many steps a deep zoom would build labels by the million for
+    // a handful that stay visible; the step then grows instead.
+    constexpr std::int32_t kMaxSteps = 100000;
+    std::int32_t n = MapCoords::Truncate(std::min(q, 20) * zoom);
+    if (n < 1) n = 1;
+    if (n > kMaxSteps) n = kMaxSteps;
+    const double s = (max * scale - min * scale) * m / n;
+    if (!std::isfinite(s)) return ticks;
+    const double step = RoundUpStep(s);
+    const double d = step / m / scale;
+    if (!std::isfinite(d) || d <= 0 || !std::isfinite(min) || !std::isfinite(max)) return ticks;
+    const double kMin = std::floor(min / d);
+    const double count = std::trunc(std::ceil(max / d) - kMin) + 1;
+    if (!(count >= 1) || count > kMaxSteps + 3.0) return ticks;
+    ticks.count = static_cast<std::int32_t>(count);
+    ticks.values.resize(static_cast<std::size_t>(ticks.count));
+    ticks.labels.resize(static_cast<std::size_t>(ticks.count));
+    ticks.values[0] = kMin * d;
+    for (std::int32_t i = 1; i < ticks.count; ++i) ticks.values[i] = i * d + ticks.values[0];
+    for (std::int32_t i = 0; i < ticks.count; ++i) ticks.labels[i] = FormatSiValue(ticks.values[i] * scale);
+    return ticks;
+}
+
+std::string FormatSiValue(double x) {
+    if (std::fabs(x) < 1e-12) return "0";
+    if (std::fabs(x) > 9e12) return ">9T";
+    static constexpr const char* kPrefixes[] = {"p", "n", "\u03BC", "m", "", "k", "M", "G", "T"};
+    double v = x;
+    int k = 0;
+    if (std::fabs(v) < 1) {
+        // Bounded at pico: repeated multiplication can leave a value just at
+        // 1e-12 a hair below 1 after the fourth step.
+        while (std::fabs(v) < 1 && k > -4) {
+            v *= 1000;
+            --k;
+        }
+    } else if (std::fabs(v) >= 1000) {
+        while (std::fabs(v) >= 1000 && k < 4) {
+            v *= 0.001;
+            ++k;
+        }
+    }
+    return FormatG(v) + kPrefixes[k + 4];
+}
