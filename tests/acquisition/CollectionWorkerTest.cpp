@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <ostream>
 #include <random>
 
 #include "acquisition/CollectionWorker.h"
@@ -107,6 +108,10 @@ struct FailureCase {
     std::string text;
     int samplesKept;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CollectionWorkerFailure : public CollectionWorkerTest,
                                 public testing::WithParamInterface<FailureCase> {};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ struct StatisticsCase {
     double mean;
     double rms;
 };
+
+void PrintTo(const StatisticsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<double> Repeat(std::vector<std::pair<double, int>> runs) {
     std::vector<double> out;
@@ -139,6 +144,10 @@ struct SequenceCase {
     int length;
     std::function<double(std::mt19937&)> next;
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SampleWindowMatchesFromScratch : public testing::TestWithParam<SequenceCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <ostream>
 #include <sstream>
 
 #include "datafiles/DataFileError.h"
@@ -26,6 +27,10 @@ struct LoadCase {
     std::int32_t count;
     std::vector<double> samples;
 };
+
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DataFileLoad : public testing::TestWithParam<LoadCase> {};
 

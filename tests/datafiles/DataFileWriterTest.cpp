@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileWriter.h"
 #include "tests/datafiles/TempFolder.h"
@@ -11,6 +13,10 @@ struct HeaderCase {
     DataFileHeader header;
     std::string text;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DataFileHeaderFormat : public testing::TestWithParam<HeaderCase> {};
 

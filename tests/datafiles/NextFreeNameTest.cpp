@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 #include "datafiles/NextFreeName.h"
@@ -13,6 +14,10 @@ struct NameCase {
     std::set<std::string> taken;
     std::string expected;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NextFreeNameCases : public testing::TestWithParam<NameCase> {};
 
