@@ -1,0 +1,187 @@
+#include "datafiles/LogDlg.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+#include "controls/ControlId.h"
+#include "controls/DialogUnits.h"
+#include "controls/LongEdit.h"
+#include "datafiles/LogDuration.h"
+#include "datafiles/NextFreeName.h"
+#include "platform/files/Files.h"
+#include "platform/shell/QtShell.h"
+
+namespace {
+
+template <typename T>
+T* Place(T* control, int id, int x, int y, int width, int height) {
+    if (id != 0) SetControlId(control, id);
+    control->setGeometry(dlu::ToPixels(x, y, width, height));
+    return control;
+}
+
+LongEdit* NumberField(QWidget* parent, int id, int x, int y, int width, std::int32_t maximum) {
+    auto* edit = Place(new LongEdit(parent), id, x, y, width, 14);
+    edit->SetRange(0, maximum);
+    edit->SetDigitsOnly(true);
+    return edit;
+}
+
+QString ToQString(const std::wstring& path) {
+    return QString::fromStdWString(path);
+}
+
+}  // namespace
+
+LogDlg::LogDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), shell(dialogShell) {
+    setWindowTitle(QStringLiteral("Data Logging"));
+    setFixedSize(dlu::ToPixelsX(251), dlu::ToPixelsY(110));
+
+    Place(new QLabel(QStringLiteral("Log File Location"), this), 0, 7, 7, 100, 8);
+    pathEdit = Place(new QLineEdit(this), 1033, 7, 17, 215, 14);
+    auto* browse = Place(new QPushButton(QStringLiteral("..."), this), 1034, 226, 17, 18, 14);
+    Place(new QLabel(QStringLiteral("Sample Period (msecs)"), this), 0, 7, 38, 80, 8);
+    periodEdit = NumberField(this, 1011, 90, 36, 40, 1000);
+    Place(new QGroupBox(QStringLiteral("Logging Duration"), this), 0, 7, 53, 237, 37);
+    modeGroup = new QButtonGroup(this);
+    auto* pointsRadio =
+        Place(new QRadioButton(QStringLiteral("Number of Points"), this), kPointsMode, 13, 72, 64, 10);
+    pointsEdit = NumberField(this, 1013, 80, 70, 34, 5000000);
+    auto* timeRadio = Place(new QRadioButton(QStringLiteral("Time"), this), kTimeMode, 118, 72, 28, 10);
+    for (QRadioButton* radio : {pointsRadio, timeRadio}) {
+        // The text stands left of the button.
+        radio->setLayoutDirection(Qt::RightToLeft);
+        modeGroup->addButton(radio, ControlIdOf(radio));
+    }
+    Place(new QLabel(QStringLiteral("Hours"), this), 0, 150, 61, 27, 8);
+    Place(new QLabel(QStringLiteral("Minutes"), this), 0, 178, 61, 27, 8);
+    Place(new QLabel(QStringLiteral("Seconds"), this), 0, 206, 61, 30, 8);
+    hoursEdit = NumberField(this, 1015, 150, 70, 24, 60);
+    minutesEdit = NumberField(this, 1017, 178, 70, 24, 60);
+    secondsEdit = NumberField(this, 1019, 206, 70, 24, 60);
+    auto* start = Place(new QPushButton(QStringLiteral("Start Logging"), this), 1, 69, 93, 60, 14);
+    start->setDefault(true);
+    auto* cancel = Place(new QPushButton(QStringLiteral("Cancel"), this), 2, 135, 93, 50, 14);
+
+    connect(pointsRadio, &QRadioButton::clicked, this, &LogDlg::OnPointsMode);
+    connect(timeRadio, &QRadioButton::clicked, this, &LogDlg::OnTimeMode);
+    connect(browse, &QPushButton::clicked, this, &LogDlg::OnBrowse);
+    connect(start, &QPushButton::clicked, this, &LogDlg::OnStartLogging);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void LogDlg::SetLogSettings(std::int32_t points, std::int32_t period, std::int32_t mode,
+                            const std::wstring& path) {
+    pointCount = points;
+    samplePeriod = period;
+    durationMode = mode;
+    logPath = path;
+    const LogDuration duration = LogDuration::OfPoints(points, period);
+    hours = duration.hours;
+    minutes = duration.minutes;
+    seconds = duration.seconds;
+    periodEdit->SetValue(samplePeriod);
+    pointsEdit->SetValue(pointCount);
+    hoursEdit->SetValue(hours);
+    minutesEdit->SetValue(minutes);
+    secondsEdit->SetValue(seconds);
+}
+
+bool LogDlg::Run() {
+    return shell.RunModal("LogDlg", [this] {
+        return exec() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
+    }) == DialogResult::Ok;
+}
+
+bool LogDlg::ConfirmOverwrite(ShellOwner mainWindow) {
+    if (!Files::Attributes(logPath)) return true;
+    MessageBoxRequest box;
+    box.owner = mainWindow;
+    box.title = "File Exists";
+    box.text = "Warning you are about to overwrite an existing log file.\nDo you wish to continue?";
+    box.buttons = ShellButtons::OkCancel;
+    return shell.ShowMessageBox(box) == ShellAnswer::Ok;
+}
+
+void LogDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) OnInitDialog();
+}
+
+void LogDlg::OnInitDialog() {
+    periodEdit->SetValue(samplePeriod);
+    pointsEdit->SetValue(pointCount);
+    hoursEdit->SetValue(hours);
+    minutesEdit->SetValue(minutes);
+    secondsEdit->SetValue(seconds);
+    logPath = Files::WidePath(NextFreeName(Files::NativePath(logPath)));
+    pathEdit->setText(ToQString(logPath));
+    // A mode that is neither (a damaged preferences file) counts as points.
+    const bool timeMode = durationMode == kTimeMode;
+    modeGroup->button(timeMode ? kTimeMode : kPointsMode)->setChecked(true);
+    EnableDurationFields(timeMode);
+    activateWindow();
+}
+
+void LogDlg::EnableDurationFields(bool timeMode) {
+    pointsEdit->setEnabled(!timeMode);
+    for (LongEdit* edit : {hoursEdit, minutesEdit, secondsEdit}) edit->setEnabled(timeMode);
+}
+
+void LogDlg::OnPointsMode() {
+    EnableDurationFields(false);
+}
+
+void LogDlg::OnTimeMode() {
+    EnableDurationFields(true);
+}
+
+void LogDlg::OnBrowse() {
+    FileDialogRequest request;
+    request.owner = QtShell::OwnerOf(this);
+    request.defaultExtension = "adc";
+    request.filter = "ADC Files (*.adc)|*.adc|All Files (*.*)|*.*||";
+    const std::filesystem::path current = Files::NativePath(logPath);
+    request.initialName = NextFreeName(current).string();
+    request.initialFolder = current.parent_path().string();
+    if (const auto chosen = shell.SaveFileDialog(request)) {
+        logPath = QString::fromStdString(*chosen).toStdWString();
+        pathEdit->setText(ToQString(logPath));
+    }
+}
+
+void LogDlg::OnStartLogging() {
+    // A shortcut can confirm while a field still has the focus and an
+    // unchecked entry.
+    for (LongEdit* edit : {periodEdit, pointsEdit, hoursEdit, minutesEdit, secondsEdit}) edit->Validate();
+    const bool timeMode = modeGroup->checkedId() == kTimeMode;
+    const LogDuration duration{hoursEdit->Value(), minutesEdit->Value(), secondsEdit->Value()};
+    const auto timedPoints = duration.Points(periodEdit->Value());
+    if (timeMode && !timedPoints) {
+        // With no time between samples, a time says nothing about how many
+        // to take; the settings stay as they were until the user decides.
+        MessageBoxRequest box;
+        box.owner = QtShell::OwnerOf(this);
+        box.title = "Data Logging";
+        box.text =
+            "A sample period of 0 ms logs as fast as the controller answers, so a logging time gives no "
+            "number of points.\nPlease enter a sample period of at least 1 ms, or log a number of points.";
+        box.icon = ShellIcon::Warning;
+        shell.ShowMessageBox(box);
+        periodEdit->setFocus();
+        return;
+    }
+    hours = duration.hours;
+    minutes = duration.minutes;
+    seconds = duration.seconds;
+    samplePeriod = periodEdit->Value();
+    durationMode = timeMode ? kTimeMode : kPointsMode;
+    pointCount = timeMode ? *timedPoints : pointsEdit->Value();
+    logPath = pathEdit->text().toStdWString();
+    accept();
+}
