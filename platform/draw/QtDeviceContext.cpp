@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
@@ -19,11 +20,11 @@ QColor ToQColor(ColorRef color) {
 // callers then stop one pixel short of the end point themselves, because
 // Qt's flat caps drop the pixel at the larger coordinate whatever the
 // direction of the line.
-QPen MakeQPen(ColorRef color, DcPenStyle style) {
+QPen MakeQPen(ColorRef color, DcPenStyle style, Qt::PenCapStyle cap) {
     Qt::PenStyle qstyle = Qt::SolidLine;
     if (style == DcPenStyle::Dot) qstyle = Qt::DotLine;
     if (style == DcPenStyle::Dash) qstyle = Qt::DashLine;
-    QPen qpen(QBrush(ToQColor(color)), 1, qstyle, Qt::SquareCap, Qt::MiterJoin);
+    QPen qpen(QBrush(ToQColor(color)), 1, qstyle, cap, Qt::MiterJoin);
     qpen.setCosmetic(true);
     return qpen;
 }
@@ -79,7 +80,8 @@ QtDeviceContext::QtDeviceContext(QPainter& activePainter, std::string pinned)
     painter.setClipping(false);
     painter.setBackgroundMode(Qt::TransparentMode);
     baseTransform = painter.transform();
-    painter.setPen(MakeQPen(pen.color, pen.style));
+    rasterTarget = painter.paintEngine() != nullptr && painter.paintEngine()->type() == QPaintEngine::Raster;
+    painter.setPen(MakeQPen(pen.color, pen.style, Qt::SquareCap));
 }
 
 QtDeviceContext::~QtDeviceContext() {
@@ -168,43 +170,52 @@ void QtDeviceContext::MoveTo(std::int32_t x, std::int32_t y) {
 }
 
 void QtDeviceContext::LineTo(std::int32_t x, std::int32_t y) {
-    std::vector<QPoint> diagonal;
-    DrawSegment(current, DcPoint{x, y}, diagonal);
-    FlushPoints(diagonal);
+    const DcPoint points[] = {current, DcPoint{x, y}};
+    Polyline(points);
     current = DcPoint{x, y};
 }
 
 void QtDeviceContext::Polyline(std::span<const DcPoint> points) {
-    std::vector<QPoint> diagonal;
-    for (std::size_t i = 1; i < points.size(); ++i) DrawSegment(points[i - 1], points[i], diagonal);
-    FlushPoints(diagonal);
+    if (!rasterTarget) {
+        // On paper or in a PDF the trace stays one vector path; the end-pixel
+        // rule has no meaning at device resolution.
+        std::vector<QPoint> path;
+        path.reserve(points.size());
+        for (const DcPoint& p : points) {
+            if (path.empty() || path.back() != QPoint(p.x, p.y)) path.emplace_back(p.x, p.y);
+        }
+        if (path.size() < 2) return;
+        UsePen(MakeQPen(pen.color, pen.style, Qt::FlatCap));
+        painter.drawPolyline(path.data(), static_cast<int>(path.size()));
+        return;
+    }
+    const DcRect box = GetClipBox();
+    std::vector<QPoint> slanted;
+    for (std::size_t i = 1; i < points.size(); ++i) DrawSegment(points[i - 1], points[i], box, slanted);
+    if (slanted.empty()) return;
+    UsePen(MakeQPen(pen.color, DcPenStyle::Solid, Qt::SquareCap));
+    painter.drawPoints(slanted.data(), static_cast<int>(slanted.size()));
 }
 
-void QtDeviceContext::DrawSegment(DcPoint from, DcPoint to, std::vector<QPoint>& diagonal) {
+void QtDeviceContext::DrawSegment(DcPoint from, DcPoint to, const DcRect& box, std::vector<QPoint>& slanted) {
     if (from == to) return;
-    UsePen(MakeQPen(pen.color, pen.style));
     if (from.x == to.x || from.y == to.y) {
         const int stepX = to.x > from.x ? 1 : (to.x < from.x ? -1 : 0);
         const int stepY = to.y > from.y ? 1 : (to.y < from.y ? -1 : 0);
+        UsePen(MakeQPen(pen.color, pen.style, Qt::SquareCap));
         painter.drawLine(QPoint(from.x, from.y), QPoint(to.x - stepX, to.y - stepY));
     } else if (pen.style == DcPenStyle::Solid) {
-        const DcRect box = GetClipBox();
-        RasterizeSegment(from, to, box, diagonal);
+        RasterizeSegment(from, to, box, slanted);
     } else {
         // Patterned pens only ever draw the rubber band, whose edges are
         // upright; a slanted patterned line may keep its end pixel.
+        UsePen(MakeQPen(pen.color, pen.style, Qt::SquareCap));
         painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
     }
 }
 
-void QtDeviceContext::FlushPoints(const std::vector<QPoint>& diagonal) {
-    if (diagonal.empty()) return;
-    UsePen(MakeQPen(pen.color, DcPenStyle::Solid));
-    painter.drawPoints(diagonal.data(), static_cast<int>(diagonal.size()));
-}
-
 void QtDeviceContext::SetPixel(std::int32_t x, std::int32_t y, ColorRef color) {
-    UsePen(MakeQPen(color, DcPenStyle::Solid));
+    UsePen(MakeQPen(color, DcPenStyle::Solid, Qt::SquareCap));
     painter.drawPoint(x, y);
 }
 

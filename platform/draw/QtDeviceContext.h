@@ -16,7 +16,9 @@ class QPainter;
 // QPixmap, QPrinter or QPdfWriter. The painter's transform at construction
 // defines device pixels; the viewport origin is applied on top of it. Lines
 // are aliased and one device pixel wide whatever the resolution, so a printer
-// page gets the same hairlines as the screen.
+// page gets the same hairlines as the screen. On an image the lines follow
+// the pixel rules exactly (drawn pixel by pixel where Qt's own rules differ);
+// on a printer or PDF writer they stay vector paths.
 class QtDeviceContext : public DeviceContext {
   public:
     // A pinned face replaces every face asked for, so that a render does not
@@ -60,14 +62,15 @@ class QtDeviceContext : public DeviceContext {
   private:
     const QFont& CurrentQFont();
     void UsePen(const QPen& qpen);
-    // Upright segments are drawn at once; the pixels of slanted ones are
-    // gathered and painted together by FlushPoints.
-    void DrawSegment(DcPoint from, DcPoint to, std::vector<QPoint>& diagonal);
-    void FlushPoints(const std::vector<QPoint>& diagonal);
+    // Upright segments are drawn at once; the pixels of slanted ones inside
+    // the box are gathered for the caller to paint together.
+    void DrawSegment(DcPoint from, DcPoint to, const DcRect& box, std::vector<QPoint>& slanted);
 
     QPainter& painter;
     QTransform baseTransform;
     std::string pinnedFace;
+    // Pixels (an image) rather than a page description (a printer, a PDF).
+    bool rasterTarget = true;
     DcFont font;
     std::optional<QFont> qfont;
     DcPen pen;
