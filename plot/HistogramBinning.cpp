@@ -1,6 +1,7 @@
 #include "plot/HistogramBinning.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -53,6 +54,28 @@ Layout MakeLayout(double a, double binWidth) {
     return layout;
 }
 
+// How often the most frequent bin number occurs. A hash count rather than a
+// sort: the samples outside the kept bins are as many as the samples at most,
+// and this runs at every status update.
+double LargestRepeat(const std::vector<std::int64_t>& bins) {
+    if (bins.empty()) return 0.0;
+    std::size_t capacity = 16;
+    while (capacity < 2 * bins.size()) capacity *= 2;
+    const std::size_t mask = capacity - 1;
+    const int shift = 64 - std::countr_zero(capacity);
+    std::vector<std::int64_t> keys(capacity);
+    std::vector<std::int32_t> counts(capacity, 0);
+    std::int32_t largest = 0;
+    for (std::int64_t bin : bins) {
+        std::size_t slot =
+            static_cast<std::size_t>((static_cast<std::uint64_t>(bin) * 0x9E3779B97F4A7C15ull) >> shift);
+        while (counts[slot] != 0 && keys[slot] != bin) slot = (slot + 1) & mask;
+        keys[slot] = bin;
+        largest = std::max(largest, ++counts[slot]);
+    }
+    return largest;
+}
+
 }  // namespace
 
 HistogramBins BinSamples(const std::vector<double>& samples, double binWidth, std::size_t keepBins) {
@@ -91,12 +114,6 @@ HistogramBins BinSamples(const std::vector<double>& samples, double binWidth, st
     }
 
     result.maxCount = *std::max_element(result.counts.begin(), result.counts.end());
-    std::sort(outside.begin(), outside.end());
-    for (std::size_t i = 0; i < outside.size();) {
-        std::size_t end = i;
-        while (end < outside.size() && outside[end] == outside[i]) ++end;
-        result.maxCount = std::max(result.maxCount, static_cast<double>(end - i));
-        i = end;
-    }
+    result.maxCount = std::max(result.maxCount, LargestRepeat(outside));
     return result;
 }

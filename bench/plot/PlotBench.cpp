@@ -1,0 +1,122 @@
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/draw/QtDeviceContext.h"
+#include "platform/draw/RecordingDeviceContext.h"
+#include "plot/HistogramPlot.h"
+#include "plot/LinePlot.h"
+#include "plot/MapCoords.h"
+
+namespace {
+
+constexpr int kSamples = 30000;
+constexpr int kWidth = 900;
+constexpr int kHeight = 600;
+
+std::vector<double> Noise(int spread, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> code(-spread, spread);
+    std::vector<double> samples(kSamples);
+    for (double& s : samples) s = code(random);
+    return samples;
+}
+
+QImage Surface() {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+LinePlot NoisyLinePlot() {
+    LinePlot plot;
+    plot.windowLength = kSamples;
+    plot.SetData(Noise(300, 1));
+    return plot;
+}
+
+void BM_LinePlotDraw(benchmark::State& state) {
+    LinePlot plot = NoisyLinePlot();
+    QImage image = Surface();
+    QPainter painter(&image);
+    QtDeviceContext dc(painter);
+    for (auto _ : state) plot.Draw(dc, kWidth, kHeight, false);
+}
+BENCHMARK(BM_LinePlotDraw)->Unit(benchmark::kMicrosecond);
+
+// The same 30000 device points as one polyline, nothing else drawn.
+void BM_BarePolyline(benchmark::State& state) {
+    LinePlot plot = NoisyLinePlot();
+    RecordingDeviceContext recording(kWidth, kHeight);
+    plot.Draw(recording, kWidth, kHeight, false);
+    std::vector<QPoint> points;
+    for (const DcPoint& p : MapCoords::ToPoints(plot.xMapped, plot.yMapped)) points.emplace_back(p.x, p.y);
+    QImage image = Surface();
+    QPainter painter(&image);
+    QPen pen(QColor(0, 255, 255), 1);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    for (auto _ : state) painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+}
+BENCHMARK(BM_BarePolyline)->Unit(benchmark::kMicrosecond);
+
+void HistogramRun(benchmark::State& state, int spread) {
+    const std::vector<double> samples = Noise(spread, 2);
+    HistogramPlot plot;
+    QImage image = Surface();
+    QPainter painter(&image);
+    QtDeviceContext dc(painter);
+    for (auto _ : state) {
+        plot.SetData(samples);
+        plot.Draw(dc, kWidth, kHeight, false);
+    }
+}
+
+void BM_HistogramWideSpread(benchmark::State& state) {
+    HistogramRun(state, 500000);
+}
+BENCHMARK(BM_HistogramWideSpread)->Unit(benchmark::kMicrosecond);
+
+void BM_HistogramNarrowSpread(benchmark::State& state) {
+    HistogramRun(state, 5);
+}
+BENCHMARK(BM_HistogramNarrowSpread)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+void PrintRatio(RatioReporter& reporter, const char* what, const char* ours, const char* baseline,
+                const char* target) {
+    const double a = reporter.times[ours];
+    const double b = reporter.times[baseline];
+    if (a > 0 && b > 0) std::printf("%s: %.3f (target %s)\n", what, a / b, target);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatio(reporter, "LinePlot::Draw of 30000 samples / bare drawPolyline of 30000 points",
+               "BM_LinePlotDraw", "BM_BarePolyline", "<= 0.25");
+    PrintRatio(reporter, "Histogram SetData + Draw, codes over +-500000 / over +-5", "BM_HistogramWideSpread",
+               "BM_HistogramNarrowSpread", "<= 3");
+    benchmark::Shutdown();
+    return 0;
+}
