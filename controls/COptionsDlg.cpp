@@ -15,9 +15,9 @@
 namespace {
 
 template <typename T>
-T* Place(T* control, int id, int x, int y, int width, int height) {
+T* Place(const DialogUnits& units, T* control, int id, int x, int y, int width, int height) {
     if (id != 0) SetControlId(control, id);
-    control->setGeometry(dlu::ToPixels(x, y, width, height));
+    control->setGeometry(units.Rect(x, y, width, height));
     return control;
 }
 
@@ -29,18 +29,22 @@ constexpr int kSpinWidth = 10;
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Options"));
-    setFixedSize(dlu::ToPixelsX(172), dlu::ToPixelsY(86));
+    QFont dialogFont = font();
+    dialogFont.setPointSize(8);
+    setFont(dialogFont);
+    const DialogUnits units(dialogFont);
+    setFixedSize(units.X(172), units.Y(86));
 
-    auto* ok = Place(new QPushButton(QStringLiteral("OK"), this), 1, 29, 65, 50, 14);
+    auto* ok = Place(units, new QPushButton(QStringLiteral("OK"), this), 1, 29, 66, 50, 14);
     ok->setDefault(true);
-    auto* cancel = Place(new QPushButton(QStringLiteral("Cancel"), this), 2, 93, 65, 50, 14);
-    Place(new QLabel(QStringLiteral("# Samps RMS Noise Calc"), this), 0, 7, 7, 80, 8);
-    rmsCountEdit = Place(new LongEdit(this), 1004, 7, 17, 60 - kSpinWidth, 14);
-    rmsSpin = Place(new SpinControl(this), 1005, 67 - kSpinWidth, 17, kSpinWidth, 14);
-    Place(new QLabel(QStringLiteral("# Samps Displayed"), this), 0, 7, 36, 80, 8);
-    sampleCountEdit = Place(new LongEdit(this), 1006, 7, 46, 60 - kSpinWidth, 14);
-    samplesSpin = Place(new SpinControl(this), 1007, 67 - kSpinWidth, 46, kSpinWidth, 14);
-    Place(new QGroupBox(QStringLiteral("Display Units"), this), 0, 88, 7, 77, 50);
+    auto* cancel = Place(units, new QPushButton(QStringLiteral("Cancel"), this), 2, 93, 66, 50, 14);
+    Place(units, new QLabel(QStringLiteral("# Samps RMS Noise Calc"), this), 0, 7, 7, 88, 8);
+    rmsCountEdit = Place(units, new LongEdit(this), 1004, 7, 17, 54 - kSpinWidth, 14);
+    rmsSpin = Place(units, new SpinControl(this), 1005, 61 - kSpinWidth, 17, kSpinWidth, 14);
+    Place(units, new QLabel(QStringLiteral("# Samps Displayed"), this), 0, 7, 37, 88, 8);
+    sampleCountEdit = Place(units, new LongEdit(this), 1006, 7, 47, 54 - kSpinWidth, 14);
+    samplesSpin = Place(units, new SpinControl(this), 1007, 61 - kSpinWidth, 47, kSpinWidth, 14);
+    Place(units, new QGroupBox(QStringLiteral("Display Units"), this), 0, 97, 7, 70, 50);
     unitsGroup = new QButtonGroup(this);
     const struct {
         int id;
@@ -48,9 +52,9 @@ COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
         int y;
     } radios[] = {{kVoltsId, "Volts (nominal)", 19}, {kCountsId, "ADC Counts", 31}, {kPpmId, "PPM", 43}};
     for (const auto& radio : radios) {
-        unitsGroup->addButton(
-            Place(new QRadioButton(QString::fromLatin1(radio.text), this), radio.id, 95, radio.y, 66, 10),
-            radio.id);
+        unitsGroup->addButton(Place(units, new QRadioButton(QString::fromLatin1(radio.text), this), radio.id,
+                                    102, radio.y, 62, 10),
+                              radio.id);
     }
 
     rmsCountEdit->SetRange(2, 256);

@@ -19,14 +19,15 @@
 namespace {
 
 template <typename T>
-T* Place(T* control, int id, int x, int y, int width, int height) {
+T* Place(const DialogUnits& units, T* control, int id, int x, int y, int width, int height) {
     if (id != 0) SetControlId(control, id);
-    control->setGeometry(dlu::ToPixels(x, y, width, height));
+    control->setGeometry(units.Rect(x, y, width, height));
     return control;
 }
 
-LongEdit* NumberField(QWidget* parent, int id, int x, int y, int width, std::int32_t maximum) {
-    auto* edit = Place(new LongEdit(parent), id, x, y, width, 14);
+LongEdit* NumberField(const DialogUnits& units, QWidget* parent, int id, int x, int y, int width,
+                      std::int32_t maximum) {
+    auto* edit = Place(units, new LongEdit(parent), id, x, y, width, 14);
     edit->SetRange(0, maximum);
     edit->SetDigitsOnly(true);
     return edit;
@@ -40,33 +41,38 @@ QString ToQString(const std::wstring& path) {
 
 LogDlg::LogDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), shell(dialogShell) {
     setWindowTitle(QStringLiteral("Data Logging"));
-    setFixedSize(dlu::ToPixelsX(251), dlu::ToPixelsY(110));
+    QFont dialogFont = font();
+    dialogFont.setPointSize(8);
+    setFont(dialogFont);
+    const DialogUnits units(dialogFont);
+    setFixedSize(units.X(251), units.Y(110));
 
-    Place(new QLabel(QStringLiteral("Log File Location"), this), 0, 7, 7, 100, 8);
-    pathEdit = Place(new QLineEdit(this), 1033, 7, 17, 215, 14);
-    auto* browse = Place(new QPushButton(QStringLiteral("..."), this), 1034, 226, 17, 18, 14);
-    Place(new QLabel(QStringLiteral("Sample Period (msecs)"), this), 0, 7, 38, 80, 8);
-    periodEdit = NumberField(this, 1011, 90, 36, 40, 1000);
-    Place(new QGroupBox(QStringLiteral("Logging Duration"), this), 0, 7, 53, 237, 37);
+    Place(units, new QLabel(QStringLiteral("Log File Location"), this), 0, 7, 7, 100, 8);
+    pathEdit = Place(units, new QLineEdit(this), 1033, 7, 17, 215, 14);
+    auto* browse = Place(units, new QPushButton(QStringLiteral("..."), this), 1034, 226, 17, 18, 14);
+    Place(units, new QLabel(QStringLiteral("Sample Period (msecs)"), this), 0, 7, 38, 84, 8);
+    periodEdit = NumberField(units, this, 1011, 94, 36, 40, 1000);
+    Place(units, new QGroupBox(QStringLiteral("Logging Duration"), this), 0, 7, 51, 237, 42);
     modeGroup = new QButtonGroup(this);
     auto* pointsRadio =
-        Place(new QRadioButton(QStringLiteral("Number of Points"), this), kPointsMode, 13, 72, 64, 10);
-    pointsEdit = NumberField(this, 1013, 80, 70, 34, 5000000);
-    auto* timeRadio = Place(new QRadioButton(QStringLiteral("Time"), this), kTimeMode, 118, 72, 28, 10);
+        Place(units, new QRadioButton(QStringLiteral("Number of Points"), this), kPointsMode, 13, 77, 74, 10);
+    pointsEdit = NumberField(units, this, 1013, 89, 75, 36, 5000000);
+    auto* timeRadio =
+        Place(units, new QRadioButton(QStringLiteral("Time"), this), kTimeMode, 127, 77, 30, 10);
     for (QRadioButton* radio : {pointsRadio, timeRadio}) {
         // The text stands left of the button.
         radio->setLayoutDirection(Qt::RightToLeft);
         modeGroup->addButton(radio, ControlIdOf(radio));
     }
-    Place(new QLabel(QStringLiteral("Hours"), this), 0, 150, 61, 27, 8);
-    Place(new QLabel(QStringLiteral("Minutes"), this), 0, 178, 61, 27, 8);
-    Place(new QLabel(QStringLiteral("Seconds"), this), 0, 206, 61, 30, 8);
-    hoursEdit = NumberField(this, 1015, 150, 70, 24, 60);
-    minutesEdit = NumberField(this, 1017, 178, 70, 24, 60);
-    secondsEdit = NumberField(this, 1019, 206, 70, 24, 60);
-    auto* start = Place(new QPushButton(QStringLiteral("Start Logging"), this), 1, 69, 93, 60, 14);
+    Place(units, new QLabel(QStringLiteral("Hours"), this), 0, 158, 66, 28, 8);
+    Place(units, new QLabel(QStringLiteral("Minutes"), this), 0, 187, 66, 28, 8);
+    Place(units, new QLabel(QStringLiteral("Seconds"), this), 0, 216, 66, 28, 8);
+    hoursEdit = NumberField(units, this, 1015, 158, 75, 26, 60);
+    minutesEdit = NumberField(units, this, 1017, 187, 75, 26, 60);
+    secondsEdit = NumberField(units, this, 1019, 216, 75, 26, 60);
+    auto* start = Place(units, new QPushButton(QStringLiteral("Start Logging"), this), 1, 69, 95, 60, 14);
     start->setDefault(true);
-    auto* cancel = Place(new QPushButton(QStringLiteral("Cancel"), this), 2, 135, 93, 50, 14);
+    auto* cancel = Place(units, new QPushButton(QStringLiteral("Cancel"), this), 2, 135, 95, 50, 14);
 
     connect(pointsRadio, &QRadioButton::clicked, this, &LogDlg::OnPointsMode);
     connect(timeRadio, &QRadioButton::clicked, this, &LogDlg::OnTimeMode);

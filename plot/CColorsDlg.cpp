@@ -13,9 +13,9 @@
 namespace {
 
 template <typename T>
-T* Place(T* control, int id, int x, int y, int width, int height) {
-    SetControlId(control, id);
-    control->setGeometry(dlu::ToPixels(x, y, width, height));
+T* Place(const DialogUnits& units, T* control, int id, int x, int y, int width, int height) {
+    if (id != 0) SetControlId(control, id);
+    control->setGeometry(units.Rect(x, y, width, height));
     return control;
 }
 
@@ -35,17 +35,18 @@ CColorsDlg::CColorsDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), s
     QFont dialogFont = font();
     dialogFont.setPointSize(8);
     setFont(dialogFont);
-    setFixedSize(dlu::ToPixelsX(197), dlu::ToPixelsY(114));
+    const DialogUnits units(dialogFont);
+    setFixedSize(units.X(197), units.Y(114));
 
-    auto* defaultScheme = Place(new QRadioButton(QStringLiteral("Default Color Scheme"), this),
+    auto* defaultScheme = Place(units, new QRadioButton(QStringLiteral("Default Color Scheme"), this),
                                 kDefaultSchemeId, 11, 8, 85, 10);
-    auto* lightScheme =
-        Place(new QRadioButton(QStringLiteral("Light Color Scheme"), this), kLightSchemeId, 11, 21, 85, 10);
-    auto* customScheme =
-        Place(new QRadioButton(QStringLiteral("Custom Color Scheme"), this), kCustomSchemeId, 11, 34, 85, 10);
+    auto* lightScheme = Place(units, new QRadioButton(QStringLiteral("Light Color Scheme"), this),
+                              kLightSchemeId, 11, 21, 85, 10);
+    auto* customScheme = Place(units, new QRadioButton(QStringLiteral("Custom Color Scheme"), this),
+                               kCustomSchemeId, 11, 34, 85, 10);
     // A frame only: it overlaps the last radio button and must not take its
     // clicks.
-    Place(new QGroupBox(this), 1035, 7, 41, 183, 48)->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Place(units, new QGroupBox(this), 1035, 7, 41, 183, 48)->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const struct {
         int swatchId;
@@ -58,14 +59,14 @@ CColorsDlg::CColorsDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), s
                 {1027, 99, 51, 1021, "Data", 51},
                 {1030, 99, 69, 1022, "Data (Printing)", 68}};
     for (std::size_t i = 0; i < swatches.size(); ++i) {
-        swatches[i] = Place(new ColorSwatch(this), rows[i].swatchId, rows[i].x, rows[i].y, 21, 14);
-        colorButtons[i] = Place(new QPushButton(QString::fromLatin1(rows[i].text), this), rows[i].buttonId,
-                                rows[i].x + 26, rows[i].buttonY, 55, 14);
+        swatches[i] = Place(units, new ColorSwatch(this), rows[i].swatchId, rows[i].x, rows[i].y, 21, 14);
+        colorButtons[i] = Place(units, new QPushButton(QString::fromLatin1(rows[i].text), this),
+                                rows[i].buttonId, rows[i].x + 26, rows[i].buttonY, 55, 14);
     }
 
-    auto* ok = Place(new QPushButton(QStringLiteral("OK"), this), 1, 48, 93, 50, 14);
+    auto* ok = Place(units, new QPushButton(QStringLiteral("OK"), this), 1, 48, 93, 50, 14);
     ok->setDefault(true);
-    auto* cancel = Place(new QPushButton(QStringLiteral("Cancel"), this), 2, 102, 93, 50, 14);
+    auto* cancel = Place(units, new QPushButton(QStringLiteral("Cancel"), this), 2, 102, 93, 50, 14);
 
     connect(defaultScheme, &QRadioButton::clicked, this, [this] { UseScheme(kDefaultScheme); });
     connect(lightScheme, &QRadioButton::clicked, this, [this] { UseScheme(kLightScheme); });

@@ -11,6 +11,7 @@
 #include "controls/ControlId.h"
 #include "controls/LongEdit.h"
 #include "controls/SpinControl.h"
+#include "tests/controls/ClippedTexts.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(OptionsDlgTest, ControlsInTemplateOrder) {
               "1:OK|2:Cancel|0:# Samps RMS Noise Calc|1004:|1005:|0:# Samps Displayed|1006:|1007:|"
               "0:Display Units|1008:Volts (nominal)|1009:ADC Counts|1010:PPM");
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Options"));
-    EXPECT_EQ(dialog.size(), QSize(258, 140));
+    EXPECT_EQ(ClippedTexts(dialog), "");
 }
 
 TEST_F(OptionsDlgTest, OpeningShowsTheSettings) {

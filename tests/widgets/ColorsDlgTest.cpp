@@ -9,6 +9,7 @@
 #include "controls/ControlId.h"
 #include "platform/shell/ScriptedShell.h"
 #include "plot/CColorsDlg.h"
+#include "tests/controls/ClippedTexts.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(ColorsDlgTest, ControlsInTemplateOrder) {
               "1032:Default Color Scheme|1033:Light Color Scheme|1034:Custom Color Scheme|1035:|1023:|"
               "1016:Background|1024:|1018:Axes|1027:|1021:Data|1030:|1022:Data (Printing)|1:OK|2:Cancel");
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Choose Color Scheme"));
-    EXPECT_EQ(dialog.size(), QSize(296, 185));
+    EXPECT_EQ(ClippedTexts(dialog), "");
 }
 
 TEST_F(ColorsDlgTest, SchemeIsRecognisedFromTheColours) {

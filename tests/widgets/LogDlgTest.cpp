@@ -13,6 +13,7 @@
 #include "datafiles/LogDlg.h"
 #include "platform/shell/QtShell.h"
 #include "platform/shell/ScriptedShell.h"
+#include "tests/controls/ClippedTexts.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ TEST_F(LogDlgTest, ControlsAndTexts) {
               "1012:Number of Points|1013:|1014:Time|0:Hours|0:Minutes|0:Seconds|1015:|1017:|1019:|"
               "1:Start Logging|2:Cancel");
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Data Logging"));
+    EXPECT_EQ(ClippedTexts(dialog), "");
 }
 
 TEST_F(LogDlgTest, SettingsGiveTheTimeFields) {
