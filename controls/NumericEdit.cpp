@@ -51,5 +51,6 @@ void NumericEdit::keyPressEvent(QKeyEvent* event) {
 
 void NumericEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    Validate();
+    // The field's own context menu (to paste, say) does not end the entry.
+    if (event->reason() != Qt::PopupFocusReason) Validate();
 }

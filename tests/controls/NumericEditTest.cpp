@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -168,6 +170,21 @@ TEST(LongEdit, TabEnterAndFocusLossValidate) {
         EXPECT_EQ(edit->Value(), 100);
         EXPECT_EQ(edit->text(), QStringLiteral("100"));
     }
+}
+
+// The field's context menu takes the focus for a moment; the entry goes on.
+TEST(LongEdit, ContextMenuDoesNotEndTheEntry) {
+    FieldHost host;
+    auto* edit = host.Add<LongEdit>();
+    edit->SetRange(100, 30000);
+    edit->SetValue(1000);
+    edit->setText(QStringLiteral("5"));
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit, &popup);
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+    QFocusEvent leave(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(edit, &leave);
+    EXPECT_EQ(edit->text(), QStringLiteral("100"));
 }
 
 TEST(LongEdit, CorrectionPutsCaretAtStart) {
