@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquisition/DataCapture.h"
@@ -238,6 +240,29 @@ TEST(DataCaptureSamples, UnplugAfterNSamplesFailsPromptlyAndIsAnnounced) {
     DataCapture again(sim.driver);
     EXPECT_TRUE(again.IsOpen());
     EXPECT_EQ(events.back(), std::make_pair(sim.serial, true));
+}
+
+TEST(DataCaptureSamples, UnplugFromAnotherThreadEndsTheReadingLoop) {
+    Simulated sim("1");
+    DataCapture capture(sim.driver);
+    capture.Reset();
+    std::atomic<int> samples{0};
+    std::atomic<bool> failed{false};
+    std::thread reader([&] {
+        try {
+            for (;;) {
+                capture.ReadSample();
+                ++samples;
+            }
+        } catch (const ReadDataException&) {
+            failed = true;
+        }
+    });
+    while (samples < 100) std::this_thread::yield();
+    sim.driver->Unplug(sim.serial);
+    reader.join();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(capture.IsOpen());
 }
 
 }  // namespace
