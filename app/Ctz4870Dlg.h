@@ -2,43 +2,49 @@
 
 #include <QDialog>
 #include <QIcon>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "acquisition/SampleWindow.h"
+#include "acquisition/CaptureOwner.h"
 #include "app/AppSettings.h"
 #include "plot/Color.h"
+#include "plot/HistogramPlot.h"
+#include "plot/LinePlot.h"
 
+class CDoubleEdit;
 class CTitle;
-class DataCapture;
 class DeviceMonitor;
+class LongEdit;
+class MainMenu;
+class PlotPanel;
 class PollingUsbDriver;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QWidget;
 class Shell;
+struct ShellOwner;
 class UsbDriver;
 enum class DeviceEvent;
 
 // The program's only window and the owner of everything that lives while it
 // runs: the controller link, the sample windows, the plots and their panels,
 // the settings dialogs, the view flags and colours, and the flags shared with
-// the worker thread.
+// the worker thread (those three, the link and the sample windows are the
+// CaptureOwner part).
 //
 // Member definitions are split by responsibility:
-//   Ctz4870Dlg.cpp         construction, the controls, initialisation
+//   Ctz4870Dlg.cpp         construction, the controls, initialisation, commands
 //   Ctz4870DlgLayout.cpp   layout and painting
 //   Ctz4870DlgCollect.cpp  Collect, Pause, Cancel, Reset, the timer, the status line, shutdown
 //   Ctz4870DlgDevice.cpp   device presence: opening, polling, notifications, the prompt
-// The menu and view commands, data files, logging and printing have files of
-// their own and register their commands in OnCommand's table.
-class Ctz4870Dlg : public QDialog {
+// The view commands, data files, logging, printing and preferences go in
+// files of their own and register their commands with RegisterCommand from
+// the constructor.
+class Ctz4870Dlg : public QDialog, public CaptureOwner {
     Q_OBJECT
 
   public:
@@ -48,10 +54,12 @@ class Ctz4870Dlg : public QDialog {
     static constexpr int kUnitsPpm = 1010;
 
     static constexpr int kTimerPeriodMs = 15;
-    // Client size of the dialog template (555 by 301 dialog units of an
-    // 8-point dialog font: 6 by 13 pixels per 4 by 8 units at 96 dots per inch).
+    // Client size of the dialog template, 555 by 301 dialog units of an
+    // 8-point dialog font (6 by 13 pixels per 4 by 8 units at 96 dots per
+    // inch). The control positions themselves are client pixels.
     static constexpr int kInitialClientWidth = 833;
     static constexpr int kInitialClientHeight = 489;
+    static constexpr const char* kNoDeviceCaption = "No Device (Tessara - tz4870)";
 
     // Tries once, silently, to open the controller link through `driver`.
     // The shell shows every box and dialog and performs every wait.
@@ -63,13 +71,15 @@ class Ctz4870Dlg : public QDialog {
 
     // Watches for devices coming and going; the window takes ownership.
     void SetDeviceMonitor(std::unique_ptr<DeviceMonitor> monitor);
+    // Folder of the program file, working folder of help and product page.
+    void SetAppFolder(std::string folder) { appFolder = std::move(folder); }
 
-    // Collection (command 1025 and 1026) and the display timer.
+    // Collect / Pause / Cancel (1025) and Reset (1026).
     void OnCollect();
     void OnReset();
     void UpdateStatus();
     void UpdateScale();
-    // File > Exit, and what closing the window runs.
+    // File > Exit; closing the window runs the same shutdown.
     void OnExit();
 
     // Device presence.
@@ -82,59 +92,83 @@ class Ctz4870Dlg : public QDialog {
     void LayoutPlots(int width, int height);
     // The area below the menu bar where every control lives.
     QWidget* Client() const { return client; }
+    MainMenu& Menu() const { return *menu; }
 
-    // Runs the command with the menu or button identifier; unknown ones are
-    // ignored.
+    // Runs the command of a menu item or button; unknown ones are ignored.
     void OnCommand(int id);
+
+    // CaptureOwner: the worker's report reaches the window's thread by post.
+    void ReportWorkerError(const WorkerError& error) noexcept override;
 
     // State the tests and the other parts of the window read.
     const std::wstring& PartName() const { return partName; }
     bool HasLink() const { return dataCapture != nullptr; }
-    bool IsCollecting() const { return collecting; }
-    bool IsWorkerRunning() const { return workerRunning; }
-    bool IsLogging() const { return logging; }
     bool IsTimerRunning() const { return timerId != 0; }
     double DisplayScale() const { return displayScale; }
+    const LinePlot& GetLinePlot() const { return linePlot; }
+    const HistogramPlot& GetHistogramPlot() const { return histogramPlot; }
     int Units() const { return units; }
-    SampleWindow& DisplayWindow() { return displayWindow; }
-
-  signals:
-    // A worker met a hardware error; emitted on the worker's thread, handled
-    // on the window's.
-    void WorkerFailed(int kind);
 
   protected:
     void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+
+  public slots:
+    void done(int result) override;
 
   private:
+    // Stops the display timer for modal or long work and restarts it when the
+    // work is done, unless an enclosing pause will restart it or the work asks
+    // to leave it stopped. Qt's modal loops deliver timer events, so without
+    // this a poll could open the link under an open box.
+    class TimerPause {
+      public:
+        explicit TimerPause(Ctz4870Dlg& dialog);
+        ~TimerPause();
+        TimerPause(const TimerPause&) = delete;
+        TimerPause& operator=(const TimerPause&) = delete;
+        void LeaveStopped() { restart = false; }
+
+      private:
+        Ctz4870Dlg& dialog;
+        bool restart = true;
+    };
+
     // Ctz4870Dlg.cpp
     void CreateControls();
-    void AddToolTips();
     void OnInitDialog();
-    QPushButton* CreateIconButton(int id, const char* member, int left, int icon, bool checkable);
+    QPushButton* CreateIconButton(int id, int left, int icon, bool checkable);
     void SetToolTip(QWidget* control, const QString& text);
+    void RegisterCommand(int id, std::function<void()> handler);
+    static QIcon ResourceIcon(int id);
 
     // Ctz4870DlgCollect.cpp
     void StopTimer();
     void StartTimer();
     void OnTimer();
-    void WaitForWorker(int pollMs);
+    void WaitForWorker(std::chrono::milliseconds poll);
     void SetCollectButton(const char* text, const char* toolTip);
     void EnableSettingsControls(bool enable);
-    void StartCollectionWorker();
-    void OnWorkerFailed(int kind);
-    void ShowError(const char* title, const std::string& text, bool owned = true);
+    void OnWorkerFailed(const WorkerError& error);
+    void ShowError(const char* title, const std::string& text);
+    ShellOwner Owner();
     void Shutdown();
 
+    // Data logging brings its own steps for the timer: moving a batch from
+    // logWindow to the file and the display while its worker runs, and
+    // ending the run once the worker has finished.
+    std::function<void()> logBatchWriter;
+    std::function<void()> logRunEnder;
+    // Preferences are written at shutdown by whoever set this.
+    std::function<void()> preferencesSaver;
+
     // Ctz4870DlgDevice.cpp
-    // A new link through the polling driver, which skips devices that have
-    // already failed the probe; `fullSearch` first forgets those failures, as
-    // the user's own commands do.
+    // A new link. `fullSearch` (the user's own commands) probes every device;
+    // otherwise the devices that already failed the probe are passed over
+    // until they have been unplugged.
     std::unique_ptr<DataCapture> OpenLink(bool fullSearch);
-    void ReleaseLink();
     void PollForDevice();
     void SetCaption(const std::wstring& caption);
 
@@ -143,8 +177,10 @@ class Ctz4870Dlg : public QDialog {
     AppSettings settings;
     std::unique_ptr<DeviceMonitor> deviceMonitor;
     std::map<int, std::function<void()>> commands;
-
     QWidget* client = nullptr;
+    MainMenu* menu = nullptr;
+    int pauseDepth = 0;
+    bool shutDown = false;
 
     std::string appFolder;
     CTitle* title = nullptr;
@@ -163,12 +199,15 @@ class Ctz4870Dlg : public QDialog {
     QCheckBox* fixCenterCheck = nullptr;
     QLabel* refVoltageLabel = nullptr;
     QLabel* binWidthLabel = nullptr;
-
-    std::unique_ptr<DataCapture> dataCapture;
-    SampleWindow displayWindow;
-    SampleWindow logWindow;
+    CDoubleEdit* refVoltageEdit = nullptr;
+    LongEdit* binWidthEdit = nullptr;
+    LongEdit* centerBinEdit = nullptr;
+    PlotPanel* linePanel = nullptr;
+    PlotPanel* histogramPanel = nullptr;
+    LinePlot linePlot;
+    HistogramPlot histogramPlot;
+    // The link, the sample windows and the three run flags are CaptureOwner's.
     QIcon appIcon;
-    std::thread::id workerThread;
     int timerId = 0;
     bool showLinePlot = true;
     bool showHistogram = true;
@@ -178,9 +217,6 @@ class Ctz4870Dlg : public QDialog {
     bool panMode = false;
     bool fullscale = false;
     bool printLandscape = true;
-    std::atomic<bool> collecting{false};
-    std::atomic<bool> workerRunning{false};
-    std::atomic<bool> logging{false};
     Color backColor{0, 0, 0};
     Color axesColor{128, 128, 128};
     Color plotColor{0, 255, 255};
@@ -189,12 +225,10 @@ class Ctz4870Dlg : public QDialog {
     int partCode = 5;
     int resolutionBits = 12;
     // The last link's span factor, kept like partCode and resolutionBits so
-    // that the display scale never has to reach into a link that a failing
-    // worker may be releasing; 1 until a link has been opened.
+    // that the display scale never reaches into a link that a failing worker
+    // may be releasing; 1 until a link has been opened.
     double spanFactor = 1.0;
     double displayScale = 1.0;
     std::string dataPath;
     std::wstring partName = L"NoDevice";
-
-    bool shutDown = false;
 };

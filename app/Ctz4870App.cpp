@@ -1,0 +1,57 @@
+#include "app/Ctz4870App.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <clocale>
+#include <memory>
+#include <stdexcept>
+
+#include "app/AppSettings.h"
+#include "app/Ctz4870Dlg.h"
+#include "app/QuitSignals.h"
+#include "platform/hotplug/DeviceMonitor.h"
+#include "platform/shell/QtShell.h"
+#include "platform/usb/UsbDriver.h"
+
+Ctz4870App::Ctz4870App(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("tz4870"));
+    // Qt takes the user's locale for the C library too; the status line and
+    // the data files are formatted with printf and must keep the point.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+std::string Ctz4870App::AppFolderOf(const std::string& programPath) {
+    for (std::size_t i = programPath.size(); i-- > 1;)
+        if (programPath[i] == '/') return programPath.substr(0, i);
+    return {};
+}
+
+int Ctz4870App::InitInstance() {
+    QtShell shell;
+    std::shared_ptr<UsbDriver> driver;
+    try {
+        driver = MakeUsbDriverFromEnvironment();
+    } catch (const std::invalid_argument& error) {
+        shell.ShowMessageBox({ShellOwner{}, "tz4870", std::string("TZ4870_SIMULATE: ") + error.what(),
+                              ShellButtons::Ok, ShellIcon::Error});
+        return 2;
+    }
+
+    Ctz4870Dlg dialog(driver, shell, AppSettings::FromEnvironment());
+    dialog.SetAppFolder(AppFolderOf(applicationFilePath().toStdString()));
+    dialog.SetDeviceMonitor(MakeDeviceMonitor(driver));
+
+    QuitSignals quitSignals([&dialog] {
+        // A box or dialog open over the window would hold its own loop until
+        // answered; close them first so that the window's loop ends too.
+        for (int i = 0; i < 16; ++i) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal == &dialog) break;
+            modal->close();
+        }
+        dialog.OnExit();
+    });
+
+    dialog.exec();
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+#include <string>
+
+// The program: starts the toolkit, builds the main window, runs it modally
+// and ends when it closes. There is no other window and no loop of the
+// program's own.
+class Ctz4870App : public QApplication {
+    Q_OBJECT
+
+  public:
+    Ctz4870App(int& argc, char** argv);
+
+    // Runs the whole program; the result is the process's exit code.
+    int InitInstance();
+
+    // The folder of the program file: the text before the last '/' found from
+    // the last character down to the second; empty when there is none.
+    static std::string AppFolderOf(const std::string& programPath);
+};

@@ -1,0 +1,266 @@
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimerEvent>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "acquisition/CollectionWorker.h"
+#include "acquisition/DataCapture.h"
+#include "acquisition/Exceptions.h"
+#include "app/CTitle.h"
+#include "app/Ctz4870Dlg.h"
+#include "app/MainMenu.h"
+#include "app/StatusLine.h"
+#include "controls/CDoubleEdit.h"
+#include "controls/LongEdit.h"
+#include "platform/shell/Shell.h"
+#include "plot/PlotPanel.h"
+
+namespace {
+
+constexpr const char* kDeviceNotFoundTitle = "Device not found";
+constexpr const char* kDeviceNotFoundText =
+    "Did not detect a valid device\nPlease plug in an valid device, or close the program to return to "
+    "Tessara";
+
+}  // namespace
+
+Ctz4870Dlg::TimerPause::TimerPause(Ctz4870Dlg& dialog) : dialog(dialog) {
+    ++dialog.pauseDepth;
+    dialog.StopTimer();
+}
+
+Ctz4870Dlg::TimerPause::~TimerPause() {
+    --dialog.pauseDepth;
+    if (restart && dialog.pauseDepth == 0 && !dialog.shutDown) dialog.StartTimer();
+}
+
+void Ctz4870Dlg::StopTimer() {
+    if (timerId == 0) return;
+    killTimer(timerId);
+    timerId = 0;
+}
+
+void Ctz4870Dlg::StartTimer() {
+    StopTimer();
+    timerId = startTimer(kTimerPeriodMs, Qt::PreciseTimer);
+}
+
+void Ctz4870Dlg::timerEvent(QTimerEvent* event) {
+    if (timerId != 0 && event->timerId() == timerId)
+        OnTimer();
+    else
+        QDialog::timerEvent(event);
+}
+
+void Ctz4870Dlg::OnTimer() {
+    if (workerRunning) {
+        if (logging && logBatchWriter) logBatchWriter();
+        UpdateStatus();
+    } else if (logging) {
+        if (logRunEnder) logRunEnder();
+    } else if (!dataCapture) {
+        PollForDevice();
+    }
+}
+
+ShellOwner Ctz4870Dlg::Owner() {
+    return ShellOwner{static_cast<QWidget*>(this)};
+}
+
+void Ctz4870Dlg::ShowError(const char* caption, const std::string& text) {
+    shell.ShowMessageBox({Owner(), caption, text, ShellButtons::Ok, ShellIcon::Error});
+}
+
+void Ctz4870Dlg::WaitForWorker(std::chrono::milliseconds poll) {
+    while (workerRunning) std::this_thread::sleep_for(poll);
+}
+
+void Ctz4870Dlg::SetCollectButton(const char* text, const char* toolTip) {
+    collectButton->setText(QString::fromUtf8(text));
+    SetToolTip(collectButton, QString::fromUtf8(toolTip));
+}
+
+void Ctz4870Dlg::EnableSettingsControls(bool enable) {
+    colorsButton->setEnabled(enable);
+    optionsButton->setEnabled(enable);
+    logButton->setEnabled(enable);
+    menu->SetEnabled(MenuCommand::kColors, enable);
+    menu->SetEnabled(MenuCommand::kOptions, enable);
+    menu->SetEnabled(MenuCommand::kDataLogging, enable);
+}
+
+void Ctz4870Dlg::OnCollect() {
+    TimerPause pause(*this);
+
+    if (logging) {
+        logging = false;
+        collecting = false;
+        WaitForWorker(std::chrono::milliseconds(10));
+        SetCollectButton("Collect", "Start collecting");
+        resetButton->setEnabled(true);
+        return;
+    }
+    if (collecting) {
+        collecting = false;
+        SetCollectButton("Collect", "Start collecting");
+        EnableSettingsControls(true);
+        WaitForWorker(std::chrono::milliseconds(1));
+        UpdateStatus();
+        return;
+    }
+
+    // A worker that has just failed owns the link until it has finished
+    // releasing it; the wait is short and bounded by that.
+    WaitForWorker(std::chrono::milliseconds(1));
+
+    // The board may have been exchanged since the link was opened.
+    if (dataCapture) {
+        bool sameBoard = false;
+        try {
+            sameBoard = dataCapture->Identify().first == partName;
+        } catch (const HardwareException&) {
+        }
+        if (!sameBoard) ReleaseLink();
+    }
+    if (!dataCapture) {
+        try {
+            dataCapture = OpenLink(true);
+        } catch (const NoControllerException&) {
+            dataCapture = PromptForController();
+            if (!dataCapture) {
+                pause.LeaveStopped();
+                return;
+            }
+        } catch (const HardwareException&) {
+            ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
+            return;
+        }
+    }
+    ApplyDevice();
+    OnReset();
+
+    SetCollectButton("Pause", "Pause collection");
+    EnableSettingsControls(false);
+    collecting = true;
+    workerRunning = true;
+    try {
+        CollectionWorker::Start(*this);
+    } catch (const std::system_error&) {
+        SetCollectButton("Collect", "Start collecting");
+        EnableSettingsControls(true);
+        ShowError("Collection Error", "The collection could not be started.");
+    }
+}
+
+void Ctz4870Dlg::OnReset() {
+    TimerPause pause(*this);
+    try {
+        // The link is the worker's while one runs; only an idle window opens one.
+        if (!dataCapture && !workerRunning) {
+            dataCapture = OpenLink(true);
+            ApplyDevice();
+        }
+        {
+            std::lock_guard lock(captureMutex);
+            displayWindow.Clear();
+        }
+        UpdateScale();
+        histogramPlot.binWidth = binWidthEdit->Value();
+        const std::vector<double> samples = displayWindow.CopySamples();
+        histogramPlot.SetData(samples);
+        linePlot.SetData(samples);
+        linePanel->update();
+        histogramPanel->update();
+    } catch (const NoControllerException&) {
+        if (auto link = PromptForController()) {
+            dataCapture = std::move(link);
+            // The prompt's link is a new board as much as any other.
+            ApplyDevice();
+            OnReset();
+        }
+    } catch (const NoDaughterBoardException&) {
+        ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
+    } catch (const ResetException&) {
+        ShowError("Reset Error", "An error occured while reseting the device");
+    } catch (...) {
+        ShowError("Unknown Error", "An unknown error occured in Ctz4870Dlg::OnReset()");
+    }
+}
+
+void Ctz4870Dlg::UpdateStatus() {
+    UpdateScale();
+    const int dc = DcCode(displayWindow.Mean());
+    const double rms = displayWindow.RmsNoise();
+    title->SetStatusText(StatusLine(units, dc, displayScale, rms));
+
+    const std::vector<double> samples = displayWindow.CopySamples();
+    int centre = dc;
+    if (fixCenterCheck->isChecked())
+        centre = centerBinEdit->Value();
+    else
+        centerBinEdit->SetValue(dc);
+    histogramPlot.binWidth = binWidthEdit->Value();
+    histogramPlot.SetData(SubtractDc(samples, centre));
+    linePlot.SetData(fullscale ? samples : SubtractDc(samples, dc));
+
+    // Only the title and the plots change; the other controls need no paint.
+    title->update();
+    linePanel->update();
+    histogramPanel->update();
+}
+
+void Ctz4870Dlg::UpdateScale() {
+    // The dialog's copies of the last link's resolution and span factor: they
+    // equal the link's while one is open, and without one the last board's
+    // (or 12 bits and a span of 1 before any) still give a usable scale.
+    const double codeRange = static_cast<double>(1 << resolutionBits);
+    if (units == kUnitsVolts) {
+        displayScale = refVoltageEdit->Value() / codeRange * spanFactor;
+        linePlot.volts = true;
+    } else if (units == kUnitsPpm) {
+        displayScale = 1000000.0 / codeRange;
+        linePlot.volts = false;
+    } else {
+        displayScale = 1.0;
+        linePlot.volts = false;
+    }
+    linePlot.scale = displayScale;
+    linePlot.dirty = true;
+}
+
+void Ctz4870Dlg::ReportWorkerError(const WorkerError& error) noexcept {
+    try {
+        QMetaObject::invokeMethod(
+            this, [this, error] { OnWorkerFailed(error); }, Qt::QueuedConnection);
+    } catch (...) {
+    }
+}
+
+void Ctz4870Dlg::OnWorkerFailed(const WorkerError& error) {
+    if (shutDown) return;
+    TimerPause pause(*this);
+    shell.ShowMessageBox({Owner(), error.caption, error.text, ShellButtons::Ok, ShellIcon::Error});
+    // The worker has released the link itself. A run started after the
+    // failure (the button read "Collect" while the box was on its way) keeps
+    // its button.
+    if (error.worker == WorkerError::Worker::Collection && !collecting) {
+        SetCollectButton("Collect", "Start collecting");
+        EnableSettingsControls(true);
+    }
+}
+
+void Ctz4870Dlg::OnExit() {
+    Shutdown();
+    done(0);
+}
+
+void Ctz4870Dlg::Shutdown() {
+    if (shutDown) return;
+    shutDown = true;
+    StopTimer();
+    collecting = false;
+    WaitForWorker(std::chrono::milliseconds(10));
+    if (preferencesSaver) preferencesSaver();
+}

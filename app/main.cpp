@@ -1,0 +1,6 @@
+#include "app/Ctz4870App.h"
+
+int main(int argc, char** argv) {
+    Ctz4870App app(argc, argv);
+    return app.InitInstance();
+}

@@ -1,0 +1,211 @@
+#include <QLineEdit>
+
+#include "MainWindowFixture.h"
+#include "app/PollingUsbDriver.h"
+#include "platform/hotplug/DeviceMonitor.h"
+
+namespace {
+
+using MainWindowDeviceTest = MainWindowFixture;
+
+constexpr const char* kPromptText =
+    "Did not detect HX814, if it was removed and plugged in press OK.\nIf no device is plugged in press "
+    "Cancel";
+
+TEST_F(MainWindowDeviceTest, APlugWhileIdleIsTakenUpByPollingWithoutAMessage) {
+    Open();
+    Pump(std::chrono::milliseconds(50));
+    AddBoard("part=TZ48078C-1");
+    ASSERT_TRUE(WaitUntil([&] { return dialog->HasLink(); }));
+    EXPECT_EQ(Caption(), "TZ48078C-1");
+    EXPECT_EQ(Title()->NameText(), L"TZ48078C-1");
+    EXPECT_EQ(Control<QLineEdit>(1028)->text().toStdString(), "5");
+    EXPECT_EQ(DisplayCount(), 0);
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+TEST_F(MainWindowDeviceTest, UnplugWhileIdleReleasesTheLinkAndKeepsTheName) {
+    const std::string serial = AddBoard();
+    Open();
+    ASSERT_TRUE(dialog->HasLink());
+    usb->Unplug(serial);
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->HasLink(); }));
+    EXPECT_EQ(Caption(), "TZ48010C-2");
+    EXPECT_EQ(Title()->NameText(), L"TZ48010C-2");
+    usb->Plug(serial);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->HasLink(); }));
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+// The new board is noticed by the identity check of Collect, before any
+// notification or poll has had a chance to run.
+TEST_F(MainWindowDeviceTest, ABoardExchangedBetweenRunsIsAppliedAtCollect) {
+    const std::string first = AddBoard();
+    Open();
+    CollectUntilSamples();
+    dialog->OnCollect();
+    usb->Unplug(first);
+    AddBoard("part=TZ48076C-1;volts=1;noise=0");
+    dialog->OnCollect();
+    EXPECT_EQ(Caption(), "TZ48076C-1");
+    EXPECT_EQ(Title()->NameText(), L"TZ48076C-1");
+    EXPECT_EQ(Control<QLineEdit>(1028)->text().toStdString(), "5");
+    EXPECT_TRUE(dialog->collecting);
+    EXPECT_TRUE(WaitUntil([&] { return DisplayCount() > 100; }));
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+TEST_F(MainWindowDeviceTest, PromptCancelledLeavesEverythingStoppedUntilADeviceArrives) {
+    Open();
+    shell.QueueAnswer(ShellAnswer::Cancel);
+    dialog->OnCollect();
+    ASSERT_EQ(shell.Boxes().size(), 1u);
+    const MessageBoxRequest prompt = shell.Boxes()[0].request;
+    EXPECT_EQ(prompt.title, "No HX814 detected");
+    EXPECT_EQ(prompt.text, kPromptText);
+    EXPECT_EQ(prompt.buttons, ShellButtons::OkCancel);
+    EXPECT_FALSE(prompt.owner) << "the prompt has no owner window";
+    EXPECT_TRUE(shell.Sleeps().empty());
+    EXPECT_FALSE(dialog->collecting);
+    EXPECT_FALSE(dialog->IsTimerRunning());
+
+    AddBoard();
+    Pump();
+    EXPECT_FALSE(dialog->HasLink()) << "nothing polls while the timer is stopped";
+    usb->Unplug("HXSIM0001");
+    usb->Plug("HXSIM0001");
+    ASSERT_TRUE(WaitUntil([&] { return dialog->HasLink(); }));
+    EXPECT_TRUE(dialog->IsTimerRunning());
+}
+
+TEST_F(MainWindowDeviceTest, PromptOkWithoutADeviceWaitsTwiceThenGivesUp) {
+    AppSettings settings;
+    settings.supportAddress = "help@example.org";
+    Open(settings);
+    shell.QueueAnswer(ShellAnswer::Ok);
+    dialog->OnCollect();
+    EXPECT_EQ(shell.Sleeps(), (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1500),
+                                                                      std::chrono::milliseconds(2500)}));
+    ASSERT_EQ(shell.Boxes().size(), 2u);
+    EXPECT_EQ(shell.Boxes()[1].request.title, "No HX814 detected");
+    EXPECT_EQ(
+        shell.Boxes()[1].request.text,
+        "Sorry, still cannot detect device, try removing the device and restarting the application.  If "
+        "the problem persists, contact help@example.org");
+    EXPECT_EQ(shell.Boxes()[1].request.buttons, ShellButtons::Ok);
+    EXPECT_FALSE(dialog->collecting);
+    EXPECT_FALSE(dialog->IsTimerRunning());
+}
+
+TEST_F(MainWindowDeviceTest, PromptOkAfterPluggingInStartsCollecting) {
+    Open();
+    shell.QueueAnswer(ShellAnswer::Ok);
+    // The controller shows up while the prompt waits.
+    shell.OnSleep([&](std::chrono::milliseconds) {
+        if (usb->Stats("HXSIM0001").present) return;
+        AddBoard();
+    });
+    dialog->OnCollect();
+    EXPECT_EQ(shell.Sleeps().size(), 1u);
+    EXPECT_EQ(shell.Boxes().size(), 1u);
+    EXPECT_TRUE(dialog->collecting);
+    EXPECT_EQ(Caption(), "TZ48010C-2");
+    EXPECT_TRUE(dialog->IsTimerRunning());
+    EXPECT_TRUE(WaitUntil([&] { return !StatusText().empty(); }));
+}
+
+TEST_F(MainWindowDeviceTest, ResetWithoutDeviceAsksAndAppliesThePromptsLink) {
+    Open();
+    shell.QueueAnswer(ShellAnswer::Ok);
+    shell.OnSleep([&](std::chrono::milliseconds) { AddBoard("part=TZ48016C-6"); });
+    dialog->OnReset();
+    EXPECT_TRUE(dialog->HasLink());
+    EXPECT_EQ(Caption(), "TZ48016C-6");
+    EXPECT_DOUBLE_EQ(dialog->DisplayScale(), 4.096 / 65536 * 5);
+    EXPECT_TRUE(dialog->IsTimerRunning());
+}
+
+// A serial device that is not a controller costs seconds of resets per probe;
+// it is probed once, then passed over until it is unplugged, while a
+// controller plugged in later is still found.
+TEST_F(MainWindowDeviceTest, ADeviceThatFailedTheProbeIsNotProbedOnEveryTick) {
+    const std::string stranger = AddBoard("fault=nocontroller");
+    Open();
+    const int opensAfterStart = usb->Stats(stranger).opens;
+    EXPECT_GT(opensAfterStart, 0);
+    Pump(std::chrono::milliseconds(200));
+    EXPECT_EQ(usb->Stats(stranger).opens, opensAfterStart);
+
+    AddBoard();
+    ASSERT_TRUE(WaitUntil([&] { return dialog->HasLink(); }));
+    EXPECT_EQ(usb->Stats(stranger).opens, opensAfterStart);
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+TEST_F(MainWindowDeviceTest, AStrangerIsProbedAgainAfterBeingReplugged) {
+    const std::string stranger = AddBoard("fault=nocontroller");
+    Open();
+    Pump(std::chrono::milliseconds(50));
+    const int opens = usb->Stats(stranger).opens;
+    usb->Unplug(stranger);
+    Pump(std::chrono::milliseconds(50));
+    usb->Plug(stranger);
+    ASSERT_TRUE(WaitUntil([&] { return usb->Stats(stranger).opens > opens; }));
+    Pump(std::chrono::milliseconds(100));
+    EXPECT_LE(usb->Stats(stranger).opens, opens + 3) << "once more, not on every tick";
+}
+
+TEST(PollingUsbDriverTest, SetAsideDevicesDisappearFromTheListingUntilUnplugged) {
+    auto usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
+    const std::string stranger = usb->AddController(SimulationConfig::Parse("fault=nocontroller"));
+    const std::string controller = usb->AddController(SimulationConfig::Parse("part=TZ48012C-4"));
+    PollingUsbDriver polling(usb);
+
+    polling.BeginSearch();
+    UsbHandle handle = kNoUsbHandle;
+    ASSERT_EQ(polling.OpenBySerialNumber(stranger, handle), kUsbOk);
+    polling.Close(handle);
+    polling.EndSearch(false);
+    EXPECT_EQ(polling.SetAside(), std::set<std::string>{stranger});
+
+    std::uint32_t count = 0;
+    ASSERT_EQ(polling.CountDevices(count), kUsbOk);
+    ASSERT_EQ(count, 1u);
+    std::string serial;
+    ASSERT_EQ(polling.GetSerialNumber(0, serial), kUsbOk);
+    EXPECT_EQ(serial, controller);
+    EXPECT_NE(polling.GetSerialNumber(1, serial), kUsbOk);
+
+    usb->Unplug(stranger);
+    ASSERT_EQ(polling.CountDevices(count), kUsbOk);
+    EXPECT_TRUE(polling.SetAside().empty());
+    usb->Plug(stranger);
+    ASSERT_EQ(polling.CountDevices(count), kUsbOk);
+    EXPECT_EQ(count, 2u);
+}
+
+TEST(PollingUsbDriverTest, ASuccessfulSearchSetsNothingAsideAndForgettingClearsAll) {
+    auto usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
+    const std::string controller = usb->AddController(SimulationConfig{});
+    PollingUsbDriver polling(usb);
+    UsbHandle handle = kNoUsbHandle;
+
+    polling.BeginSearch();
+    polling.OpenBySerialNumber(controller, handle);
+    polling.EndSearch(true);
+    EXPECT_TRUE(polling.SetAside().empty());
+
+    polling.BeginSearch();
+    polling.OpenBySerialNumber(controller, handle);
+    polling.EndSearch(false);
+    EXPECT_FALSE(polling.SetAside().empty());
+    polling.ForgetFailures();
+    EXPECT_TRUE(polling.SetAside().empty());
+
+    // Opens outside a search (a worker's reset) set nothing aside.
+    polling.OpenBySerialNumber(controller, handle);
+    polling.EndSearch(false);
+    EXPECT_TRUE(polling.SetAside().empty());
+}
+
+}  // namespace

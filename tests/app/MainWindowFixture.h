@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/CTitle.h"
+#include "app/Ctz4870Dlg.h"
+#include "controls/ControlId.h"
+#include "platform/hotplug/DeviceMonitor.h"
+#include "platform/shell/ScriptedShell.h"
+#include "platform/usb/SimulatedUsbDriver.h"
+
+// A main window over the simulated backend (virtual clock: every protocol
+// wait is instant) and the scripted shell, with the simulated plug events
+// wired to its device handler as the program wires udev's.
+class MainWindowFixture : public ::testing::Test {
+  protected:
+    // The default board, without noise, so that every sample is the code of
+    // 2.048 V: 2048 on the 12-bit part.
+    static constexpr const char* kQuietBoard = "part=TZ48010C-2;volts=2.048;noise=0";
+
+    std::string AddBoard(const std::string& config = kQuietBoard) {
+        return usb->AddController(SimulationConfig::Parse(config));
+    }
+
+    void Open(AppSettings settings = {}) {
+        dialog = std::make_unique<Ctz4870Dlg>(usb, shell, settings);
+        dialog->SetDeviceMonitor(MakeDeviceMonitor(usb));
+    }
+
+    void TearDown() override {
+        if (dialog) dialog->OnExit();
+        dialog.reset();
+    }
+
+    // Runs the event loop (timer ticks, posted reports) until the condition
+    // holds; false after the time-out.
+    static bool WaitUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // A few timer ticks' worth of events.
+    static void Pump(std::chrono::milliseconds duration = std::chrono::milliseconds(100)) {
+        WaitUntil([] { return false; }, duration);
+    }
+
+    template <typename T = QWidget>
+    T* Control(int id) const {
+        return FindControl<T>(dialog->Client(), id);
+    }
+    QPushButton* CollectButton() const { return Control<QPushButton>(1025); }
+    CTitle* Title() const { return dialog->Client()->findChild<CTitle*>(QStringLiteral("title")); }
+    std::string Caption() const { return dialog->windowTitle().toStdString(); }
+    std::wstring StatusText() const { return Title()->StatusText(); }
+    int DisplayCount() const { return dialog->displayWindow.Count(); }
+
+    std::vector<std::string> BoxTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& box : shell.Boxes()) titles.push_back(box.request.title);
+        return titles;
+    }
+
+    // Starts a collection and waits until the status line shows data.
+    void CollectUntilSamples(int count = 200) {
+        dialog->OnCollect();
+        ASSERT_TRUE(dialog->collecting);
+        ASSERT_TRUE(WaitUntil([&] { return DisplayCount() >= count && !StatusText().empty(); }));
+    }
+
+    std::shared_ptr<SimulatedUsbDriver> usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
+    ScriptedShell shell;
+    std::unique_ptr<Ctz4870Dlg> dialog;
+};
