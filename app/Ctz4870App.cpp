@@ -27,6 +27,21 @@ std::string Ctz4870App::AppFolderOf(const std::string& programPath) {
 }
 
 int Ctz4870App::InitInstance() {
+    // Installed before anything else, so that a signal during start-up waits
+    // in the socket and ends the window as soon as its loop runs.
+    Ctz4870Dlg* window = nullptr;
+    QuitSignals quitSignals([&window] {
+        if (window == nullptr) return;
+        // A box or dialog open over the window would hold its own loop until
+        // answered; close them first so that the window's loop ends too.
+        for (int i = 0; i < 16; ++i) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal == window) break;
+            modal->close();
+        }
+        window->OnExit();
+    });
+
     QtShell shell;
     std::shared_ptr<UsbDriver> driver;
     try {
@@ -40,18 +55,8 @@ int Ctz4870App::InitInstance() {
     Ctz4870Dlg dialog(driver, shell, AppSettings::FromEnvironment());
     dialog.SetAppFolder(AppFolderOf(applicationFilePath().toStdString()));
     dialog.SetDeviceMonitor(MakeDeviceMonitor(driver));
-
-    QuitSignals quitSignals([&dialog] {
-        // A box or dialog open over the window would hold its own loop until
-        // answered; close them first so that the window's loop ends too.
-        for (int i = 0; i < 16; ++i) {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || modal == &dialog) break;
-            modal->close();
-        }
-        dialog.OnExit();
-    });
-
+    window = &dialog;
     dialog.exec();
+    window = nullptr;
     return 0;
 }
