@@ -102,7 +102,7 @@ const CliRegistration registration({
     "Prints one tab-separated line per device the driver lists: its serial number,\n"
     "its description, and what answers there: 'controller with PART', 'controller\n"
     "without a supported board', 'no controller' or 'cannot be opened'.\n"
-    "A device without a controller takes about two seconds to give up on.\n\n"
+    "A device where nothing answers takes about three seconds to give up on.\n\n"
     "Exit status: 0 listed; 2 usage; 3 no device at all.\n",
     List,
 });
