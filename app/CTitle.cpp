@@ -46,7 +46,8 @@ void CTitle::DrawItem(QPainter& painter, int dpiY) const {
     // edges exclusive.
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::white);
-    if (client.right() + 1 > 205) painter.drawRect(QRect(QPoint(205, 0), QPoint(client.right(), 24)));
+    // A one-pixel outline of QRect(x, y, w, h) covers x..x+w and y..y+h.
+    if (client.width() > 206) painter.drawRect(QRect(205, 0, client.width() - 1 - 205, 24));
 
     const QRect inner = client.adjusted(1, 1, -1, -1);
 
