@@ -15,5 +15,6 @@ AppSettings AppSettings::FromEnvironment() {
     }
     if (const char* address = std::getenv("TZ4870_SUPPORT_ADDRESS"); address != nullptr && *address != '\0')
         settings.supportAddress = address;
+    settings.productSearchAddress = ProductPage::SearchAddress();
     return settings;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/ProductPage.h"
+
 // Fixed values of the product that another installation may need to change:
 // they are kept together here instead of being spread as literals through the
 // handlers. FromEnvironment lets an installation override each one.
@@ -11,8 +13,11 @@ struct AppSettings {
     std::uint32_t hostIdentification = 0x48584870;
     // Ends the "still cannot detect device" and print error messages.
     std::string supportAddress = "support@tessara.example";
+    // View Product Page: the part name becomes the value of its last query key.
+    std::string productSearchAddress{ProductPage::kDefaultSearchAddress};
 
     // Defaults, with TZ4870_HOST_ID (decimal or 0x-hex) and
-    // TZ4870_SUPPORT_ADDRESS taken when set and well formed.
+    // TZ4870_SUPPORT_ADDRESS taken when set and well formed, and
+    // TZ4870_PRODUCT_SEARCH_URL when set.
     static AppSettings FromEnvironment();
 };

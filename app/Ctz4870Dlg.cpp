@@ -80,6 +80,9 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
     RegisterCommand(1025, [this] { OnCollect(); });
     RegisterCommand(1026, [this] { OnReset(); });
     RegisterCommand(MenuCommand::kExit, [this] { OnExit(); });
+    SetUpViewCommands();
+    SetUpDataCommands();
+    SetUpPreferences();
 
     CreateControls();
     OnInitDialog();
@@ -260,6 +263,8 @@ void Ctz4870Dlg::OnInitDialog() {
     SetToolTip(binWidthEdit, QStringLiteral("Width of histogram bins in ADC counts"));
     SetToolTip(fixCenterCheck, QStringLiteral("Center histogram around the value on right"));
     SetToolTip(centerBinEdit, QStringLiteral("Histogram center bin number"));
+
+    LoadPreferences();
 }
 
 void Ctz4870Dlg::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -10,11 +11,18 @@
 
 #include "acquisition/CaptureOwner.h"
 #include "app/AppSettings.h"
+#include "datafiles/LogRun.h"
 #include "plot/Color.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
 
 class CDoubleEdit;
+class COptionsDlg;
+class LogDlg;
+class QContextMenuEvent;
+class QMenu;
+class QProgressBar;
+struct Preferences;
 class CTitle;
 class DeviceMonitor;
 class LongEdit;
@@ -41,9 +49,11 @@ enum class DeviceEvent;
 //   Ctz4870DlgLayout.cpp   layout and painting
 //   Ctz4870DlgCollect.cpp  Collect, Pause, Cancel, Reset, the timer, the status line, shutdown
 //   Ctz4870DlgDevice.cpp   device presence: opening, polling, notifications, the prompt
-// The view commands, data files, logging, printing and preferences go in
-// files of their own and register their commands with RegisterCommand from
-// the constructor.
+//   Ctz4870DlgCommands.cpp the view and menu commands, Options, help and About
+//   Ctz4870DlgData.cpp     Save Data, Load Data and data logging
+//   Ctz4870DlgPrefs.cpp    preferences applied, collected, saved and reset
+// Printing goes in files of its own and registers its commands with
+// RegisterCommand from the constructor.
 class Ctz4870Dlg : public QDialog, public CaptureOwner {
     Q_OBJECT
 
@@ -109,11 +119,30 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     const HistogramPlot& GetHistogramPlot() const { return histogramPlot; }
     int Units() const { return units; }
 
+    // The view and settings commands (Ctz4870DlgCommands.cpp). The toggles
+    // pass the negated flag; the preferences pass the saved one.
+    void SetFullscale(bool on);
+    void SetPoints(bool on);
+    void SetShowLinePlot(bool on);
+    void SetShowHistogram(bool on);
+    void ApplyOptions();
+    // The View popup with the present check marks, as the plots' right-click shows it.
+    std::unique_ptr<QMenu> BuildContextMenu();
+    // Every remembered choice as the window holds it now (Ctz4870DlgPrefs.cpp).
+    Preferences CurrentPreferences() const;
+    bool ZoomInMode() const { return zoomInMode; }
+    bool ZoomOutMode() const { return zoomOutMode; }
+    bool PanMode() const { return panMode; }
+    COptionsDlg& OptionsDialog() const { return *optionsDlg; }
+    LogDlg& LogDialog() const { return *logDlg; }
+    const LogRun& CurrentLogRun() const { return logRun; }
+
   protected:
     void timerEvent(QTimerEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   public slots:
     void done(int result) override;
@@ -158,9 +187,11 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
 
     // Data logging brings its own steps for the timer: moving a batch from
     // logWindow to the file and the display while its worker runs, and
-    // ending the run once the worker has finished.
+    // ending the run once the worker has finished; and for Cancel, writing
+    // what the worker had queued.
     std::function<void()> logBatchWriter;
     std::function<void()> logRunEnder;
+    std::function<void()> logRunCanceller;
     // Preferences are written at shutdown by whoever set this.
     std::function<void()> preferencesSaver;
 
@@ -171,6 +202,35 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     std::unique_ptr<DataCapture> OpenLink(bool fullSearch);
     void PollForDevice();
     void SetCaption(const std::wstring& caption);
+
+    // Ctz4870DlgCommands.cpp
+    void SetUpViewCommands();
+    void OnMouseMode(int command);
+    void OnResetZoomPan();
+    void OnColors();
+    void OnOptions();
+    void OnHelpContents();
+    void OnProductPage();
+    void OnAbout();
+    void OpenInBrowser(const std::string& url, const char* caption);
+
+    // Ctz4870DlgData.cpp
+    void SetUpDataCommands();
+    void OnSaveData();
+    void OnLoadData();
+    void OnDataLogging();
+    void WriteLogBatch();
+    void EndLogRun();
+    void CancelLogRun();
+    void ShowLogProgress(bool visible);
+    void UpdateLogProgress();
+
+    // Ctz4870DlgPrefs.cpp
+    void SetUpPreferences();
+    void LoadPreferences();
+    void SavePreferences();
+    void ResetPreferences();
+    void ApplyPreferences(const Preferences& preferences);
 
     std::shared_ptr<PollingUsbDriver> driver;
     Shell& shell;
@@ -229,6 +289,18 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     // may be releasing; 1 until a link has been opened.
     double spanFactor = 1.0;
     double displayScale = 1.0;
-    std::string dataPath;
+    std::wstring dataPath;
     std::wstring partName = L"NoDevice";
+
+    COptionsDlg* optionsDlg = nullptr;
+    LogDlg* logDlg = nullptr;
+    LogRun logRun{*this};
+    // Below the client area while a logging run lasts: points written and
+    // time left, beside the status line's own texts.
+    QProgressBar* logProgress = nullptr;
+    std::chrono::steady_clock::time_point logStarted;
+    // While the preferences are applied, a reset of the display does not go
+    // looking for a controller: start-up neither waits for the hardware nor
+    // asks the user about it.
+    bool applyingPreferences = false;
 };

@@ -98,6 +98,7 @@ void Ctz4870Dlg::OnCollect() {
         logging = false;
         collecting = false;
         WaitForWorker(std::chrono::milliseconds(10));
+        if (logRunCanceller) logRunCanceller();
         SetCollectButton("Collect", "Start collecting");
         resetButton->setEnabled(true);
         return;
@@ -158,7 +159,7 @@ void Ctz4870Dlg::OnReset() {
     TimerPause pause(*this);
     try {
         // The link is the worker's while one runs; only an idle window opens one.
-        if (!dataCapture && !workerRunning) {
+        if (!dataCapture && !workerRunning && !applyingPreferences) {
             dataCapture = OpenLink(true);
             ApplyDevice();
         }

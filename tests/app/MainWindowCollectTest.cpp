@@ -200,11 +200,12 @@ TEST_F(MainWindowCollectTest, ClosingWhileCollectingStopsTheWorkerFirst) {
 TEST_F(MainWindowCollectTest, ExitFromTheMenuShutsDownLikeClosing) {
     AddBoard();
     Open();
-    bool finished = false;
-    QObject::connect(dialog.get(), &QDialog::finished, [&] { finished = true; });
+    // The connection outlives this body: TearDown closes the window again.
+    auto finished = std::make_shared<bool>(false);
+    QObject::connect(dialog.get(), &QDialog::finished, [finished] { *finished = true; });
     CollectUntilSamples();
     dialog->OnCommand(MenuCommand::kExit);
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(*finished);
     EXPECT_FALSE(dialog->workerRunning);
     EXPECT_FALSE(dialog->IsTimerRunning());
 }

@@ -4,12 +4,10 @@
 #include <QPushButton>
 
 #include "app/CAboutDlg.h"
-#include "tests/commands/QtApp.h"
 
 namespace {
 
 TEST(CAboutDlg, ShowsVersionAndNoticeInFullAndOkCloses) {
-    QtApp();
     CAboutDlg box;
     EXPECT_EQ(box.windowTitle(), "About tz4870");
     const auto* version = box.findChild<QLabel*>("aboutVersion");

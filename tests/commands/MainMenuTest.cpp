@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/MainMenu.h"
-#include "tests/commands/QtApp.h"
 
 namespace {
 
@@ -17,7 +16,6 @@ struct Row {
 };
 
 TEST(MainMenu, BarHoldsMenu129ExactlyInOrder) {
-    QtApp();
     QMenuBar bar;
     MainMenu menu(&bar, nullptr);
     const struct {
@@ -71,7 +69,6 @@ TEST(MainMenu, BarHoldsMenu129ExactlyInOrder) {
 }
 
 TEST(MainMenu, EveryItemReportsItsIdentifierOnce) {
-    QtApp();
     QMenuBar bar;
     std::vector<int> sent;
     MainMenu menu(&bar, [&](int id) { sent.push_back(id); });
@@ -87,7 +84,6 @@ TEST(MainMenu, EveryItemReportsItsIdentifierOnce) {
 }
 
 TEST(MainMenu, PopupCopyIsIndependentOfTheBarButSendsTheSameCommands) {
-    QtApp();
     QMenuBar bar;
     std::vector<int> sent;
     MainMenu menu(&bar, [&](int id) { sent.push_back(id); });
@@ -107,7 +103,6 @@ TEST(MainMenu, PopupCopyIsIndependentOfTheBarButSendsTheSameCommands) {
 }
 
 TEST(MainMenu, EnableAndCheckByIdentifierIgnoreUnknownIds) {
-    QtApp();
     QMenuBar bar;
     MainMenu menu(&bar, nullptr);
     menu.SetEnabled(MenuCommand::kColors, false);

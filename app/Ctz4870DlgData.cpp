@@ -1,0 +1,226 @@
+#include <QBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <mutex>
+#include <vector>
+
+#include "acquisition/DataCapture.h"
+#include "acquisition/Exceptions.h"
+#include "app/Ctz4870Dlg.h"
+#include "app/LogProgress.h"
+#include "app/MainMenu.h"
+#include "controls/CDoubleEdit.h"
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileFormatError.h"
+#include "datafiles/DataFileHeader.h"
+#include "datafiles/DataFileReader.h"
+#include "datafiles/DataFileWriter.h"
+#include "datafiles/LogDlg.h"
+#include "datafiles/NextFreeName.h"
+#include "platform/files/Files.h"
+#include "platform/shell/Shell.h"
+
+namespace {
+
+constexpr const char* kDataFilter = "ADC Files (*.adc)|*.adc|All Files (*.*)|*.*||";
+
+std::wstring FromDialog(const std::string& utf8) {
+    return QString::fromStdString(utf8).toStdWString();
+}
+
+}  // namespace
+
+void Ctz4870Dlg::SetUpDataCommands() {
+    logDlg = new LogDlg(shell, this);
+    RegisterCommand(MenuCommand::kSaveData, [this] { OnSaveData(); });
+    RegisterCommand(MenuCommand::kLoadData, [this] { OnLoadData(); });
+    RegisterCommand(MenuCommand::kDataLogging, [this] { OnDataLogging(); });
+    logBatchWriter = [this] { WriteLogBatch(); };
+    logRunEnder = [this] { WriteLogBatch(); };
+    logRunCanceller = [this] { CancelLogRun(); };
+}
+
+void Ctz4870Dlg::OnSaveData() {
+    TimerPause pause(*this);
+    const std::filesystem::path current = Files::NativePath(dataPath);
+    FileDialogRequest request;
+    request.owner = Owner();
+    request.defaultExtension = "adc";
+    request.initialName = NextFreeName(current).string();
+    request.initialFolder = current.parent_path().string();
+    request.filter = kDataFilter;
+    request.confirmOverwrite = true;
+    const auto chosen = shell.SaveFileDialog(request);
+    if (!chosen) return;
+    dataPath = FromDialog(*chosen);
+
+    std::vector<double> samples;
+    std::int32_t count = 0;
+    {
+        // The count and the copy must agree while a collection adds samples.
+        std::lock_guard lock(captureMutex);
+        count = displayWindow.Count();
+        samples = displayWindow.CopySamples();
+    }
+    const DataFileHeader header =
+        DataFileHeader::ForSave(partName, resolutionBits, refVoltageEdit->Value(), count);
+    try {
+        WriteDataFile(Files::NativePath(dataPath), header, samples);
+    } catch (const DataFileError& error) {
+        ShowError("Error saving data", error.what());
+    }
+}
+
+void Ctz4870Dlg::OnLoadData() {
+    TimerPause pause(*this);
+    FileDialogRequest request;
+    request.owner = Owner();
+    request.defaultExtension = "adc";
+    request.initialName = Files::NativePath(dataPath).string();
+    request.filter = kDataFilter;
+    const auto chosen = shell.OpenFileDialog(request);
+    if (!chosen) return;
+    dataPath = FromDialog(*chosen);
+
+    try {
+        LoadDataFile(Files::NativePath(dataPath), displayWindow);
+    } catch (const DataFileFormatError& error) {
+        shell.ShowMessageBox(
+            {Owner(), "Error reading data", error.what(), ShellButtons::Ok, ShellIcon::None});
+        return;
+    } catch (const DataFileError& error) {
+        ShowError("Error reading data", error.what());
+        return;
+    }
+    UpdateStatus();
+}
+
+void Ctz4870Dlg::OnDataLogging() {
+    TimerPause pause(*this);
+    if (!logDlg->Run()) return;
+    if (!logDlg->ConfirmOverwrite(Owner())) return;
+
+    if (workerRunning) {
+        // A new run replaces the one in progress, which keeps no end line.
+        try {
+            logRun.Cancel(std::chrono::milliseconds(5));
+        } catch (const DataFileError&) {
+        }
+        ShowLogProgress(false);
+    }
+
+    if (dataCapture) {
+        bool sameBoard = false;
+        try {
+            sameBoard = dataCapture->Identify().first == partName;
+        } catch (const HardwareException&) {
+        }
+        if (!sameBoard) ReleaseLink();
+    }
+    if (!dataCapture) {
+        try {
+            dataCapture = OpenLink(true);
+        } catch (const NoControllerException&) {
+            dataCapture = PromptForController();
+            if (!dataCapture) {
+                pause.LeaveStopped();
+                return;
+            }
+        } catch (const HardwareException&) {
+            ShowError(
+                "Device not found",
+                "Did not detect a valid device\nPlease plug in an valid device, or close the program to "
+                "return to Tessara");
+            return;
+        }
+    }
+    ApplyDevice();
+    OnReset();
+    if (!dataCapture) return;
+
+    const DataFileHeader header = DataFileHeader::ForLog(partName, resolutionBits, refVoltageEdit->Value(),
+                                                         spanFactor, logDlg->pointCount);
+    try {
+        logRun.Start(Files::NativePath(logDlg->logPath), header, logDlg->samplePeriod);
+    } catch (const DataFileError& error) {
+        ShowError("Data Logging", std::string(error.what()) + "\nThe logging run was not started.");
+        return;
+    }
+    SetCollectButton("Cancel", "Cancel log");
+    resetButton->setEnabled(false);
+    logStarted = std::chrono::steady_clock::now();
+    ShowLogProgress(true);
+}
+
+void Ctz4870Dlg::WriteLogBatch() {
+    LogRun::Tick tick = LogRun::Tick::Idle;
+    try {
+        tick = logRun.OnTimer();
+    } catch (const DataFileError& error) {
+        // The run has been stopped; the file keeps what reached it.
+        TimerPause pause(*this);
+        SetCollectButton("Collect", "Start collecting");
+        resetButton->setEnabled(true);
+        ShowLogProgress(false);
+        ShowError("Data Logging", std::string(error.what()) + "\nLogging has stopped.");
+        return;
+    }
+    if (tick == LogRun::Tick::Empty) {
+        // The timer's pause when nothing was queued, through the shell like
+        // every other wait of the window.
+        shell.Sleep(std::chrono::milliseconds(50));
+    } else if (tick == LogRun::Tick::Ended) {
+        EndLogRun();
+        return;
+    }
+    UpdateLogProgress();
+}
+
+void Ctz4870Dlg::EndLogRun() {
+    TimerPause pause(*this);
+    SetCollectButton("Collect", "Start collecting");
+    resetButton->setEnabled(true);
+    UpdateLogProgress();
+    ShowLogProgress(false);
+    UpdateStatus();
+    shell.ShowMessageBox(
+        {Owner(), "Finished", "Logging complete.", ShellButtons::Ok, ShellIcon::Information});
+}
+
+void Ctz4870Dlg::CancelLogRun() {
+    try {
+        logRun.Cancel(std::chrono::milliseconds(10));
+    } catch (const DataFileError& error) {
+        ShowLogProgress(false);
+        ShowError("Data Logging", error.what());
+        return;
+    }
+    ShowLogProgress(false);
+}
+
+void Ctz4870Dlg::ShowLogProgress(bool visible) {
+    if (visible && logProgress == nullptr) {
+        logProgress = new QProgressBar(this);
+        logProgress->setObjectName(QStringLiteral("logProgress"));
+        logProgress->setTextVisible(true);
+        // Below the client area, which shrinks for it and lays its plots
+        // out again, so that nothing of the window is covered.
+        if (auto* frame = qobject_cast<QBoxLayout*>(layout())) frame->addWidget(logProgress);
+    }
+    if (logProgress == nullptr) return;
+    if (visible) UpdateLogProgress();
+    logProgress->setVisible(visible);
+}
+
+void Ctz4870Dlg::UpdateLogProgress() {
+    if (logProgress == nullptr) return;
+    const std::int64_t total = logDlg->pointCount;
+    const std::int64_t written = logRun.PointsWritten();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - logStarted);
+    logProgress->setRange(0, static_cast<int>(std::max<std::int64_t>(total, 1)));
+    logProgress->setValue(static_cast<int>(std::min(written, std::max<std::int64_t>(total, 1))));
+    const auto left = LogProgress::TimeLeft(written, total, elapsed, logDlg->samplePeriod);
+    logProgress->setFormat(QString::fromStdString(LogProgress::Text(written, total, left)));
+}

@@ -1,0 +1,96 @@
+#include "app/Ctz4870Dlg.h"
+#include "app/MainMenu.h"
+#include "controls/COptionsDlg.h"
+#include "controls/LongEdit.h"
+#include "datafiles/LogDlg.h"
+#include "plot/PlotPanel.h"
+#include "prefs/Preferences.h"
+#include "prefs/PrefsLocation.h"
+#include "prefs/PrefsPersistence.h"
+
+namespace {
+
+std::int32_t Packed(const Color& color) {
+    return static_cast<std::int32_t>(color.value);
+}
+
+Color Unpacked(std::int32_t value) {
+    return Color::FromValue(static_cast<std::uint32_t>(value));
+}
+
+// Taken afresh each time: the file follows APPDATA as it is at the moment
+// the preferences are read or written.
+PrefsLocation Location() {
+    return PrefsLocation::ForCurrentUser();
+}
+
+}  // namespace
+
+void Ctz4870Dlg::SetUpPreferences() {
+    RegisterCommand(MenuCommand::kResetPreferences, [this] { ResetPreferences(); });
+    preferencesSaver = [this] { SavePreferences(); };
+}
+
+void Ctz4870Dlg::LoadPreferences() {
+    ApplyPreferences(::LoadPreferences(Location()));
+}
+
+void Ctz4870Dlg::SavePreferences() {
+    ::SavePreferences(Location(), CurrentPreferences());
+}
+
+void Ctz4870Dlg::ResetPreferences() {
+    ApplyPreferences(::ResetPreferences(Location()));
+}
+
+void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
+    applyingPreferences = true;
+    printLandscape = preferences.printLandscape;
+    dataPath = preferences.dataPath;
+
+    logDlg->SetLogSettings(preferences.pointCount, preferences.samplePeriod, preferences.durationMode,
+                           preferences.logPath);
+
+    optionsDlg->unitsChoice = preferences.unitsChoice;
+    optionsDlg->rmsSamples = preferences.rmsSamples;
+    optionsDlg->sampleCount = preferences.sampleCount;
+    ApplyOptions();
+
+    backColor = Unpacked(preferences.backColor);
+    axesColor = Unpacked(preferences.axesColor);
+    plotColor = Unpacked(preferences.plotColor);
+    printColor = Unpacked(preferences.printColor);
+    for (PlotPanel* panel : {linePanel, histogramPanel})
+        panel->SetColors(backColor, axesColor, plotColor, printColor);
+
+    SetFullscale(preferences.fullscale);
+    SetPoints(preferences.pointsMode);
+    SetShowLinePlot(preferences.showLinePlot);
+    SetShowHistogram(preferences.showHistogram);
+
+    histogramPlot.binWidth = binWidthEdit->Value();
+    histogramPlot.SetData(displayWindow.CopySamples());
+    applyingPreferences = false;
+}
+
+Preferences Ctz4870Dlg::CurrentPreferences() const {
+    Preferences preferences;
+    preferences.unitsChoice = units;
+    preferences.sampleCount = optionsDlg->sampleCount;
+    preferences.rmsSamples = optionsDlg->rmsSamples;
+    preferences.backColor = Packed(backColor);
+    preferences.axesColor = Packed(axesColor);
+    preferences.plotColor = Packed(plotColor);
+    preferences.printColor = Packed(printColor);
+    preferences.pointCount = logDlg->pointCount;
+    preferences.durationMode = logDlg->durationMode;
+    preferences.samplePeriod = logDlg->samplePeriod;
+    preferences.pointsMode = pointsMode;
+    preferences.fullscale = fullscale;
+    preferences.printLandscape = printLandscape;
+    preferences.showLinePlot = showLinePlot;
+    preferences.showHistogram = showHistogram;
+    preferences.logPath = logDlg->logPath;
+    preferences.dataPath = dataPath;
+    return preferences;
+}
