@@ -5,6 +5,7 @@
 #include "acquisition/SampleWindow.h"
 #include "app/PrintTexts.h"
 #include "platform/draw/DeviceContext.h"
+#include "platform/text/Utf8.h"
 #include "plot/Plot.h"
 
 namespace {
@@ -12,30 +13,6 @@ namespace {
 constexpr const char* kFace = "Lucida Sans Unicode";
 constexpr std::int32_t kTitleTenths = 160;
 constexpr std::int32_t kSummaryTenths = 90;
-
-std::string Utf8(const std::wstring& text) {
-    std::string out;
-    for (const wchar_t wc : text) {
-        auto c = static_cast<std::uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 void DrawPlotAt(DeviceContext& dc, Plot* plot, const std::optional<PlotArea>& area) {
     if (!plot || !area) return;
@@ -63,7 +40,7 @@ std::string PrintSamplesLine(const PrintReportInput& input) {
 }
 
 void DrawPrintReport(DeviceContext& dc, const PageMetrics& page, const PrintReportInput& input) {
-    const std::string title = Utf8(input.partName);
+    const std::string title = Utf8FromWide(input.partName);
     const DcFont titleFont{kTitleTenths, kFace, false};
     const DcFont summaryFont{kSummaryTenths, kFace, false};
 
