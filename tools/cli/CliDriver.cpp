@@ -1,9 +1,16 @@
 #include "tools/cli/CliDriver.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <ostream>
 #include <stdexcept>
 
 #include "acquisition/Exceptions.h"
+#include "acquisition/SampleWindow.h"
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileFormatError.h"
+#include "datafiles/DataFileReader.h"
+#include "platform/text/NumberText.h"
 
 std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err) {
     try {
@@ -29,4 +36,33 @@ std::optional<long long> ParseCount(const std::string& text) {
         return std::nullopt;
     }
     return std::stoll(text);
+}
+
+std::optional<std::int32_t> ParseWholeIn(const std::string& text, long long lowest, long long highest) {
+    const auto value = ParseWholeNumber(text);
+    if (!value || *value < lowest || *value > highest) return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+bool LoadDataFileFor(const std::string& command, const std::string& path, SampleWindow& window,
+                     std::ostream& err) {
+    try {
+        LoadDataFile(path, window);
+        return true;
+    } catch (const DataFileFormatError&) {
+        err << "tz4870-cli " << command << ": '" << path << "' is not a data file\n";
+    } catch (const DataFileError& error) {
+        err << "tz4870-cli " << command << ": " << error.what() << '\n';
+    }
+    return false;
+}
+
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tz4870-cli";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    (void)application;
 }

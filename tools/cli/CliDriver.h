@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -8,10 +9,13 @@
 #include "platform/usb/UsbDriver.h"
 
 class HardwareException;
+class SampleWindow;
 
-// Exit statuses shared by the commands that talk to the controller.
+// Exit statuses shared by the commands.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 2;
+// A file could not be read or written.
+inline constexpr int kExitFile = 8;
 
 // The driver the environment selects (TZ4870_SIMULATE, TZ4870_PORTS); null
 // after telling `err` why the configuration cannot be used.
@@ -24,3 +28,16 @@ int ReportHardwareError(const HardwareException& error, std::ostream& err);
 
 // A non-negative whole number, or nothing.
 std::optional<long long> ParseCount(const std::string& text);
+
+// A whole number from `lowest` to `highest`, or nothing.
+std::optional<std::int32_t> ParseWholeIn(const std::string& text, long long lowest, long long highest);
+
+// Load Data of `path` into `window` for a command that draws the file; false
+// after telling `err`, as "tz4870-cli <command>: ...", why the file is of no use.
+bool LoadDataFileFor(const std::string& command, const std::string& path, SampleWindow& window,
+                     std::ostream& err);
+
+// The commands that draw need a Qt GUI application (fonts, PDF, images) but
+// no display: without one, the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise.
+void EnsureGuiApplication();

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kExitFile = 8;
 constexpr int kExitCancelled = 130;
 constexpr long long kMostPoints = 5000000;
 constexpr auto kTimerPeriod = std::chrono::milliseconds(15);

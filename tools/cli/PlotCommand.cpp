@@ -1,23 +1,17 @@
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QString>
-#include <charconv>
-#include <cmath>
-#include <fstream>
 #include <optional>
 #include <ostream>
 
 #include "acquisition/PartCoding.h"
 #include "acquisition/SampleWindow.h"
-#include "datafiles/DataFileError.h"
-#include "datafiles/DataFileFormatError.h"
-#include "datafiles/DataFileReader.h"
+#include "datafiles/DataFileHints.h"
 #include "platform/draw/QtDeviceContext.h"
+#include "platform/text/NumberText.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
 #include "tools/cli/CliCommand.h"
@@ -25,7 +19,6 @@
 
 namespace {
 
-constexpr int kExitFile = 8;
 // The pictures are laid out for a screen of 96 pixels per inch whatever the
 // display (if any) reports, so a render is the same on every machine.
 constexpr int kDotsPerMeter96 = 3780;
@@ -48,22 +41,6 @@ struct Args {
     bool light = false;
 };
 
-std::optional<long long> ParseWhole(const std::string& text) {
-    long long value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<double> ParseNumber(const std::string& text) {
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 bool EndsWith(std::string text, const std::string& suffix) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text.size() >= suffix.size() &&
@@ -75,11 +52,6 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream
     auto fail = [&err](const std::string& message) -> std::optional<Args> {
         err << "tz4870-cli plot: " << message << " (see --help)\n";
         return std::nullopt;
-    };
-    auto whole = [](const std::string& text, long long lo, long long hi) -> std::optional<std::int32_t> {
-        const auto value = ParseWhole(text);
-        if (!value || *value < lo || *value > hi) return std::nullopt;
-        return static_cast<std::int32_t>(*value);
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
@@ -100,19 +72,21 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream
         } else if (option == "--size") {
             const auto v = next().value_or("");
             const auto x = v.find('x');
-            const auto w = x == std::string::npos ? std::nullopt : whole(v.substr(0, x), 200, kMostPixels);
-            const auto h = x == std::string::npos ? std::nullopt : whole(v.substr(x + 1), 100, kMostPixels);
+            const auto w =
+                x == std::string::npos ? std::nullopt : ParseWholeIn(v.substr(0, x), 200, kMostPixels);
+            const auto h =
+                x == std::string::npos ? std::nullopt : ParseWholeIn(v.substr(x + 1), 100, kMostPixels);
             if (!w || !h) return fail("--size needs WIDTHxHEIGHT, from 200x100 to 20000x20000");
             parsed.width = *w;
             parsed.height = *h;
         } else if (option == "--bin-width") {
             const auto v = next();
-            const auto width = v ? whole(*v, 1, 16384) : std::nullopt;
+            const auto width = v ? ParseWholeIn(*v, 1, 16384) : std::nullopt;
             if (!width) return fail("--bin-width needs a number of codes from 1 to 16384");
             parsed.binWidth = *width;
         } else if (option == "--center") {
             const auto v = next();
-            if (!v || !(parsed.center = whole(*v, -16384, 16384))) {
+            if (!v || !(parsed.center = ParseWholeIn(*v, -16384, 16384))) {
                 return fail("--center needs a code from -16384 to 16384");
             }
         } else if (option == "--units") {
@@ -128,12 +102,12 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream
             }
         } else if (option == "--ref") {
             const auto v = next();
-            const auto ref = v ? ParseNumber(*v) : std::nullopt;
+            const auto ref = v ? ParseFiniteNumber(*v) : std::nullopt;
             if (!ref || *ref < 0 || *ref > 10.5) return fail("--ref needs a voltage from 0 to 10.5");
             parsed.ref = *ref;
         } else if (option == "--bits") {
             const auto v = next();
-            if (!v || !(parsed.bits = whole(*v, 12, 20)))
+            if (!v || !(parsed.bits = ParseWholeIn(*v, 12, 20)))
                 return fail("--bits needs a resolution from 12 to 20");
         } else if (!option.empty() && option[0] == '-') {
             return fail("unknown option '" + option + "'");
@@ -149,71 +123,6 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream
         return fail("the output name must end in .png or .pdf");
     }
     return parsed;
-}
-
-// What the file's header says about the converter, for the options the user
-// did not give: line 1 the part name, line 2 "ADC,<full-scale codes>,
-// <reference>,<volts per code>,0.0". Load Data itself reads none of it.
-struct HeaderHints {
-    std::optional<std::int32_t> bits;
-    std::optional<double> ref;
-    std::optional<double> spanFactor;
-};
-
-std::vector<std::string> SplitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ',') ++i;
-        const std::size_t end = std::min(line.find(',', i), line.size());
-        if (end > i) fields.push_back(line.substr(i, end - i));
-        i = end;
-    }
-    return fields;
-}
-
-HeaderHints ReadHeaderHints(const std::string& path) {
-    HeaderHints hints;
-    std::ifstream in(path, std::ios::binary);
-    std::string first;
-    std::string second;
-    if (!std::getline(in, first) || !std::getline(in, second)) return hints;
-    for (std::string* line : {&first, &second}) {
-        if (!line->empty() && line->back() == '\r') line->pop_back();
-    }
-    const auto names = SplitFields(first);
-    const std::wstring partName =
-        names.size() >= 2 ? QString::fromStdString(names[0]).toStdWString() : std::wstring();
-    const auto coding = PartCoding::For(partName, L"");
-    const auto fields = SplitFields(second);
-    if (fields.size() >= 4 && fields[0] == "ADC") {
-        const auto codes = ParseWhole(fields[1]);
-        const auto ref = ParseNumber(fields[2]);
-        const auto codeSize = ParseNumber(fields[3]);
-        if (codes && *codes >= 4096 && *codes <= (1 << 20) && (*codes & (*codes - 1)) == 0) {
-            hints.bits = static_cast<std::int32_t>(std::lround(std::log2(static_cast<double>(*codes))));
-        }
-        if (ref && *ref > 0 && *ref <= 10.5) hints.ref = *ref;
-        // Every input span of the family is a whole number; the header's six
-        // significant digits are rounded back to it.
-        if (codes && ref && codeSize && *ref > 0 && *codeSize > 0) {
-            const double span = std::round(*codeSize * static_cast<double>(*codes) / *ref);
-            if (span >= 1 && span <= 16) hints.spanFactor = span;
-        }
-    }
-    if (!hints.bits && coding) hints.bits = coding->resolutionBits;
-    if (!hints.spanFactor && coding) hints.spanFactor = coding->spanFactor;
-    return hints;
-}
-
-void EnsureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tz4870-cli";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
-    (void)application;
 }
 
 // Both panels of the main window, each in its own half as its own window
@@ -266,20 +175,13 @@ int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::os
     if (!args) return kExitUsage;
 
     SampleWindow window;
-    try {
-        LoadDataFile(args->input, window);
-    } catch (const DataFileFormatError&) {
-        err << "tz4870-cli plot: '" << args->input << "' is not a data file\n";
-        return kExitFile;
-    } catch (const DataFileError& error) {
-        err << "tz4870-cli plot: " << error.what() << '\n';
-        return kExitFile;
-    }
+    if (!LoadDataFileFor("plot", args->input, window, err)) return kExitFile;
 
-    const HeaderHints hints = ReadHeaderHints(args->input);
-    const std::int32_t bits = args->bits.value_or(hints.bits.value_or(12));
-    const double ref = args->ref.value_or(hints.ref.value_or(4.096));
-    const double span = hints.spanFactor.value_or(1.0);
+    const auto hints = DataFileHints::Read(args->input);
+    const auto coding = PartCoding::For(hints.partName, L"");
+    const std::int32_t bits = args->bits.value_or(hints.bits.value_or(coding ? coding->resolutionBits : 12));
+    const double ref = args->ref.value_or(hints.refVoltage.value_or(4.096));
+    const double span = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
     const double codes = static_cast<double>(1 << bits);
 
     // Fed as the status update feeds the panels: the line plot with the

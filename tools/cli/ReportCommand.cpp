@@ -1,9 +1,4 @@
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QString>
-#include <charconv>
-#include <cmath>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,83 +7,12 @@
 #include "acquisition/SampleWindow.h"
 #include "app/ReportFile.h"
 #include "app/SampleReport.h"
-#include "datafiles/DataFileError.h"
-#include "datafiles/DataFileFormatError.h"
-#include "datafiles/DataFileReader.h"
+#include "datafiles/DataFileHints.h"
+#include "platform/text/NumberText.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 
 namespace {
-
-constexpr int kExitFile = 8;
-
-// What the data file's own header says about the converter; every field is
-// only a default for an option the user did not give.
-struct HeaderHints {
-    std::wstring partName;
-    std::optional<std::int32_t> bits;
-    std::optional<double> refVoltage;
-    std::optional<double> spanFactor;
-};
-
-std::vector<std::string> SplitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ',') ++i;
-        const std::size_t end = std::min(line.find(',', i), line.size());
-        if (end > i) fields.push_back(line.substr(i, end - i));
-        i = end;
-    }
-    return fields;
-}
-
-std::optional<double> ParseNumber(const std::string& text) {
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<long long> ParseWhole(const std::string& text) {
-    long long value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-HeaderHints ReadHeaderHints(const std::string& path) {
-    HeaderHints hints;
-    std::ifstream in(path, std::ios::binary);
-    std::string first, second;
-    if (!std::getline(in, first) || !std::getline(in, second)) return hints;
-    for (std::string* line : {&first, &second}) {
-        if (!line->empty() && line->back() == '\r') line->pop_back();
-    }
-    const auto names = SplitFields(first);
-    if (names.size() >= 2 && names[1] == "101")
-        hints.partName = QString::fromStdString(names[0]).toStdWString();
-    // "ADC,<full-scale codes>,<reference>,<volts per code>,0.0"
-    const auto fields = SplitFields(second);
-    if (fields.size() < 4 || fields[0] != "ADC") return hints;
-    const auto codes = ParseWhole(fields[1]);
-    const auto ref = ParseNumber(fields[2]);
-    const auto codeSize = ParseNumber(fields[3]);
-    if (codes && *codes > 0 && (*codes & (*codes - 1)) == 0) {
-        const auto bits = static_cast<std::int32_t>(std::log2(static_cast<double>(*codes)));
-        if (bits >= 12 && bits <= 20) hints.bits = bits;
-    }
-    if (ref && *ref > 0 && *ref <= 10.5) hints.refVoltage = *ref;
-    // Every input span of the family is a whole number; the header's six
-    // significant digits are rounded back to it.
-    if (codes && ref && codeSize && *ref > 0 && *codeSize > 0) {
-        const double span = std::round(*codeSize * static_cast<double>(*codes) / *ref);
-        if (span >= 1 && span <= 16) hints.spanFactor = span;
-    }
-    return hints;
-}
 
 struct Args {
     std::string input;
@@ -111,11 +35,6 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream
     auto fail = [&err](const std::string& message) -> std::optional<Args> {
         err << "tz4870-cli report: " << message << " (see --help)\n";
         return std::nullopt;
-    };
-    auto whole = [](const std::string& text, long long lo, long long hi) -> std::optional<std::int32_t> {
-        const auto value = ParseWhole(text);
-        if (!value || *value < lo || *value > hi) return std::nullopt;
-        return static_cast<std::int32_t>(*value);
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string option = args[i];
@@ -154,22 +73,22 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream
                 return fail("--units needs volts, counts or ppm, not '" + v + "'");
             }
         } else if (option == "--ref") {
-            const auto ref = value(v) ? ParseNumber(v) : std::nullopt;
+            const auto ref = value(v) ? ParseFiniteNumber(v) : std::nullopt;
             if (!ref || *ref < 0 || *ref > 10.5) return fail("--ref needs a voltage from 0 to 10.5");
             parsed.ref = *ref;
         } else if (option == "--bits") {
-            if (!value(v) || !(parsed.bits = whole(v, 12, 20)))
+            if (!value(v) || !(parsed.bits = ParseWholeIn(v, 12, 20)))
                 return fail("--bits needs a resolution from 12 to 20");
         } else if (option == "--rms-count") {
-            const auto count = value(v) ? whole(v, 2, 256) : std::nullopt;
+            const auto count = value(v) ? ParseWholeIn(v, 2, 256) : std::nullopt;
             if (!count) return fail("--rms-count needs a number of samples from 2 to 256");
             parsed.rmsCount = *count;
         } else if (option == "--bin-width") {
-            const auto width = value(v) ? whole(v, 1, 16384) : std::nullopt;
+            const auto width = value(v) ? ParseWholeIn(v, 1, 16384) : std::nullopt;
             if (!width) return fail("--bin-width needs a number of codes from 1 to 16384");
             parsed.binWidth = *width;
         } else if (option == "--center") {
-            if (!value(v) || !(parsed.center = whole(v, -16384, 16384))) {
+            if (!value(v) || !(parsed.center = ParseWholeIn(v, -16384, 16384))) {
                 return fail("--center needs a code from -16384 to 16384");
             }
         } else if (option == "--part") {
@@ -188,16 +107,6 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream
     return parsed;
 }
 
-void EnsureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tz4870-cli";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
-    (void)application;
-}
-
 int Report(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     const auto args = ParseArgs(argList, err);
     if (!args) return kExitUsage;
@@ -209,18 +118,10 @@ int Report(const std::vector<std::string>& argList, std::ostream& out, std::ostr
 
     SampleWindow window;
     window.SetRmsCount(args->rmsCount);
-    try {
-        LoadDataFile(args->input, window);
-    } catch (const DataFileFormatError&) {
-        err << "tz4870-cli report: '" << args->input << "' is not a data file\n";
-        return kExitFile;
-    } catch (const DataFileError& error) {
-        err << "tz4870-cli report: " << error.what() << '\n';
-        return kExitFile;
-    }
+    if (!LoadDataFileFor("report", args->input, window, err)) return kExitFile;
 
     EnsureGuiApplication();
-    const HeaderHints hints = ReadHeaderHints(args->input);
+    const auto hints = DataFileHints::Read(args->input);
     SampleReportOptions options;
     if (args->part) {
         options.partName = QString::fromStdString(*args->part).toStdWString();

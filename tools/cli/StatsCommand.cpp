@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kExitFile = 8;
 constexpr long long kMostSamples = 30000;
 
 // The DC value as the status line shows it: the mean rounded to the nearest
