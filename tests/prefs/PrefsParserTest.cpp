@@ -29,6 +29,14 @@ void ExpectRaised(const RuntimeException& error, const RaisedError& expected) {
     EXPECT_EQ(error.LineNumber(), expected.line);
 }
 
+void ExpectToken(const Token& actual, const Token& expected) {
+    EXPECT_EQ(actual.type, expected.type);
+    EXPECT_EQ(actual.key, expected.key);
+    EXPECT_EQ(actual.text, expected.text);
+    EXPECT_EQ(actual.number, expected.number);
+    EXPECT_EQ(actual.flag, expected.flag);
+}
+
 const RaisedError kMissingKey{"missing key", 71};
 const RaisedError kMissingValue{"missing value", 76};
 
@@ -51,12 +59,7 @@ class ReadTokenTest : public ::testing::TestWithParam<TokenCase> {};
 TEST_P(ReadTokenTest, ReadsOneLine) {
     const TokenCase& c = GetParam();
     PrefsInput file(Stream(Utf16File(c.line)));
-    const Token token = PrefsParser::ReadToken(file);
-    EXPECT_EQ(token.type, c.type);
-    EXPECT_EQ(token.key, c.key);
-    EXPECT_EQ(token.text, c.text);
-    EXPECT_EQ(token.number, c.number);
-    EXPECT_EQ(token.flag, c.flag);
+    ExpectToken(PrefsParser::ReadToken(file), Token{c.type, c.key, c.text, c.number, c.flag});
     EXPECT_EQ(PrefsParser::ReadToken(file).type, TokenType::END);
 }
 
@@ -319,14 +322,7 @@ TEST_F(PrefsFileTest, OpenForWritingTruncatesAndTokensReadBack) {
         ASSERT_TRUE(file.Close());
     }
     PrefsInput file = PrefsParser::OpenForReading(PathOf("prefs.txt"));
-    for (const Token& expected : written) {
-        const Token read = PrefsParser::ReadToken(file);
-        EXPECT_EQ(read.type, expected.type);
-        EXPECT_EQ(read.key, expected.key);
-        EXPECT_EQ(read.text, expected.text);
-        EXPECT_EQ(read.number, expected.number);
-        EXPECT_EQ(read.flag, expected.flag);
-    }
+    for (const Token& expected : written) ExpectToken(PrefsParser::ReadToken(file), expected);
     EXPECT_EQ(PrefsParser::ReadToken(file).type, TokenType::END);
 }
 
