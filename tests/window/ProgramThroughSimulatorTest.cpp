@@ -115,6 +115,8 @@ TEST_P(ProgramThroughSimulator, TakesTheControllerUpAndExitsInOrderOnTheSignal) 
     ASSERT_TRUE(status.has_value()) << "the program did not end after the signal";
     EXPECT_EQ(*status, 0) << program.err;
     EXPECT_FALSE(ProgramHolds(sim.path));
+    EXPECT_TRUE(fs::is_regular_file(appData / "VRL" / "tz4870" / "user_preferences.txt"))
+        << "the preferences are written on the way out";
     fs::remove_all(appData);
 }
 

@@ -1,0 +1,108 @@
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "app/Ctz4870Dlg.h"
+#include "controls/COptionsDlg.h"
+#include "platform/shell/ScriptedShell.h"
+#include "platform/usb/SimulatedUsbDriver.h"
+
+// Ratios, not times: the machines this runs on drift too much for absolute
+// figures. A tick at 30000 samples may cost at most 3 times a tick at 1000;
+// capturing with both plots on screen must keep at least 0.9 of the rate
+// with the window minimised.
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Pump(std::chrono::milliseconds duration) {
+    const auto end = Clock::now() + duration;
+    while (Clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Median time of one tick: the status update, then the window painted.
+double TickMicroseconds(int samples) {
+    auto usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
+    usb->AddController(SimulationConfig{});
+    ScriptedShell shell;
+    Ctz4870Dlg window(usb, shell);
+    window.OptionsDialog().sampleCount = samples;
+    window.ApplyOptions();
+    window.show();
+    Pump(std::chrono::milliseconds(50));
+
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(2048.0, 3.0);
+    for (int i = 0; i < samples; ++i) window.displayWindow.AddSample(std::round(noise(random)));
+
+    std::vector<double> times;
+    for (int round = 0; round < 200; ++round) {
+        window.displayWindow.AddSample(std::round(noise(random)));
+        const auto start = Clock::now();
+        window.UpdateStatus();
+        window.Client()->repaint();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    if (window.displayWindow.Count() != samples)
+        std::fprintf(stderr, "the window holds %d samples, not %d\n", window.displayWindow.Count(), samples);
+    window.OnExit();
+    return times[times.size() / 2];
+}
+
+// Samples per second the worker reads from a controller that answers at the
+// hardware's pace, over two seconds.
+double CaptureRate(bool minimised) {
+    auto usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Real);
+    const std::string serial = usb->AddController(SimulationConfig{});
+    ScriptedShell shell;
+    Ctz4870Dlg window(usb, shell);
+    if (minimised)
+        window.showMinimized();
+    else
+        window.show();
+    Pump(std::chrono::milliseconds(50));
+    window.OnCollect();
+    Pump(std::chrono::milliseconds(300));
+    const auto before = usb->Stats(serial).samplesServed;
+    const auto start = Clock::now();
+    Pump(std::chrono::seconds(2));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto served = usb->Stats(serial).samplesServed - before;
+    window.OnExit();
+    return static_cast<double>(served) / seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The window reads and writes preferences; the run keeps them away from
+    // the user's own.
+    QTemporaryDir appData;
+    qputenv("APPDATA", appData.path().toLocal8Bit());
+
+    const double small = TickMicroseconds(1000);
+    const double large = TickMicroseconds(30000);
+    const double tickRatio = large / small;
+    std::printf("tick at 1000 samples: %.0f us, at 30000: %.0f us, ratio %.2f (limit 3)\n", small, large,
+                tickRatio);
+
+    const double hidden = CaptureRate(true);
+    const double shown = CaptureRate(false);
+    const double rateRatio = shown / hidden;
+    std::printf("capture rate minimised: %.0f/s, with both plots shown: %.0f/s, ratio %.3f (at least 0.9)\n",
+                hidden, shown, rateRatio);
+    return tickRatio <= 3.0 && rateRatio >= 0.9 ? 0 : 1;
+}
