@@ -299,6 +299,9 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     // time left, beside the status line's own texts.
     QProgressBar* logProgress = nullptr;
     std::chrono::steady_clock::time_point logStarted;
+    // The run's own settings: the dialog's may change while it lasts.
+    std::int32_t logPoints = 0;
+    std::int32_t logPeriod = 0;
     // While the preferences are applied, a reset of the display does not go
     // looking for a controller: start-up neither waits for the hardware nor
     // asks the user about it.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/CAboutDlg.h"
+#include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/MainMenu.h"
 #include "app/ManualLocation.h"
@@ -140,6 +141,9 @@ void Ctz4870Dlg::ApplyOptions() {
             window.linePlot.yTitle = UnitsLabel(unitsChoice);
             window.linePlot.dirty = true;
             window.UpdateScale();
+            // While idle nothing else rewrites the status line; one that
+            // already shows values shows them in the new units at once.
+            if (!window.workerRunning && !window.title->StatusText().empty()) window.UpdateStatus();
         }
         std::int32_t DisplayCapacity() override {
             std::lock_guard lock(captureMutex);
@@ -160,7 +164,11 @@ void Ctz4870Dlg::ApplyOptions() {
             std::lock_guard lock(captureMutex);
             window.displayWindow.SetRmsCount(rmsSamples);
         }
-        void InvalidateAll() override { window.update(); }
+        void InvalidateAll() override {
+            window.update();
+            window.linePanel->update();
+            window.histogramPanel->update();
+        }
 
       private:
         Ctz4870Dlg& window;

@@ -150,6 +150,8 @@ void Ctz4870Dlg::OnDataLogging() {
     SetCollectButton("Cancel", "Cancel log");
     resetButton->setEnabled(false);
     logStarted = std::chrono::steady_clock::now();
+    logPoints = logDlg->pointCount;
+    logPeriod = logDlg->samplePeriod;
     ShowLogProgress(true);
 }
 
@@ -215,12 +217,12 @@ void Ctz4870Dlg::ShowLogProgress(bool visible) {
 
 void Ctz4870Dlg::UpdateLogProgress() {
     if (logProgress == nullptr) return;
-    const std::int64_t total = logDlg->pointCount;
+    const std::int64_t total = logPoints;
     const std::int64_t written = logRun.PointsWritten();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - logStarted);
     logProgress->setRange(0, static_cast<int>(std::max<std::int64_t>(total, 1)));
     logProgress->setValue(static_cast<int>(std::min(written, std::max<std::int64_t>(total, 1))));
-    const auto left = LogProgress::TimeLeft(written, total, elapsed, logDlg->samplePeriod);
+    const auto left = LogProgress::TimeLeft(written, total, elapsed, logPeriod);
     logProgress->setFormat(QString::fromStdString(LogProgress::Text(written, total, left)));
 }

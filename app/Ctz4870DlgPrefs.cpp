@@ -68,8 +68,15 @@ void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
     SetShowLinePlot(preferences.showLinePlot);
     SetShowHistogram(preferences.showHistogram);
 
-    histogramPlot.binWidth = binWidthEdit->Value();
-    histogramPlot.SetData(displayWindow.CopySamples());
+    if (displayWindow.Count() > 0) {
+        // A reset with data on display: the histogram takes the samples
+        // around their centre, as every status update gives them, not the
+        // raw codes, which would all fall outside its bins.
+        UpdateStatus();
+    } else {
+        histogramPlot.binWidth = binWidthEdit->Value();
+        histogramPlot.SetData(displayWindow.CopySamples());
+    }
     applyingPreferences = false;
 }
 

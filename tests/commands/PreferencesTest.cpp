@@ -206,4 +206,24 @@ TEST_F(PreferencesTest, StartUpAppliesTheFileWithoutAskingForADevice) {
     EXPECT_EQ(histogram->geometry().width(), dialog->Client()->width() - 20);
 }
 
+TEST_F(PreferencesTest, ResetWithDataOnDisplayShowsItInTheDefaultUnits) {
+    Preferences ppm = Defaults();
+    ppm.unitsChoice = Preferences::kUnitsPpm;
+    ASSERT_TRUE(SavePreferences(PrefsLocation::ForCurrentUser(), ppm));
+    AddBoard();
+    Open();
+    CollectUntilSamples();
+    dialog->OnCollect();
+    EXPECT_EQ(StatusText(), L"DC: 2048 (500000 PPM), RMS Noise 0");
+
+    dialog->OnCommand(kResetPreferences);
+    EXPECT_EQ(StatusText(), L"DC: 2048 (2.048 Volts), RMS Noise 0");
+    // The quiet samples sit in the centre bin, not at their raw code.
+    const HistogramPlot& histogram = dialog->GetHistogramPlot();
+    const auto centre = std::find(histogram.xValues.begin(), histogram.xValues.end(), 0.0);
+    ASSERT_NE(centre, histogram.xValues.end());
+    EXPECT_EQ(histogram.yValues[static_cast<std::size_t>(centre - histogram.xValues.begin())],
+              dialog->displayWindow.Count());
+}
+
 }  // namespace

@@ -254,6 +254,8 @@ TEST_F(ViewCommandsTest, ColorsReachBothPanelsOnlyWhenConfirmed) {
 TEST_F(ViewCommandsTest, OptionsApplyEvenWhenCancelled) {
     AddBoard();
     Open();
+    CollectUntilSamples();
+    dialog->OnCollect();
     COptionsDlg& options = dialog->OptionsDialog();
     shell.QueueDialog([&] {
         options.unitsChoice = COptionsDlg::kPpmId;
@@ -264,6 +266,7 @@ TEST_F(ViewCommandsTest, OptionsApplyEvenWhenCancelled) {
     Control<QPushButton>(1040)->click();
     EXPECT_EQ(dialog->Units(), Ctz4870Dlg::kUnitsPpm);
     EXPECT_EQ(dialog->GetLinePlot().yTitle, "PPM");
+    EXPECT_EQ(StatusText(), L"DC: 2048 (500000 PPM), RMS Noise 0");
     EXPECT_DOUBLE_EQ(dialog->DisplayScale(), 1000000.0 / 4096);
     EXPECT_EQ(dialog->displayWindow.Capacity(), 2000);
     EXPECT_EQ(dialog->displayWindow.RmsCount(), 128);
