@@ -3,6 +3,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/MainMenu.h"
+#include "controls/COptionsDlg.h"
 
 namespace {
 
@@ -20,6 +21,30 @@ TEST_F(MainWindowCollectTest, CollectFillsTheStatusLineAndThePlots) {
     EXPECT_FALSE(dialog->GetLinePlot().yValues.empty());
     EXPECT_FALSE(dialog->GetHistogramPlot().yValues.empty());
     EXPECT_TRUE(shell.Boxes().empty());
+}
+
+// The unit changes the value in parentheses (the rounded code times the
+// scale), never the RMS noise, which stays in codes.
+TEST_F(MainWindowCollectTest, StatusLineInEachUnit) {
+    struct Case {
+        int units;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {Ctz4870Dlg::kUnitsVolts, L"DC: 2048 (2.048 Volts), RMS Noise 0"},
+        {Ctz4870Dlg::kUnitsCounts, L"DC: 2048, RMS Noise 0"},
+        {Ctz4870Dlg::kUnitsPpm, L"DC: 2048 (500000 PPM), RMS Noise 0"},
+    };
+    AddBoard();
+    Open();
+    for (const Case& c : cases) {
+        dialog->OptionsDialog().unitsChoice = c.units;
+        dialog->ApplyOptions();
+        CollectUntilSamples();
+        // Pause rewrites the status line from the samples collected.
+        dialog->OnCollect();
+        EXPECT_EQ(StatusText(), c.text);
+    }
 }
 
 TEST_F(MainWindowCollectTest, SettingsAreDisabledWhileCollectingAndBackAfterPause) {
@@ -128,8 +153,9 @@ TEST_F(MainWindowCollectTest, UnplugWhileCollectingShowsOneErrorAndReturnsToIdle
     EXPECT_EQ(CollectButton()->text().toStdString(), "Collect");
     EXPECT_EQ(CollectButton()->toolTip().toStdString(), "Start collecting");
     EXPECT_TRUE(Control(1040)->isEnabled());
-    EXPECT_FALSE(dialog->HasLink());
+    // The worker has finished (read first: it released the link before).
     EXPECT_FALSE(dialog->workerRunning);
+    EXPECT_FALSE(dialog->HasLink());
     EXPECT_GT(DisplayCount(), 0) << "the samples already shown stay";
     EXPECT_EQ(Caption(), "TZ48010C-2") << "the caption keeps the last part name";
 

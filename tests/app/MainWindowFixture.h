@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,9 +36,17 @@ class MainWindowFixture : public ::testing::Test {
         dialog->SetDeviceMonitor(MakeDeviceMonitor(usb));
     }
 
+    // Every window writes its preferences when it closes; each test starts
+    // from the defaults all the same.
+    void SetUp() override { RemovePreferences(); }
     void TearDown() override {
         if (dialog) dialog->OnExit();
         dialog.reset();
+        RemovePreferences();
+    }
+    static void RemovePreferences() {
+        const std::string appData = qEnvironmentVariable("APPDATA").toStdString();
+        if (!appData.empty()) std::filesystem::remove(appData + "/VRL/tz4870/user_preferences.txt");
     }
 
     // Runs the event loop (timer ticks, posted reports) until the condition
