@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QString>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "acquisition/DataCapture.h"
@@ -145,6 +146,9 @@ void Ctz4870Dlg::OnDataLogging() {
         logRun.Start(Files::NativePath(logDlg->logPath), header, logDlg->samplePeriod);
     } catch (const DataFileError& error) {
         ShowError("Data Logging", std::string(error.what()) + "\nThe logging run was not started.");
+        return;
+    } catch (const std::system_error&) {
+        ShowError("Data Logging", "The logging run could not be started.");
         return;
     }
     SetCollectButton("Cancel", "Cancel log");
