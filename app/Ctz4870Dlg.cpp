@@ -82,6 +82,7 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
     RegisterCommand(MenuCommand::kExit, [this] { OnExit(); });
     SetUpViewCommands();
     SetUpDataCommands();
+    SetUpPrintCommand();
     SetUpPreferences();
 
     CreateControls();

@@ -52,8 +52,7 @@ enum class DeviceEvent;
 //   Ctz4870DlgCommands.cpp the view and menu commands, Options, help and About
 //   Ctz4870DlgData.cpp     Save Data, Load Data and data logging
 //   Ctz4870DlgPrefs.cpp    preferences applied, collected, saved and reset
-// Printing goes in files of its own and registers its commands with
-// RegisterCommand from the constructor.
+//   Ctz4870DlgPrint.cpp    File > Print... (the page itself is PrintReport's)
 class Ctz4870Dlg : public QDialog, public CaptureOwner {
     Q_OBJECT
 
@@ -231,6 +230,10 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     void SavePreferences();
     void ResetPreferences();
     void ApplyPreferences(const Preferences& preferences);
+
+    // Ctz4870DlgPrint.cpp
+    void SetUpPrintCommand();
+    void OnPrint();
 
     std::shared_ptr<PollingUsbDriver> driver;
     Shell& shell;

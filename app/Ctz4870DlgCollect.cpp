@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimerEvent>
+#include <cstdio>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "app/Ctz4870Dlg.h"
 #include "app/MainMenu.h"
 #include "app/StatusLine.h"
+#include "datafiles/DataFileError.h"
 #include "controls/CDoubleEdit.h"
 #include "controls/LongEdit.h"
 #include "platform/shell/Shell.h"
@@ -263,5 +265,15 @@ void Ctz4870Dlg::Shutdown() {
     StopTimer();
     collecting = false;
     WaitForWorker(std::chrono::milliseconds(10));
+    // A logging run cut short by closing keeps every sample already read, as
+    // Cancel does (the file gets no END). No box here: a signal may be
+    // closing an unattended window.
+    if (logRun.Active()) {
+        try {
+            logRun.Cancel(std::chrono::milliseconds(10));
+        } catch (const DataFileError& error) {
+            std::fprintf(stderr, "tz4870: %s\n", error.what());
+        }
+    }
     if (preferencesSaver) preferencesSaver();
 }

@@ -161,6 +161,23 @@ TEST_F(LoggingTest, CancelKeepsWhatWasWrittenWithoutEnd) {
     EXPECT_TRUE(shell.Boxes().empty());
 }
 
+TEST_F(LoggingTest, ClosingTheWindowWritesEverySampleAlreadyRead) {
+    AddBoard();
+    Open();
+    const auto path = folder / "closed.adc";
+    QueueLogDialog({.points = 1000000, .period = 0, .path = path});
+    dialog->OnCommand(kDataLogging);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->CurrentLogRun().PointsWritten() > 100; }));
+    dialog->OnExit();
+
+    EXPECT_FALSE(dialog->workerRunning);
+    EXPECT_EQ(dialog->logWindow.Count(), 0) << "samples queued at closing reach the file";
+    const std::vector<std::string> lines = Lines(path);
+    EXPECT_NE(lines.back(), "END");
+    EXPECT_EQ(static_cast<std::int64_t>(lines.size()) - 5, dialog->CurrentLogRun().PointsWritten());
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
 TEST_F(LoggingTest, RunsThatDoNotStart) {
     AddBoard();
     Open();
