@@ -183,6 +183,10 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     void ShowError(const char* title, const std::string& text);
     ShellOwner Owner();
     void Shutdown();
+    // Before a run: checks the link against the board shown and rebuilds it
+    // if needed, prompting when no controller answers. False when there is
+    // no link to run on (the reason has been shown).
+    bool LinkForRun(TimerPause& pause);
 
     // Data logging brings its own steps for the timer: moving a batch from
     // logWindow to the file and the display while its worker runs, and

@@ -13,9 +13,9 @@
 #include "app/Ctz4870Dlg.h"
 #include "app/MainMenu.h"
 #include "app/StatusLine.h"
-#include "datafiles/DataFileError.h"
 #include "controls/CDoubleEdit.h"
 #include "controls/LongEdit.h"
+#include "datafiles/DataFileError.h"
 #include "platform/shell/Shell.h"
 #include "plot/PlotPanel.h"
 
@@ -118,29 +118,7 @@ void Ctz4870Dlg::OnCollect() {
     // releasing it; the wait is short and bounded by that.
     WaitForWorker(std::chrono::milliseconds(1));
 
-    // The board may have been exchanged since the link was opened.
-    if (dataCapture) {
-        bool sameBoard = false;
-        try {
-            sameBoard = dataCapture->Identify().first == partName;
-        } catch (const HardwareException&) {
-        }
-        if (!sameBoard) ReleaseLink();
-    }
-    if (!dataCapture) {
-        try {
-            dataCapture = OpenLink(true);
-        } catch (const NoControllerException&) {
-            dataCapture = PromptForController();
-            if (!dataCapture) {
-                pause.LeaveStopped();
-                return;
-            }
-        } catch (const HardwareException&) {
-            ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
-            return;
-        }
-    }
+    if (!LinkForRun(pause)) return;
     ApplyDevice();
     OnReset();
 
@@ -155,6 +133,30 @@ void Ctz4870Dlg::OnCollect() {
         EnableSettingsControls(true);
         ShowError("Collection Error", "The collection could not be started.");
     }
+}
+
+bool Ctz4870Dlg::LinkForRun(TimerPause& pause) {
+    // The board may have been exchanged since the link was opened.
+    if (dataCapture) {
+        bool sameBoard = false;
+        try {
+            sameBoard = dataCapture->Identify().first == partName;
+        } catch (const HardwareException&) {
+        }
+        if (!sameBoard) ReleaseLink();
+    }
+    if (dataCapture) return true;
+    try {
+        dataCapture = OpenLink(true);
+    } catch (const NoControllerException&) {
+        dataCapture = PromptForController();
+        // A user who gave up at the prompt leaves the display timer stopped
+        // until the next command starts it.
+        if (!dataCapture) pause.LeaveStopped();
+    } catch (const HardwareException&) {
+        ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
+    }
+    return dataCapture != nullptr;
 }
 
 void Ctz4870Dlg::OnReset() {

@@ -111,31 +111,7 @@ void Ctz4870Dlg::OnDataLogging() {
         ShowLogProgress(false);
     }
 
-    if (dataCapture) {
-        bool sameBoard = false;
-        try {
-            sameBoard = dataCapture->Identify().first == partName;
-        } catch (const HardwareException&) {
-        }
-        if (!sameBoard) ReleaseLink();
-    }
-    if (!dataCapture) {
-        try {
-            dataCapture = OpenLink(true);
-        } catch (const NoControllerException&) {
-            dataCapture = PromptForController();
-            if (!dataCapture) {
-                pause.LeaveStopped();
-                return;
-            }
-        } catch (const HardwareException&) {
-            ShowError(
-                "Device not found",
-                "Did not detect a valid device\nPlease plug in an valid device, or close the program to "
-                "return to Tessara");
-            return;
-        }
-    }
+    if (!LinkForRun(pause)) return;
     ApplyDevice();
     OnReset();
     if (!dataCapture) return;
