@@ -8,18 +8,11 @@
 #include <QShowEvent>
 
 #include "controls/ControlId.h"
-#include "controls/DialogUnits.h"
+#include "controls/DialogTemplate.h"
 #include "controls/LongEdit.h"
 #include "controls/SpinControl.h"
 
 namespace {
-
-template <typename T>
-T* Place(const DialogUnits& units, T* control, int id, int x, int y, int width, int height) {
-    if (id != 0) SetControlId(control, id);
-    control->setGeometry(units.Rect(x, y, width, height));
-    return control;
-}
 
 // The spin takes the right end of its field's place, as an attached up-down
 // control does.
@@ -28,12 +21,7 @@ constexpr int kSpinWidth = 10;
 }  // namespace
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Options"));
-    QFont dialogFont = font();
-    dialogFont.setPointSize(8);
-    setFont(dialogFont);
-    const DialogUnits units(dialogFont);
-    setFixedSize(units.X(172), units.Y(86));
+    const DialogUnits units = SetUpDialogFrame(*this, QStringLiteral("Options"), 172, 86);
 
     auto* ok = Place(units, new QPushButton(QStringLiteral("OK"), this), 1, 29, 66, 50, 14);
     ok->setDefault(true);

@@ -9,7 +9,7 @@
 #include <QShowEvent>
 
 #include "controls/ControlId.h"
-#include "controls/DialogUnits.h"
+#include "controls/DialogTemplate.h"
 #include "controls/LongEdit.h"
 #include "datafiles/LogDuration.h"
 #include "datafiles/NextFreeName.h"
@@ -17,13 +17,6 @@
 #include "platform/shell/QtShell.h"
 
 namespace {
-
-template <typename T>
-T* Place(const DialogUnits& units, T* control, int id, int x, int y, int width, int height) {
-    if (id != 0) SetControlId(control, id);
-    control->setGeometry(units.Rect(x, y, width, height));
-    return control;
-}
 
 LongEdit* NumberField(const DialogUnits& units, QWidget* parent, int id, int x, int y, int width,
                       std::int32_t maximum) {
@@ -40,12 +33,7 @@ QString ToQString(const std::wstring& path) {
 }  // namespace
 
 LogDlg::LogDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), shell(dialogShell) {
-    setWindowTitle(QStringLiteral("Data Logging"));
-    QFont dialogFont = font();
-    dialogFont.setPointSize(8);
-    setFont(dialogFont);
-    const DialogUnits units(dialogFont);
-    setFixedSize(units.X(251), units.Y(110));
+    const DialogUnits units = SetUpDialogFrame(*this, QStringLiteral("Data Logging"), 251, 110);
 
     Place(units, new QLabel(QStringLiteral("Log File Location"), this), 0, 7, 7, 100, 8);
     pathEdit = Place(units, new QLineEdit(this), 1033, 7, 17, 215, 14);

@@ -7,17 +7,10 @@
 
 #include "controls/ColorSwatch.h"
 #include "controls/ControlId.h"
-#include "controls/DialogUnits.h"
+#include "controls/DialogTemplate.h"
 #include "platform/shell/Shell.h"
 
 namespace {
-
-template <typename T>
-T* Place(const DialogUnits& units, T* control, int id, int x, int y, int width, int height) {
-    if (id != 0) SetControlId(control, id);
-    control->setGeometry(units.Rect(x, y, width, height));
-    return control;
-}
 
 bool SameColors(const CColorsDlg::Scheme& scheme, const CColorsDlg& dialog) {
     return dialog.backColor.value == scheme.back.value && dialog.axesColor.value == scheme.axes.value &&
@@ -31,12 +24,7 @@ QBrush BrushOf(const Color& color) {
 }  // namespace
 
 CColorsDlg::CColorsDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), shell(dialogShell) {
-    setWindowTitle(QStringLiteral("Choose Color Scheme"));
-    QFont dialogFont = font();
-    dialogFont.setPointSize(8);
-    setFont(dialogFont);
-    const DialogUnits units(dialogFont);
-    setFixedSize(units.X(197), units.Y(114));
+    const DialogUnits units = SetUpDialogFrame(*this, QStringLiteral("Choose Color Scheme"), 197, 114);
 
     auto* defaultScheme = Place(units, new QRadioButton(QStringLiteral("Default Color Scheme"), this),
                                 kDefaultSchemeId, 11, 8, 85, 10);
