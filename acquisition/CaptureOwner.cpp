@@ -3,6 +3,8 @@
 #include <thread>
 #include <utility>
 
+namespace tz4870 {
+
 void CaptureOwner::Sleep(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
 }
@@ -20,3 +22,5 @@ void CaptureOwner::ReleaseLink() {
         link = std::move(dataCapture);
     }
 }
+
+}  // namespace tz4870

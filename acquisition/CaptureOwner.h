@@ -9,6 +9,8 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/SampleWindow.h"
 
+namespace tz4870 {
+
 // Why a worker gave up, as its owner reports it to the user: the caption is
 // always "Collection Error", the text says whether the reset at the start or a
 // read during the run failed.
@@ -65,3 +67,5 @@ class CaptureOwner {
     std::atomic<bool> workerRunning{false};
     std::atomic<bool> logging{false};
 };
+
+}  // namespace tz4870

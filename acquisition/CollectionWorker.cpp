@@ -5,6 +5,8 @@
 
 #include "acquisition/WorkerFailure.h"
 
+namespace tz4870 {
+
 void CollectionWorker::Start(CaptureOwner& owner) {
     try {
         std::thread(&CollectionWorker::Run, std::ref(owner)).detach();
@@ -40,3 +42,5 @@ int CollectionWorker::Run(CaptureOwner& owner) {
     owner.workerRunning = false;
     return 0;
 }
+
+}  // namespace tz4870

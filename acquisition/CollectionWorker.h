@@ -2,6 +2,8 @@
 
 #include "acquisition/CaptureOwner.h"
 
+namespace tz4870 {
+
 // Reads samples as fast as the controller answers and adds each to the
 // owner's displayWindow until `collecting` is cleared.
 class CollectionWorker {
@@ -14,3 +16,5 @@ class CollectionWorker {
     // The thread procedure; returns 0. Clears `workerRunning` as its last act.
     static int Run(CaptureOwner& owner);
 };
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 #include "acquisition/Exceptions.h"
 #include "acquisition/PartCoding.h"
 
+namespace tz4870 {
+
 namespace {
 
 constexpr const char* kSource = "DataCapture";
@@ -238,3 +240,5 @@ PartCoding DataCapture::Coding() const {
     coding.readCommand = readCommand;
     return coding;
 }
+
+}  // namespace tz4870

@@ -7,6 +7,8 @@
 
 #include "platform/usb/UsbDriver.h"
 
+namespace tz4870 {
+
 struct PartCoding;
 
 // The program's only path to the controller: finds an HX814 among the devices
@@ -70,3 +72,5 @@ class DataCapture {
     std::wstring partName;
     UsbHandle handle = kNoUsbHandle;
 };
+
+}  // namespace tz4870

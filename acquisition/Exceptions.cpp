@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace tz4870 {
+
 namespace {
 
 // Bounded copy: at most 511 characters and the terminator, whatever the caller passes.
@@ -24,3 +26,5 @@ LogicError::LogicError(const std::string& message, const char* sourceName, std::
     : std::logic_error(message), lineNumber(line) {
     CopySourceName(fileName, sourceName);
 }
+
+}  // namespace tz4870

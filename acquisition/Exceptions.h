@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tz4870 {
+
 // The error family thrown below the user interface. Each error records the
 // source name and line of the site that raised it; those line numbers are
 // stable identifiers of the raising sites (tests and callers key on them),
@@ -50,3 +52,5 @@ class LogicError : public std::logic_error {
     char fileName[512];
     std::int32_t lineNumber;
 };
+
+}  // namespace tz4870

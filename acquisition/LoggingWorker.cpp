@@ -5,6 +5,8 @@
 
 #include "acquisition/WorkerFailure.h"
 
+namespace tz4870 {
+
 namespace {
 
 // The queue to the log file never drops a sample: when the writer has fallen
@@ -59,3 +61,5 @@ int LoggingWorker::Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_
     owner.workerRunning = false;
     return 0;
 }
+
+}  // namespace tz4870

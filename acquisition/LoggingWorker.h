@@ -4,6 +4,8 @@
 
 #include "acquisition/CaptureOwner.h"
 
+namespace tz4870 {
+
 // Reads `pointCount` samples, one per sample period, into the owner's
 // logWindow, which the log writer drains. The settings are taken when the
 // worker starts, so that the logging dialog may be reopened during a run.
@@ -15,3 +17,5 @@ class LoggingWorker {
     // The thread procedure; returns 0. Clears `workerRunning` as its last act.
     static int Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs);
 };
+
+}  // namespace tz4870

@@ -1,5 +1,7 @@
 #include "acquisition/PartCoding.h"
 
+namespace tz4870 {
+
 namespace {
 
 PartCoding Row(std::int32_t bits, std::int32_t hexDigits, std::int32_t signShift, std::uint32_t mask,
@@ -81,3 +83,5 @@ std::int32_t PartCoding::Decode(std::uint32_t frame) const {
     value >>= signShift + rightShift;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) & codeMask);
 }
+
+}  // namespace tz4870

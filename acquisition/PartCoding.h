@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace tz4870 {
+
 // How to read and decode one demo board's conversion results, as derived
 // from its part name and board name.
 struct PartCoding {
@@ -27,3 +29,5 @@ struct PartCoding {
     std::optional<std::uint32_t> ParseFrame(const char* digits) const;
     std::int32_t Decode(std::uint32_t frame) const;
 };
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace tz4870 {
+
 std::recursive_mutex captureMutex;
 
 namespace {
@@ -185,3 +187,5 @@ std::vector<double> SubtractDc(const std::vector<double>& samples, double dc) {
     for (double sample : samples) result.push_back(sample - dc);
     return result;
 }
+
+}  // namespace tz4870

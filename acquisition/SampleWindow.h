@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tz4870 {
+
 // Guards both sample windows of the main window: the worker adds samples while
 // the UI thread copies, clears and reads statistics. Recursive because the log
 // writer holds it across CopySamples and Clear, so that no sample slips in
@@ -85,3 +87,5 @@ class SampleWindow {
 
 // Each sample minus the DC value, for the deviation view of the plots.
 std::vector<double> SubtractDc(const std::vector<double>& samples, double dc);
+
+}  // namespace tz4870

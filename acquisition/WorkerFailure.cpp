@@ -2,6 +2,8 @@
 
 #include "acquisition/Exceptions.h"
 
+namespace tz4870 {
+
 void FailWorker(CaptureOwner& owner, WorkerError::Worker worker, WorkerError::Fault fault) {
     owner.collecting = false;
     WorkerError error{worker, fault, "Collection Error",
@@ -21,3 +23,5 @@ WorkerError::Fault FaultOf(const std::exception_ptr& error) {
         return WorkerError::Fault::ReadData;
     }
 }
+
+}  // namespace tz4870

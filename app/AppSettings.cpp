@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace tz4870 {
+
 AppSettings AppSettings::FromEnvironment() {
     AppSettings settings;
     if (const char* id = std::getenv("TZ4870_HOST_ID"); id != nullptr && *id != '\0') {
@@ -18,3 +20,5 @@ AppSettings AppSettings::FromEnvironment() {
     settings.productSearchAddress = ProductPage::SearchAddress();
     return settings;
 }
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 
 #include "app/ProductPage.h"
 
+namespace tz4870 {
+
 // Fixed values of the product that another installation may need to change:
 // they are kept together here instead of being spread as literals through the
 // handlers. FromEnvironment lets an installation override each one.
@@ -21,3 +23,5 @@ struct AppSettings {
     // TZ4870_PRODUCT_SEARCH_URL when set.
     static AppSettings FromEnvironment();
 };
+
+}  // namespace tz4870

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "controls/DialogUnits.h"
-#include "controls/ProgramResources.h"
+#include "ui/DialogUnits.h"
+#include "ui/ProgramResources.h"
+
+namespace tz4870 {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8(kCaption));
@@ -36,3 +38,5 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+}  // namespace tz4870

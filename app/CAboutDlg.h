@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace tz4870 {
+
 // The About box: program icon, name and version, a notice line and OK.
 class CAboutDlg : public QDialog {
     Q_OBJECT
@@ -15,3 +17,5 @@ class CAboutDlg : public QDialog {
 
     explicit CAboutDlg(QWidget* parent = nullptr);
 };
+
+}  // namespace tz4870

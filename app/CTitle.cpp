@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace tz4870 {
+
 namespace {
 
 // The face the product is drawn in; where it is missing the font system's
@@ -76,3 +78,5 @@ void CTitle::DrawItem(QPainter& painter, int dpiY) const {
                      QString::fromStdWString(statusText));
     painter.setClipping(false);
 }
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 
 class QPainter;
 
+namespace tz4870 {
+
 // The large part name at the top left and the status line in a white box
 // beside it. Drawn by the control itself, like an owner-drawn static.
 class CTitle : public QWidget {
@@ -31,3 +33,5 @@ class CTitle : public QWidget {
     std::wstring nameText = L"NoDevice";
     std::wstring statusText;
 };
+
+}  // namespace tz4870

@@ -13,6 +13,8 @@
 #include "platform/shell/QtShell.h"
 #include "platform/usb/UsbDriver.h"
 
+namespace tz4870 {
+
 Ctz4870App::Ctz4870App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("tz4870"));
     // Qt takes the user's locale for the C library too; the status line and
@@ -60,3 +62,5 @@ int Ctz4870App::InitInstance() {
     window = nullptr;
     return 0;
 }
+
+}  // namespace tz4870

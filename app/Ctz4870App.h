@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <string>
 
+namespace tz4870 {
+
 // The program: starts the toolkit, builds the main window, runs it modally
 // and ends when it closes. There is no other window and no loop of the
 // program's own.
@@ -19,3 +21,5 @@ class Ctz4870App : public QApplication {
     // the last character down to the second; empty when there is none.
     static std::string AppFolderOf(const std::string& programPath);
 };
+
+}  // namespace tz4870

@@ -14,13 +14,15 @@
 #include "acquisition/Exceptions.h"
 #include "app/CTitle.h"
 #include "app/MainMenu.h"
-#include "app/PollingUsbDriver.h"
-#include "controls/CDoubleEdit.h"
-#include "controls/ControlId.h"
-#include "controls/LongEdit.h"
+#include "platform/usb/PollingUsbDriver.h"
+#include "ui/CDoubleEdit.h"
+#include "ui/ControlId.h"
+#include "ui/LongEdit.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
-#include "plot/PlotPanel.h"
+#include "ui/PlotPanel.h"
+
+namespace tz4870 {
 
 namespace {
 
@@ -291,3 +293,5 @@ void Ctz4870Dlg::done(int result) {
 std::uint32_t Ctz4870Dlg::OnHostIdentify(std::uintptr_t, std::intptr_t) const {
     return settings.hostIdentification;
 }
+
+}  // namespace tz4870

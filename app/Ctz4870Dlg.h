@@ -16,12 +16,19 @@
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
 
-class CDoubleEdit;
-class COptionsDlg;
-class LogDlg;
 class QContextMenuEvent;
 class QMenu;
 class QProgressBar;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace tz4870 {
+
+class CDoubleEdit;
+class COptionsDlg;
+class LogDlg;
 struct Preferences;
 class CTitle;
 class DeviceMonitor;
@@ -29,10 +36,6 @@ class LongEdit;
 class MainMenu;
 class PlotPanel;
 class PollingUsbDriver;
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class QWidget;
 class Shell;
 struct ShellOwner;
 class UsbDriver;
@@ -314,3 +317,5 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     // asks the user about it.
     bool applyingPreferences = false;
 };
+
+}  // namespace tz4870

@@ -13,11 +13,13 @@
 #include "app/Ctz4870Dlg.h"
 #include "app/MainMenu.h"
 #include "app/StatusLine.h"
-#include "controls/CDoubleEdit.h"
-#include "controls/LongEdit.h"
+#include "ui/CDoubleEdit.h"
+#include "ui/LongEdit.h"
 #include "datafiles/DataFileError.h"
 #include "platform/shell/Shell.h"
-#include "plot/PlotPanel.h"
+#include "ui/PlotPanel.h"
+
+namespace tz4870 {
 
 namespace {
 
@@ -279,3 +281,5 @@ void Ctz4870Dlg::Shutdown() {
     }
     if (preferencesSaver) preferencesSaver();
 }
+
+}  // namespace tz4870

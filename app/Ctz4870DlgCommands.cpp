@@ -11,11 +11,13 @@
 #include "app/MainMenu.h"
 #include "app/ManualLocation.h"
 #include "app/ProductPage.h"
-#include "controls/COptionsDlg.h"
-#include "controls/OptionsTarget.h"
+#include "ui/COptionsDlg.h"
+#include "ui/OptionsTarget.h"
 #include "platform/shell/Shell.h"
-#include "plot/CColorsDlg.h"
-#include "plot/PlotPanel.h"
+#include "ui/CColorsDlg.h"
+#include "ui/PlotPanel.h"
+
+namespace tz4870 {
 
 namespace {
 
@@ -174,7 +176,7 @@ void Ctz4870Dlg::ApplyOptions() {
         Ctz4870Dlg& window;
     };
     WindowTarget target(*this);
-    ::ApplyOptions(*optionsDlg, target);
+    tz4870::ApplyOptions(*optionsDlg, target);
 }
 
 std::unique_ptr<QMenu> Ctz4870Dlg::BuildContextMenu() {
@@ -233,3 +235,5 @@ void Ctz4870Dlg::OnAbout() {
         return about.exec() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
     });
 }
+
+}  // namespace tz4870

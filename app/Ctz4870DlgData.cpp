@@ -11,16 +11,18 @@
 #include "app/Ctz4870Dlg.h"
 #include "app/LogProgress.h"
 #include "app/MainMenu.h"
-#include "controls/CDoubleEdit.h"
+#include "ui/CDoubleEdit.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/DataFileReader.h"
 #include "datafiles/DataFileWriter.h"
-#include "datafiles/LogDlg.h"
+#include "ui/LogDlg.h"
 #include "datafiles/NextFreeName.h"
 #include "platform/files/Files.h"
 #include "platform/shell/Shell.h"
+
+namespace tz4870 {
 
 namespace {
 
@@ -206,3 +208,5 @@ void Ctz4870Dlg::UpdateLogProgress() {
     const auto left = LogProgress::TimeLeft(written, total, elapsed, logPeriod);
     logProgress->setFormat(QString::fromStdString(LogProgress::Text(written, total, left)));
 }
+
+}  // namespace tz4870

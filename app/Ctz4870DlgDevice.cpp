@@ -4,10 +4,12 @@
 #include "acquisition/Exceptions.h"
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
-#include "app/PollingUsbDriver.h"
-#include "controls/CDoubleEdit.h"
+#include "platform/usb/PollingUsbDriver.h"
+#include "ui/CDoubleEdit.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
+
+namespace tz4870 {
 
 namespace {
 
@@ -103,3 +105,5 @@ std::unique_ptr<DataCapture> Ctz4870Dlg::PromptForController() {
                           ShellButtons::Ok, ShellIcon::None});
     return nullptr;
 }
+
+}  // namespace tz4870

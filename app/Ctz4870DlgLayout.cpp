@@ -4,7 +4,9 @@
 
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
-#include "plot/PlotPanel.h"
+#include "ui/PlotPanel.h"
+
+namespace tz4870 {
 
 void Ctz4870Dlg::LayoutPlots(int width, int height) {
     title->setGeometry(10, 0, width - 20, 55);
@@ -32,3 +34,5 @@ bool Ctz4870Dlg::eventFilter(QObject* watched, QEvent* event) {
     }
     return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace tz4870

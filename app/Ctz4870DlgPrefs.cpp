@@ -1,12 +1,14 @@
 #include "app/Ctz4870Dlg.h"
 #include "app/MainMenu.h"
-#include "controls/COptionsDlg.h"
-#include "controls/LongEdit.h"
-#include "datafiles/LogDlg.h"
-#include "plot/PlotPanel.h"
+#include "ui/COptionsDlg.h"
+#include "ui/LongEdit.h"
+#include "ui/LogDlg.h"
+#include "ui/PlotPanel.h"
 #include "prefs/Preferences.h"
 #include "prefs/PrefsLocation.h"
 #include "prefs/PrefsPersistence.h"
+
+namespace tz4870 {
 
 namespace {
 
@@ -32,15 +34,15 @@ void Ctz4870Dlg::SetUpPreferences() {
 }
 
 void Ctz4870Dlg::LoadPreferences() {
-    ApplyPreferences(::LoadPreferences(Location()));
+    ApplyPreferences(tz4870::LoadPreferences(Location()));
 }
 
 void Ctz4870Dlg::SavePreferences() {
-    ::SavePreferences(Location(), CurrentPreferences());
+    tz4870::SavePreferences(Location(), CurrentPreferences());
 }
 
 void Ctz4870Dlg::ResetPreferences() {
-    ApplyPreferences(::ResetPreferences(Location()));
+    ApplyPreferences(tz4870::ResetPreferences(Location()));
 }
 
 void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
@@ -101,3 +103,5 @@ Preferences Ctz4870Dlg::CurrentPreferences() const {
     preferences.dataPath = dataPath;
     return preferences;
 }
+
+}  // namespace tz4870

@@ -1,9 +1,11 @@
 #include "app/Ctz4870Dlg.h"
 #include "app/MainMenu.h"
-#include "app/PrintJob.h"
-#include "app/PrintReport.h"
-#include "controls/CDoubleEdit.h"
-#include "controls/LongEdit.h"
+#include "report/PrintJob.h"
+#include "report/PrintReport.h"
+#include "ui/CDoubleEdit.h"
+#include "ui/LongEdit.h"
+
+namespace tz4870 {
 
 void Ctz4870Dlg::SetUpPrintCommand() {
     RegisterCommand(MenuCommand::kPrint, [this] { OnPrint(); });
@@ -28,3 +30,5 @@ void Ctz4870Dlg::OnPrint() {
         return input;
     });
 }
+
+}  // namespace tz4870

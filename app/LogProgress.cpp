@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace tz4870 {
+
 std::chrono::milliseconds LogProgress::TimeLeft(std::int64_t written, std::int64_t total,
                                                 std::chrono::milliseconds elapsed,
                                                 std::int32_t samplePeriodMs) {
@@ -25,3 +27,5 @@ std::string LogProgress::Text(std::int64_t written, std::int64_t total, std::chr
                   static_cast<long long>(seconds % 60));
     return text;
 }
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tz4870 {
+
 // The progress of a logging run as the main window shows it beside the
 // status line: points written of the points the run records, and the time
 // left.
@@ -18,3 +20,5 @@ class LogProgress {
     // seconds so that it reads 0:00:00 only when nothing is left.
     static std::string Text(std::int64_t written, std::int64_t total, std::chrono::milliseconds timeLeft);
 };
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace tz4870 {
+
 const std::vector<MainMenu::Popup>& MainMenu::Layout() {
     using namespace MenuCommand;
     static const std::vector<Popup> layout = {
@@ -93,3 +95,5 @@ std::unique_ptr<QMenu> MainMenu::BuildPopup(std::size_t index, QWidget* parent) 
     AddItems(menu.get(), popup, sink_, nullptr);
     return menu;
 }
+
+}  // namespace tz4870

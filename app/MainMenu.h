@@ -11,6 +11,8 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
+namespace tz4870 {
+
 // Command identifiers of the main window's menu 129; the icon buttons send the
 // same identifiers for the commands they share with it.
 namespace MenuCommand {
@@ -76,3 +78,5 @@ class MainMenu : public QObject {
     CommandSink sink_;
     std::map<int, QAction*> actions_;
 };
+
+}  // namespace tz4870

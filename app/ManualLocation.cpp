@@ -1,5 +1,7 @@
 #include "app/ManualLocation.h"
 
+namespace tz4870 {
+
 std::vector<std::string> ManualLocation::Candidates(const std::string& appFolder) {
     const std::string folder = appFolder.empty() ? std::string(".") : appFolder;
     return {
@@ -15,3 +17,5 @@ std::optional<std::string> ManualLocation::Find(const std::string& appFolder, co
     }
     return std::nullopt;
 }
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tz4870 {
+
 // Where Help > Contents looks for the manual, relative to the program's
 // folder: the installed data folder first (which the build tree mirrors),
 // then a manual kept beside the program.
@@ -16,3 +18,5 @@ class ManualLocation {
     // The first candidate that exists, or nothing.
     static std::optional<std::string> Find(const std::string& appFolder, const Exists& exists);
 };
+
+}  // namespace tz4870

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace tz4870 {
+
 namespace {
 
 bool IsUnreserved(unsigned char c) {
@@ -72,3 +74,5 @@ std::string ProductPage::Url(std::string_view searchAddress, std::string_view pa
     url += fragment;
     return url;
 }
+
+}  // namespace tz4870

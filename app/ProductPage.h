@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace tz4870 {
+
 // The address View Product Page opens: a product-search address whose last
 // query key receives the part name. The part name comes from the demo board,
 // so it is percent-encoded in full and can only ever become that one value.
@@ -23,3 +25,5 @@ class ProductPage {
     // Every byte outside the unreserved characters of a URI as %XX.
     static std::string PercentEncode(std::string_view text);
 };
+
+}  // namespace tz4870

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <utility>
 
+namespace tz4870 {
+
 namespace {
 
 // One pair for the process: a signal handler can reach nothing else.
@@ -52,3 +54,5 @@ void QuitSignals::OnReadable() {
     }
     if (onQuit) onQuit();
 }
+
+}  // namespace tz4870

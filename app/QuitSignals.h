@@ -5,6 +5,8 @@
 
 class QSocketNotifier;
 
+namespace tz4870 {
+
 // SIGINT and SIGTERM end the program the way File > Exit does. The signal
 // handler only writes a byte to a socket; the callback runs later on the
 // thread of this object's event loop, where the window may be closed safely.
@@ -24,3 +26,5 @@ class QuitSignals : public QObject {
     std::function<void()> onQuit;
     QSocketNotifier* notifier = nullptr;
 };
+
+}  // namespace tz4870

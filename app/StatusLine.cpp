@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace tz4870 {
+
 int DcCode(double mean) {
     return static_cast<int>(std::trunc(mean >= 0 ? mean + 0.5 : mean - 0.5));
 }
@@ -20,3 +22,5 @@ std::wstring StatusLine(int units, int dcCode, double displayScale, double rmsNo
     const std::string narrow(text);
     return std::wstring(narrow.begin(), narrow.end());
 }
+
+}  // namespace tz4870

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tz4870 {
+
 // The DC code: the mean rounded to the nearest integer, halves away from
 // zero (2.5 gives 3, -2.5 gives -3).
 int DcCode(double mean);
@@ -10,3 +12,5 @@ int DcCode(double mean);
 // anything else PPM): the DC code, in parentheses its value in the unit
 // (the rounded code times the scale), and the RMS noise, always in counts.
 std::wstring StatusLine(int units, int dcCode, double displayScale, double rmsNoise);
+
+}  // namespace tz4870

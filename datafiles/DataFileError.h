@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tz4870 {
+
 // A data file that could not be opened, created or written. The message
 // names the file and the system's reason, ready to be shown as it stands.
 class DataFileError : public std::runtime_error {
@@ -19,3 +21,5 @@ class DataFileError : public std::runtime_error {
   private:
     std::filesystem::path filePath;
 };
+
+}  // namespace tz4870

@@ -6,6 +6,8 @@
 
 #include "platform/text/Utf8.h"
 
+namespace tz4870 {
+
 namespace {
 
 std::int32_t FullScale(std::int32_t resolutionBits) {
@@ -46,3 +48,5 @@ std::string DataFileHeader::Format() const {
 std::string ToFileText(const std::wstring& text) {
     return Utf8FromWide(text, U'?');
 }
+
+}  // namespace tz4870

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tz4870 {
+
 // The five header lines of a data file, with the values each writer puts
 // into them. Only the format mark and the count are ever read back.
 struct DataFileHeader {
@@ -26,3 +28,5 @@ struct DataFileHeader {
 
 // Wide text to the 8-bit form written to files (UTF-8; part names are ASCII).
 std::string ToFileText(const std::wstring& text);
+
+}  // namespace tz4870

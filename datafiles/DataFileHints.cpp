@@ -9,6 +9,8 @@
 #include "platform/text/NumberText.h"
 #include "platform/text/Utf8.h"
 
+namespace tz4870 {
+
 namespace {
 
 constexpr long long kFewestCodes = 1 << 12;
@@ -67,3 +69,5 @@ DataFileHints DataFileHints::Read(const std::filesystem::path& path) {
     }
     return FromHeader(first, second);
 }
+
+}  // namespace tz4870

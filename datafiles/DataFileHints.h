@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tz4870 {
+
 // What a data file's header says about the converter that wrote it: line 1
 // the part name before the format mark, line 2 "ADC,<full-scale codes>,
 // <reference>,<volts per code>,0.0". Load Data reads none of it; the commands
@@ -23,3 +25,5 @@ struct DataFileHints {
     // Nothing at all when the file cannot be read or has fewer than two lines.
     static DataFileHints Read(const std::filesystem::path& path);
 };
+
+}  // namespace tz4870

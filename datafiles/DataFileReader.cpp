@@ -8,6 +8,8 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 
+namespace tz4870 {
+
 namespace {
 
 constexpr std::int32_t kMostSamples = 30000;
@@ -93,3 +95,5 @@ std::int32_t LoadDataFile(const std::filesystem::path& path, SampleWindow& windo
     if (!in.is_open()) throw DataFileError::FromErrno("open", path, errno);
     return LoadDataFile(in, path, window);
 }
+
+}  // namespace tz4870

@@ -7,6 +7,8 @@
 
 #include "acquisition/SampleWindow.h"
 
+namespace tz4870 {
+
 // Load Data: the rules by which a data file's codes replace a window's
 // contents. Only the format mark on line 1 and the count at the start of line
 // 5 are read from the header. The window's capacity becomes the smaller of
@@ -31,3 +33,5 @@ std::int32_t LeadingInteger(std::string_view text);
 // commas counting as one and leading commas skipped, the second field is
 // exactly "101".
 bool HasFormatMark(std::string_view firstLine);
+
+}  // namespace tz4870

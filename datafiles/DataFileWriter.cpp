@@ -9,6 +9,8 @@
 
 #include "datafiles/DataFileError.h"
 
+namespace tz4870 {
+
 namespace {
 
 void WriteFile(const std::filesystem::path& path, const char* mode, const std::string& text) {
@@ -64,3 +66,5 @@ void AppendToDataFile(const std::filesystem::path& path, const std::vector<doubl
     if (end) text += "END\r\n";
     WriteFile(path, "ab", text);
 }
+
+}  // namespace tz4870

@@ -6,6 +6,8 @@
 
 #include "datafiles/DataFileHeader.h"
 
+namespace tz4870 {
+
 // Writing data files byte for byte (CR LF line ends, no translation). Every
 // function opens the file, writes and closes it again, so the file on disk is
 // complete after each call; each throws DataFileError naming the file and the
@@ -25,3 +27,5 @@ void AppendToDataFile(const std::filesystem::path& path, const std::vector<doubl
 
 // One sample line: the code without its fraction, then CR LF.
 void AppendCodeLine(std::string& text, double sample);
+
+}  // namespace tz4870

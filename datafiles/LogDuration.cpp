@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tz4870 {
+
 LogDuration LogDuration::OfPoints(std::int32_t pointCount, std::int32_t samplePeriodMs) {
     // 5000000 points of 1000 ms overflow 32 bits; formed wider, the hours
     // stay right instead of turning negative.
@@ -15,3 +17,5 @@ std::optional<std::int32_t> LogDuration::Points(std::int32_t samplePeriodMs) con
     const std::int64_t milliseconds = ((std::int64_t{hours} * 60 + minutes) * 60 + seconds) * 1000;
     return static_cast<std::int32_t>(std::min<std::int64_t>(milliseconds / samplePeriodMs, INT32_MAX));
 }
+
+}  // namespace tz4870

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tz4870 {
+
 // The logging settings in time: the dialog shows hours, minutes and seconds
 // derived from the point count, and turns a chosen time back into points,
 // both with truncating integer division.
@@ -19,3 +21,5 @@ struct LogDuration {
     // no answer (the time would be filled by any number of points).
     std::optional<std::int32_t> Points(std::int32_t samplePeriodMs) const;
 };
+
+}  // namespace tz4870

@@ -8,6 +8,8 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileWriter.h"
 
+namespace tz4870 {
+
 LogRun::LogRun(CaptureOwner& owner) : owner(owner) {}
 
 void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& header,
@@ -75,3 +77,5 @@ void LogRun::Cancel(std::chrono::milliseconds poll) {
     active = false;
     WriteQueued(false);
 }
+
+}  // namespace tz4870

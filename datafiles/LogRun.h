@@ -7,6 +7,8 @@
 #include "acquisition/CaptureOwner.h"
 #include "datafiles/DataFileHeader.h"
 
+namespace tz4870 {
+
 // One data-logging run from the writer's side: the header written at the
 // start, the logging worker started, then on every timer tick the samples
 // the worker has queued appended to the file (and to the display window, so
@@ -63,3 +65,5 @@ class LogRun {
     bool active = false;
     std::int64_t written = 0;
 };
+
+}  // namespace tz4870

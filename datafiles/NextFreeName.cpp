@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tz4870 {
+
 namespace {
 
 constexpr std::int64_t kLastNumber = 9999;
@@ -54,3 +56,5 @@ std::filesystem::path NextFreeName(const std::filesystem::path& path, const Path
     }
     return candidate(kLastNumber);
 }
+
+}  // namespace tz4870

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 
+namespace tz4870 {
+
 // The next free numbered name for a path, so that repeated saves and logs
 // propose name_1, name_2, name_3 and so on without overwriting.
 //
@@ -22,3 +24,5 @@
 using PathExists = std::function<bool(const std::filesystem::path&)>;
 
 std::filesystem::path NextFreeName(const std::filesystem::path& path, const PathExists& exists = {});
+
+}  // namespace tz4870

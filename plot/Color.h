@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tz4870 {
+
 // A 24-bit colour kept both packed (0x00BBGGRR, the form of the preferences
 // file and of the drawing surface) and as its three bytes; the two halves
 // always agree.
@@ -40,3 +42,5 @@ struct Color {
                static_cast<std::uint32_t>(blue) << 16;
     }
 };
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+namespace tz4870 {
+
 namespace {
 
 // Beyond this magnitude a double no longer holds every whole number; such
@@ -117,3 +119,5 @@ HistogramBins BinSamples(const std::vector<double>& samples, double binWidth, st
     result.maxCount = std::max(result.maxCount, LargestRepeat(outside));
     return result;
 }
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tz4870 {
+
 // Bins of a histogram around a centre code, as the histogram plot shows them.
 struct HistogramBins {
     // Bin centres relative to the centre, ascending, binWidth apart, the
@@ -29,3 +31,5 @@ struct HistogramBins {
 // counted in samplesBelow and samplesAbove. The cost grows with the number of
 // samples and keepBins, not with the spread of the codes.
 HistogramBins BinSamples(const std::vector<double>& samples, double binWidth, std::size_t keepBins);
+
+}  // namespace tz4870

@@ -6,6 +6,8 @@
 #include "plot/HistogramBinning.h"
 #include "plot/MapCoords.h"
 
+namespace tz4870 {
+
 using MapCoords::Truncate;
 
 namespace {
@@ -109,3 +111,5 @@ void HistogramPlot::DrawBars(DeviceContext& dc, const std::vector<double>& xs, b
     dc.SelectPen(oldPen);
     dc.SelectBrush(oldBrush);
 }
+
+}  // namespace tz4870

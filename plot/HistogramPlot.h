@@ -2,6 +2,8 @@
 
 #include "plot/Plot.h"
 
+namespace tz4870 {
+
 // How the samples spread around a centre code: one bar per bin, the centre
 // bin at x = 0. When the plot area is too narrow for every bin, the middle
 // ones are drawn and the samples of the bins left out are counted in red at
@@ -36,3 +38,5 @@ class HistogramPlot final : public Plot {
     std::int32_t pendingBelow = 0;
     std::int32_t pendingAbove = 0;
 };
+
+}  // namespace tz4870

@@ -6,6 +6,8 @@
 #include "plot/MapCoords.h"
 #include "plot/TraceReduction.h"
 
+namespace tz4870 {
+
 void LinePlot::SetData(const std::vector<double>& samples) {
     const std::size_t n = samples.size();
     xMin = 0;
@@ -68,3 +70,5 @@ void LinePlot::DrawData(DeviceContext& dc, bool printing) {
     dc.Polyline(ReducePolyline(points));
     dc.SelectPen(old);
 }
+
+}  // namespace tz4870

@@ -2,6 +2,8 @@
 
 #include "plot/Plot.h"
 
+namespace tz4870 {
+
 // The most recent samples as a trace: sample number across, ADC code (raw,
 // or as deviation from the DC value) up, the y labels in the display unit.
 class LinePlot final : public Plot {
@@ -25,3 +27,5 @@ class LinePlot final : public Plot {
     void DrawAxes(DeviceContext& dc, bool printing) override;
     void DrawData(DeviceContext& dc, bool printing) override;
 };
+
+}  // namespace tz4870

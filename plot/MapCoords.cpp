@@ -5,6 +5,8 @@
 
 #include "acquisition/Exceptions.h"
 
+namespace tz4870 {
+
 namespace MapCoords {
 
 namespace {
@@ -80,3 +82,5 @@ std::int32_t Truncate(double value) {
 }
 
 }  // namespace MapCoords
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 
 #include "platform/draw/DeviceContext.h"
 
+namespace tz4870 {
+
 // The one mapping from data values to the plot area that both plots share.
 // A plot's axes drawing sets it at the start of every draw and the same draw
 // then maps its data, ticks and bars through it; drawing runs on the user
@@ -45,3 +47,5 @@ std::vector<DcPoint> ToPoints(const std::vector<double>& xMapped, const std::vec
 std::int32_t Truncate(double value);
 
 }  // namespace MapCoords
+
+}  // namespace tz4870

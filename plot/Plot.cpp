@@ -5,6 +5,8 @@
 #include "plot/MapCoords.h"
 #include "plot/Ticks.h"
 
+namespace tz4870 {
+
 using MapCoords::Truncate;
 
 void Plot::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {
@@ -133,3 +135,5 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
     dc.SelectPen(oldPen);
     dc.SelectFont(oldFont);
 }
+
+}  // namespace tz4870

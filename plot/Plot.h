@@ -8,6 +8,8 @@
 #include "plot/Color.h"
 #include "plot/View.h"
 
+namespace tz4870 {
+
 // Base of the line plot and the histogram: data and mapped vectors, view,
 // colours, layout, ranges and titles, and the drawing of a whole plot into
 // any surface of a given size (a panel's off-screen picture or a printed
@@ -68,3 +70,5 @@ class Plot {
     // turns y data values into the display unit for the y labels.
     void DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double scale);
 };
+
+}  // namespace tz4870

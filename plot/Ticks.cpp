@@ -6,6 +6,8 @@
 
 #include "plot/MapCoords.h"
 
+namespace tz4870 {
+
 namespace {
 
 // Steps of 1, 2, 4 and 5 below 5, then multiples of 5 up to 100, multiples
@@ -83,3 +85,5 @@ std::string FormatSiValue(double x) {
     }
     return FormatG(v) + kPrefixes[k + 4];
 }
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tz4870 {
+
 // Tick positions in data units with their labels; grid lines and labels are
 // both drawn from one set, so they always agree.
 struct TickSet {
@@ -25,3 +27,5 @@ TickSet ComputeTicks(std::int32_t pixels, std::int32_t labelSize, bool volts, do
 // "500μ"), "0" below 1e-12 in magnitude and ">9T" above 9e12. Independent of
 // the process locale: the decimal point is always a full stop.
 std::string FormatSiValue(double x);
+
+}  // namespace tz4870

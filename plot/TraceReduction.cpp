@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tz4870 {
+
 std::vector<DcPoint> ReducePolyline(const std::vector<DcPoint>& points) {
     std::vector<DcPoint> out;
     out.reserve(points.size());
@@ -55,3 +57,5 @@ std::vector<DcPoint> DistinctPixels(const std::vector<DcPoint>& points, const Dc
     }
     return out;
 }
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 
 #include "platform/draw/DeviceContext.h"
 
+namespace tz4870 {
+
 // Thinning of a trace that holds more points than its plot has pixel
 // columns, so that drawing costs in proportion to the columns and not to the
 // samples.
@@ -21,3 +23,5 @@ std::vector<DcPoint> ReducePolyline(const std::vector<DcPoint>& points);
 // against each other; points of a column that the trace has left and comes
 // back to are kept again, which a trace ordered by x never does.
 std::vector<DcPoint> DistinctPixels(const std::vector<DcPoint>& points, const DcRect& box);
+
+}  // namespace tz4870

@@ -1,5 +1,7 @@
 #include "plot/View.h"
 
+namespace tz4870 {
+
 namespace {
 
 double Transform(double v, double half, double pan, double zoom) {
@@ -36,3 +38,5 @@ std::pair<std::int32_t, std::int32_t> ClipTicks(const View& view, std::vector<do
     const std::int32_t belowY = ClipAxis(ys, view.pixelHeight * 0.5, view.panY, view.zoomY, view.pixelHeight);
     return {belowX, belowY};
 }
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace tz4870 {
+
 // Zoom and pan of one plot. The pixel members describe the plot area of the
 // last draw, for the mouse gestures that turn pointer positions into pan.
 struct View {
@@ -27,3 +29,5 @@ void ApplyView(const View& view, std::vector<double>& xs, std::vector<double>& y
 // arrays, the ticks being ascending.
 std::pair<std::int32_t, std::int32_t> ClipTicks(const View& view, std::vector<double>& xs,
                                                 std::vector<double>& ys);
+
+}  // namespace tz4870

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tz4870 {
+
 namespace {
 
 constexpr std::int32_t kColourMask = 0xFFFFFF;
@@ -137,3 +139,5 @@ void PreferenceTable::Clamp(Preferences& preferences) {
         }
     }
 }
+
+}  // namespace tz4870

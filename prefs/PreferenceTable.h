@@ -8,6 +8,8 @@
 #include "prefs/Preferences.h"
 #include "prefs/Token.h"
 
+namespace tz4870 {
+
 // How a row's value travels between the file and Preferences.
 enum class PrefCoding {
     Number,     // the token's number, clamped into [minimum, maximum]
@@ -154,3 +156,5 @@ class PreferenceTable {
     // Brings every value into the range its dialog accepts.
     static void Clamp(Preferences& preferences);
 };
+
+}  // namespace tz4870

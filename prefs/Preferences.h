@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tz4870 {
+
 // The seventeen remembered choices as one value. Each field is named after the
 // member of the window or dialog that holds it while the program runs, so the
 // window copies them across one to one. The defaults are not here: they come
@@ -37,3 +39,5 @@ struct Preferences {
 
     bool operator==(const Preferences&) const = default;
 };
+
+}  // namespace tz4870

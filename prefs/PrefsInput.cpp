@@ -1,5 +1,7 @@
 #include "prefs/PrefsInput.h"
 
+namespace tz4870 {
+
 namespace {
 
 constexpr char16_t kCarriageReturn = u'\r';
@@ -144,3 +146,5 @@ bool PrefsInput::ReadLine(std::wstring& line) {
     line = WideFromUtf16(units);
     return true;
 }
+
+}  // namespace tz4870

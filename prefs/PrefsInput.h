@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace tz4870 {
+
 // A preferences file open for reading. The leading byte-order mark decides
 // between UTF-16LE and UTF-8; a file without one is UTF-16LE. Lines come out
 // in pieces of at most 255 UTF-16 units, each ending with a single line feed
@@ -35,3 +37,5 @@ class PrefsInput {
     // only known to be a lone one after looking at the unit behind it.
     std::u16string pending_;
 };
+
+}  // namespace tz4870

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tz4870 {
+
 // Where the preferences live, and the desktop folder their two default paths
 // start from. Paths are joined with '/'.
 struct PrefsLocation {
@@ -14,3 +16,5 @@ struct PrefsLocation {
     std::wstring FolderPath() const { return appDataFolder + L"/VRL/tz4870"; }
     std::wstring FilePath() const { return FolderPath() + L"/user_preferences.txt"; }
 };
+
+}  // namespace tz4870

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <fstream>
 
+namespace tz4870 {
+
 PrefsOutput::PrefsOutput(std::unique_ptr<std::ostream> bytes) : bytes_(std::move(bytes)) {
     if (bytes_) WriteUnit(0xFEFF);
 }
@@ -40,3 +42,5 @@ bool PrefsOutput::Close() {
     bytes_.reset();
     return good;
 }
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace tz4870 {
+
 // A preferences file open for writing: UTF-16LE, begun with the byte-order
 // mark, every line ended with CR LF.
 class PrefsOutput {
@@ -23,3 +25,5 @@ class PrefsOutput {
 
     std::unique_ptr<std::ostream> bytes_;
 };
+
+}  // namespace tz4870

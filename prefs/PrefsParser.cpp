@@ -8,6 +8,8 @@
 #include "acquisition/Exceptions.h"
 #include "platform/files/Files.h"
 
+namespace tz4870 {
+
 namespace {
 
 constexpr const char* kSource = "PrefsParser";
@@ -162,3 +164,5 @@ void PrefsParser::WriteToken(PrefsOutput& file, const Token& token) {
             break;
     }
 }
+
+}  // namespace tz4870

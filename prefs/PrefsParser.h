@@ -9,6 +9,8 @@
 #include "prefs/PrefsOutput.h"
 #include "prefs/Token.h"
 
+namespace tz4870 {
+
 // Reads and writes the preferences file line by line as typed tokens; knows
 // nothing of the keys. Failures are RuntimeException with the source name
 // "PrefsParser".
@@ -31,3 +33,5 @@ class PrefsParser {
     // One line per token; END (or any unknown type) writes nothing at all.
     static void WriteToken(PrefsOutput& file, const Token& token);
 };
+
+}  // namespace tz4870

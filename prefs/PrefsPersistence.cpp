@@ -11,6 +11,8 @@
 #include "prefs/PreferenceTable.h"
 #include "prefs/PrefsParser.h"
 
+namespace tz4870 {
+
 namespace {
 
 Preferences ReadOverDefaults(const std::wstring& desktopFolder, const std::function<PrefsInput()>& open) {
@@ -72,3 +74,5 @@ Preferences ResetPreferences(const PrefsLocation& location) {
     Files::RemoveFile(location.FilePath());
     return LoadPreferences(location);
 }
+
+}  // namespace tz4870

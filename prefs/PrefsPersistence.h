@@ -7,6 +7,8 @@
 #include "prefs/Preferences.h"
 #include "prefs/PrefsLocation.h"
 
+namespace tz4870 {
+
 // Loading, saving and resetting the preferences file. None of them reports a
 // failure to the user: a missing or damaged file gives defaults for whatever
 // could not be read, and a file that cannot be written is left as it was.
@@ -27,3 +29,5 @@ bool SavePreferences(const PrefsLocation& location, const Preferences& preferenc
 
 // Deletes the file and loads again, which gives every default.
 Preferences ResetPreferences(const PrefsLocation& location);
+
+}  // namespace tz4870

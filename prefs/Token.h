@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tz4870 {
+
 enum class TokenType : std::int32_t {
     END = 0,
     NUMBER = 1,
@@ -20,3 +22,5 @@ struct Token {
     std::int32_t number = 0;
     bool flag = false;
 };
+
+}  // namespace tz4870

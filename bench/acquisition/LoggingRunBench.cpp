@@ -12,9 +12,11 @@
 #include "acquisition/CaptureOwner.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/LogRun.h"
-#include "platform/usb/BoardCatalogue.h"
-#include "platform/usb/NoiseModel.h"
+#include "sim/BoardCatalogue.h"
+#include "sim/NoiseModel.h"
 #include "platform/usb/SimulatedUsbDriver.h"
+
+using namespace tz4870;
 
 namespace {
 

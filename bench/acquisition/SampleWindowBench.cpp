@@ -9,6 +9,8 @@
 
 #include "acquisition/SampleWindow.h"
 
+using namespace tz4870;
+
 namespace {
 
 constexpr std::int32_t kCapacity = 30000;

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/Ctz4870Dlg.h"
-#include "controls/COptionsDlg.h"
+#include "ui/COptionsDlg.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/usb/SimulatedUsbDriver.h"
+
+using namespace tz4870;
 
 // Ratios, not times: the machines this runs on drift too much for absolute
 // figures. A tick at 30000 samples may cost at most 3 times a tick at 1000;

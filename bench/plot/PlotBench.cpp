@@ -15,6 +15,8 @@
 #include "plot/LinePlot.h"
 #include "plot/MapCoords.h"
 
+using namespace tz4870;
+
 namespace {
 
 constexpr int kSamples = 30000;

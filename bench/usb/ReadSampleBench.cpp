@@ -22,6 +22,8 @@
 #include "platform/usb/SerialUsbDriver.h"
 #include "platform/usb/SimulatedUsbDriver.h"
 
+using namespace tz4870;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

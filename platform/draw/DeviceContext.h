@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+namespace tz4870 {
+
 // A colour as the drawing surface takes it: 0x00BBGGRR, red in the low byte.
 // This is also the packed form the plots keep and the preferences store, so a
 // plot colour's value passes through unchanged.
@@ -131,3 +133,5 @@ class DeviceContext {
     // Logical (0, 0) is drawn at the given device point; returns the old origin.
     virtual DcPoint SetViewportOrigin(DcPoint origin) = 0;
 };
+
+}  // namespace tz4870

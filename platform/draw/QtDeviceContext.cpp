@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tz4870 {
+
 namespace {
 
 QColor ToQColor(ColorRef color) {
@@ -275,3 +277,5 @@ DcPoint QtDeviceContext::SetViewportOrigin(DcPoint newOrigin) {
     painter.setTransform(QTransform::fromTranslate(origin.x, origin.y) * baseTransform);
     return old;
 }
+
+}  // namespace tz4870

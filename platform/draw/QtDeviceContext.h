@@ -12,6 +12,8 @@
 
 class QPainter;
 
+namespace tz4870 {
+
 // The drawing surface over a QPainter that is already active on a QImage,
 // QPixmap, QPrinter or QPdfWriter. The painter's transform at construction
 // defines device pixels; the viewport origin is applied on top of it. Lines
@@ -81,3 +83,5 @@ class QtDeviceContext : public DeviceContext {
     DcPoint current;
     std::optional<DcRect> clip;
 };
+
+}  // namespace tz4870

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace tz4870 {
+
 namespace {
 
 // Characters, not bytes: a label such as "500μ" is four characters wide.
@@ -100,3 +102,5 @@ void RecordingDeviceContext::SelectClipRect(const DcRect& deviceRect) {
 DcPoint RecordingDeviceContext::SetViewportOrigin(DcPoint newOrigin) {
     return std::exchange(origin, newOrigin);
 }
+
+}  // namespace tz4870

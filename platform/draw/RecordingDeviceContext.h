@@ -5,6 +5,8 @@
 
 #include "platform/draw/DeviceContext.h"
 
+namespace tz4870 {
+
 // A surface that keeps what is drawn on it instead of painting, so that tests
 // can assert the exact lines, rectangles and texts a plot produces. Its font
 // metrics are synthetic and exact: for a font of h pixels (h = tenths of a
@@ -107,3 +109,5 @@ class RecordingDeviceContext : public DeviceContext {
     bool clipped = false;
     DcRect clip;
 };
+
+}  // namespace tz4870

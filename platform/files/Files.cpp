@@ -12,6 +12,8 @@
 
 #include "platform/text/Utf8.h"
 
+namespace tz4870 {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -154,3 +156,5 @@ fs::path Files::NativePath(const std::wstring& path) {
 std::wstring Files::WidePath(const fs::path& path) {
     return WideFromUtf8(path.string());
 }
+
+}  // namespace tz4870

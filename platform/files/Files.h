@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace tz4870 {
+
 // What the attribute query of Files reports for something that exists.
 struct FileAttributes {
     bool folder = false;
@@ -47,3 +49,5 @@ class Files {
     static std::filesystem::path NativePath(const std::wstring& path);
     static std::wstring WidePath(const std::filesystem::path& path);
 };
+
+}  // namespace tz4870

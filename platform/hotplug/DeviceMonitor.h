@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+namespace tz4870 {
+
 class UsbDriver;
 
 // The two device-change events the main window reacts to. They need not be
@@ -29,3 +31,5 @@ class DeviceMonitor {
 // otherwise the system's (udev on Linux; a monitor that never reports where
 // the system offers none).
 std::unique_ptr<DeviceMonitor> MakeDeviceMonitor(const std::shared_ptr<UsbDriver>& driver);
+
+}  // namespace tz4870

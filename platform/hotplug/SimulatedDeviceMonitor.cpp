@@ -4,6 +4,8 @@
 
 #include "platform/usb/UsbPlugNotifier.h"
 
+namespace tz4870 {
+
 SimulatedDeviceMonitor::SimulatedDeviceMonitor(std::shared_ptr<UsbPlugNotifier> notifier)
     : notifier(std::move(notifier)) {}
 
@@ -35,3 +37,5 @@ void SimulatedDeviceMonitor::Stop() {
         listenerId = 0;
     }
 }
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 
 #include "platform/hotplug/DeviceMonitor.h"
 
+namespace tz4870 {
+
 class UsbPlugNotifier;
 
 // Turns the simulated backend's plug and unplug announcements into device
@@ -27,3 +29,5 @@ class SimulatedDeviceMonitor : public DeviceMonitor {
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     int listenerId = 0;
 };
+
+}  // namespace tz4870

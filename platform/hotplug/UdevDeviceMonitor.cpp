@@ -14,6 +14,8 @@
 #include <libudev.h>
 #endif
 
+namespace tz4870 {
+
 UdevDeviceMonitor::UdevDeviceMonitor() {
 #ifdef TZ4870_HAVE_UDEV
     if (udev* context = udev_new()) {
@@ -79,3 +81,5 @@ void UdevDeviceMonitor::Run(Listener listener) {
     (void)listener;
 #endif
 }
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 
 #include "platform/hotplug/DeviceMonitor.h"
 
+namespace tz4870 {
+
 // Serial ports coming and going, as udev announces them once its rules have
 // run (so the /dev/serial/by-id links the serial backend lists exist). Where
 // the program was built without libudev, or udev cannot be reached at run
@@ -30,3 +32,5 @@ class UdevDeviceMonitor : public DeviceMonitor {
     int wakeFd = -1;
     std::thread thread;
 };
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 #include <QPageSize>
 #include <QPrinter>
 
+namespace tz4870 {
+
 PrintSettings PrintSettingsOf(const QPrinter& printer) {
     PrintSettings settings;
     settings.printerName = printer.printerName().toStdString();
@@ -77,3 +79,5 @@ std::unique_ptr<QPrinter> MakePrinter(const PrintSettings& settings) {
     }
     return printer;
 }
+
+}  // namespace tz4870

@@ -12,6 +12,8 @@
 
 #include "platform/shell/QtPrinterSettings.h"
 
+namespace tz4870 {
+
 namespace {
 
 QMessageBox::Icon ToQt(ShellIcon icon) {
@@ -140,3 +142,5 @@ bool QtShell::OpenUrl(const std::string& url) {
 void QtShell::Sleep(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
 }
+
+}  // namespace tz4870

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace tz4870 {
+
 // The desktop's own boxes and dialogs. A ShellOwner made here carries a
 // QWidget pointer; null means a box without an owner window.
 class QtShell : public Shell {
@@ -25,3 +27,5 @@ class QtShell : public Shell {
     bool OpenUrl(const std::string& url) override;
     void Sleep(std::chrono::milliseconds duration) override;
 };
+
+}  // namespace tz4870

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace tz4870 {
+
 namespace {
 
 ShellAnswer NonCommittalAnswer(ShellButtons buttons) {
@@ -209,3 +211,5 @@ void ScriptedShell::ClearRecords() {
     openedUrls.clear();
     sleeps.clear();
 }
+
+}  // namespace tz4870

@@ -10,6 +10,8 @@
 
 #include "platform/shell/Shell.h"
 
+namespace tz4870 {
+
 // The shell of the tests: every answer is queued in advance, every sleep is
 // instant, and everything shown is recorded. When a queue is empty the shell
 // gives the answer that commits to nothing: Cancel (or No) where the box
@@ -92,3 +94,5 @@ class ScriptedShell : public Shell {
     std::vector<std::string> openedUrls;
     std::vector<std::chrono::milliseconds> sleeps;
 };
+
+}  // namespace tz4870

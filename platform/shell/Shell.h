@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace tz4870 {
+
 // The window a modal box or dialog belongs to. Opaque on purpose: the plain
 // layers pass it through without knowing the toolkit. A null handle means
 // "no owner", which some boxes of this program ask for explicitly.
@@ -97,3 +99,5 @@ class Shell {
     // that tests pass them instantly.
     virtual void Sleep(std::chrono::milliseconds duration) = 0;
 };
+
+}  // namespace tz4870

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace tz4870 {
+
 std::optional<long long> ParseWholeNumber(std::string_view text) {
     long long value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -18,3 +20,5 @@ std::optional<double> ParseFiniteNumber(std::string_view text) {
     }
     return value;
 }
+
+}  // namespace tz4870

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tz4870 {
+
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
@@ -84,3 +86,5 @@ std::wstring WideFromUtf8(std::string_view bytes) {
     }
     return out;
 }
+
+}  // namespace tz4870

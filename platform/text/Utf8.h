@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace tz4870 {
+
 // Wide text (one wchar_t per code point) and UTF-8 bytes, both ways.
 
 // A wide character that is no Unicode scalar value (a surrogate, or beyond
@@ -14,3 +16,5 @@ std::string Utf8FromWide(std::wstring_view text, char32_t replacement = U'\uFFFD
 // that text from outside (a file name, a file's header) never stops the
 // program.
 std::wstring WideFromUtf8(std::string_view bytes);
+
+}  // namespace tz4870

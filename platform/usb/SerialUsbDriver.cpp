@@ -20,6 +20,8 @@
 #include <linux/serial.h>
 #endif
 
+namespace tz4870 {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -295,3 +297,5 @@ int SerialUsbDriver::Close(UsbHandle handle) {
 void SerialUsbDriver::SleepMs(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+}  // namespace tz4870

@@ -6,6 +6,8 @@
 
 #include "platform/usb/UsbDriver.h"
 
+namespace tz4870 {
+
 // The backend for real controllers: the USB serial adapters under
 // /dev/serial/by-id, plus every port named in TZ4870_PORTS (colon-separated
 // paths, such as hx814-sim's pseudo-terminal). Raw termios; reads wait with
@@ -58,3 +60,5 @@ class SerialUsbDriver : public UsbDriver {
     std::map<UsbHandle, OpenPort> openPorts;
     UsbHandle nextHandle = 1;
 };
+
+}  // namespace tz4870

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace tz4870 {
+
 namespace {
 constexpr const char* kDescription = "HX814 USB-SPI (simulated)";
 }
@@ -250,3 +252,5 @@ int SimulatedUsbDriver::Close(UsbHandle handle) {
 void SimulatedUsbDriver::SleepMs(std::uint32_t ms) {
     clock.SleepForUs(static_cast<std::int64_t>(ms) * 1000);
 }
+
+}  // namespace tz4870

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/usb/SimClock.h"
-#include "platform/usb/SimulationConfig.h"
+#include "sim/SimClock.h"
+#include "sim/SimulationConfig.h"
 #include "platform/usb/UsbDriver.h"
 #include "platform/usb/UsbPlugNotifier.h"
-#include "platform/usb/VirtualController.h"
+#include "sim/VirtualController.h"
+
+namespace tz4870 {
 
 // The in-process backend: one or more virtual controllers behind the driver
 // calls. With the virtual clock every wait is instant; with the real clock a
@@ -89,3 +91,5 @@ class SimulatedUsbDriver : public UsbDriver, public UsbPlugNotifier {
     std::map<int, Listener> listeners;
     int nextListenerId = 1;
 };
+
+}  // namespace tz4870

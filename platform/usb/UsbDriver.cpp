@@ -6,6 +6,8 @@
 #include "platform/usb/SerialUsbDriver.h"
 #include "platform/usb/SimulatedUsbDriver.h"
 
+namespace tz4870 {
+
 std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment() {
     const char* simulate = std::getenv("TZ4870_SIMULATE");
     if (simulate != nullptr && *simulate != '\0' && std::string(simulate) != "0") {
@@ -17,3 +19,5 @@ std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment() {
     const char* ports = std::getenv("TZ4870_PORTS");
     return std::make_shared<SerialUsbDriver>(ports != nullptr ? ports : "");
 }
+
+}  // namespace tz4870

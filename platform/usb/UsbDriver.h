@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace tz4870 {
+
 // Handle of an open device; 0 never names one.
 using UsbHandle = std::uint32_t;
 inline constexpr UsbHandle kNoUsbHandle = 0;
@@ -58,3 +60,5 @@ class UsbDriver {
 // ports (USB serial adapters plus TZ4870_PORTS). Throws std::invalid_argument
 // with a readable message when TZ4870_SIMULATE cannot be understood.
 std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment();
+
+}  // namespace tz4870

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+namespace tz4870 {
+
 // Arrival and removal of controllers, for backends that know of them
 // themselves (the simulated one). The callback runs on whichever thread
 // caused the change (possibly a capture worker reading when the device went
@@ -18,3 +20,5 @@ class UsbPlugNotifier {
     virtual int AddPlugListener(Listener listener) = 0;
     virtual void RemovePlugListener(int id) = 0;
 };
+
+}  // namespace tz4870

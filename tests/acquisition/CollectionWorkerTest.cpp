@@ -8,6 +8,8 @@
 #include "acquisition/CollectionWorker.h"
 #include "tests/acquisition/WorkerTestOwner.h"
 
+namespace tz4870 {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -211,3 +213,5 @@ TEST_F(CollectionWorkerTest, UnplugRacingAPauseNeverHangs) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

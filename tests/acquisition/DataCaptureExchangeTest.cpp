@@ -10,6 +10,8 @@
 #include "acquisition/Exceptions.h"
 #include "tests/acquisition/ScriptedUsbDriver.h"
 
+namespace tz4870 {
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -238,3 +240,5 @@ TEST_F(DataCaptureExchange, SampleReadAsksForTheMissingBytesOnly) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -8,9 +8,11 @@
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
-#include "platform/usb/BoardCatalogue.h"
-#include "platform/usb/NoiseModel.h"
+#include "sim/BoardCatalogue.h"
+#include "sim/NoiseModel.h"
 #include "platform/usb/SimulatedUsbDriver.h"
+
+namespace tz4870 {
 
 // The controller link against the simulated controller on the virtual clock:
 // every protocol wait is instant, and the codes are predicted by the same
@@ -266,3 +268,5 @@ TEST(DataCaptureSamples, UnplugFromAnotherThreadEndsTheReadingLoop) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 
 #include "acquisition/Exceptions.h"
 
+namespace tz4870 {
+
 namespace {
 
 TEST(Exceptions, SourceNameIsCutTo511CharactersAndTerminated) {
@@ -50,3 +52,5 @@ TEST(Exceptions, RuntimeCatchesHardwareErrors) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

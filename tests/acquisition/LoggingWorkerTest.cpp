@@ -3,6 +3,8 @@
 #include "acquisition/LoggingWorker.h"
 #include "tests/acquisition/WorkerTestOwner.h"
 
+namespace tz4870 {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -98,3 +100,5 @@ TEST(LoggingWorkerFailure, AnUnplugReportsReleasesTheLinkAndLeavesTheRunToBeEnde
 }
 
 }  // namespace
+
+}  // namespace tz4870

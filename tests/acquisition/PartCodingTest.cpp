@@ -4,6 +4,8 @@
 
 #include "acquisition/PartCoding.h"
 
+namespace tz4870 {
+
 namespace {
 
 struct RowCase {
@@ -102,3 +104,5 @@ TEST(PartCoding, FrameWithANonHexDigitIsNoFrame) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

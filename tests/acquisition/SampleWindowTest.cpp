@@ -11,6 +11,8 @@
 
 #include "acquisition/SampleWindow.h"
 
+namespace tz4870 {
+
 namespace {
 
 // The statistics recomputed from scratch on every insertion, the way the
@@ -199,3 +201,5 @@ TEST(SubtractDc, RemovesTheValueFromEverySample) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

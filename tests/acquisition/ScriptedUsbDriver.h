@@ -8,6 +8,8 @@
 
 #include "platform/usb/UsbDriver.h"
 
+namespace tz4870 {
+
 // A driver whose replies are queued in advance and which logs every call, so
 // a test can hold the controller link to its exact exchange. Each Read hands
 // out the next queued reply (cut to the count asked for); an empty queue
@@ -107,3 +109,5 @@ class ScriptedUsbDriver : public UsbDriver {
         return text + "\n";
     }
 };
+
+}  // namespace tz4870

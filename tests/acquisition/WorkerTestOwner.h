@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "acquisition/CaptureOwner.h"
-#include "platform/usb/BoardCatalogue.h"
-#include "platform/usb/NoiseModel.h"
+#include "sim/BoardCatalogue.h"
+#include "sim/NoiseModel.h"
 #include "platform/usb/SimulatedUsbDriver.h"
+
+namespace tz4870 {
 
 // An owner as the main window would be one, but whose error reports are kept
 // for the test and whose sleeps of the logging period are recorded and only
@@ -86,3 +88,5 @@ inline bool Eventually(const std::function<bool()>& condition) {
     }
     return true;
 }
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 
 #include "app/CTitle.h"
 
+namespace tz4870 {
+
 namespace {
 
 QImage Render(CTitle& title) {
@@ -63,3 +65,5 @@ TEST(CTitleTest, ANarrowTitleDrawsNoBox) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -3,7 +3,9 @@
 
 #include "MainWindowFixture.h"
 #include "app/MainMenu.h"
-#include "controls/COptionsDlg.h"
+#include "ui/COptionsDlg.h"
+
+namespace tz4870 {
 
 namespace {
 
@@ -237,3 +239,5 @@ TEST_F(MainWindowCollectTest, ExitFromTheMenuShutsDownLikeClosing) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -1,8 +1,10 @@
 #include <QLineEdit>
 
 #include "MainWindowFixture.h"
-#include "app/PollingUsbDriver.h"
+#include "platform/usb/PollingUsbDriver.h"
 #include "platform/hotplug/DeviceMonitor.h"
+
+namespace tz4870 {
 
 namespace {
 
@@ -209,3 +211,5 @@ TEST(PollingUsbDriverTest, ASuccessfulSearchSetsNothingAsideAndForgettingClearsA
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -13,10 +13,12 @@
 
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
-#include "controls/ControlId.h"
+#include "ui/ControlId.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/usb/SimulatedUsbDriver.h"
+
+namespace tz4870 {
 
 // A main window over the simulated backend (virtual clock: every protocol
 // wait is instant) and the scripted shell, with the simulated plug events
@@ -94,3 +96,5 @@ class MainWindowFixture : public ::testing::Test {
     ScriptedShell shell;
     std::unique_ptr<Ctz4870Dlg> dialog;
 };
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 #include "MainWindowFixture.h"
 #include "app/MainMenu.h"
 
+namespace tz4870 {
+
 namespace {
 
 using MainWindowStartTest = MainWindowFixture;
@@ -185,3 +187,5 @@ TEST_F(MainWindowStartTest, ResizingTheWindowLaysThePlotsOut) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -3,6 +3,8 @@
 #include "app/Ctz4870App.h"
 #include "app/StatusLine.h"
 
+namespace tz4870 {
+
 namespace {
 
 TEST(StatusLineTest, DcCodeRoundsHalvesAwayFromZero) {
@@ -42,3 +44,5 @@ TEST(AppFolderTest, TextBeforeTheLastSlashAfterTheFirstCharacter) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

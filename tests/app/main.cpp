@@ -4,16 +4,15 @@
 #include <QTemporaryDir>
 #include <clocale>
 
-// The main window needs an application object; the offscreen platform keeps
-// the tests free of a display (discovery runs outside ctest's environment).
+// The windows need an application object; the offscreen platform keeps the
+// tests free of a display. The preferences every window reads and writes go
+// to a folder of the test program's own unless a test names another.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The window reads its preferences at start-up and writes them when it
-    // closes; the tests keep theirs away from the user's own.
+    std::setlocale(LC_NUMERIC, "C");
     QTemporaryDir appData;
     qputenv("APPDATA", appData.path().toLocal8Bit());
-    std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,8 @@
 #include "tests/datafiles/TempFolder.h"
 #include "tests/datafiles/fuzz/DataFileReaderFuzz.h"
 
+namespace tz4870 {
+
 namespace {
 
 TEST(DataFileReaderCorpus, EverySeedHoldsTheReaderRules) {
@@ -19,3 +21,5 @@ TEST(DataFileReaderCorpus, EverySeedHoldsTheReaderRules) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

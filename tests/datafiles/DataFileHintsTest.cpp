@@ -6,6 +6,8 @@
 #include "datafiles/DataFileHints.h"
 #include "tests/datafiles/TempFolder.h"
 
+namespace tz4870 {
+
 namespace {
 
 struct HintsCase {
@@ -92,3 +94,5 @@ TEST(DataFileHints, ReadTheFirstTwoLinesOfAFile) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -10,6 +10,8 @@
 #include "datafiles/DataFileWriter.h"
 #include "tests/datafiles/TempFolder.h"
 
+namespace tz4870 {
+
 namespace {
 
 const std::string kHeaderTail =
@@ -182,3 +184,5 @@ TEST(LeadingInteger, ReadsSignAndDigitsAfterSpace) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -6,6 +6,8 @@
 #include "datafiles/DataFileWriter.h"
 #include "tests/datafiles/TempFolder.h"
 
+namespace tz4870 {
+
 namespace {
 
 struct HeaderCase {
@@ -107,3 +109,5 @@ TEST(DataFileWriter, FailuresNameTheFileAndTheReason) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

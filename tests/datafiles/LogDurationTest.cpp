@@ -2,6 +2,8 @@
 
 #include "datafiles/LogDuration.h"
 
+namespace tz4870 {
+
 namespace {
 
 TEST(LogDuration, SplitsThePointsTimesThePeriod) {
@@ -31,3 +33,5 @@ TEST(LogDuration, TurnsATimeIntoPointsTruncating) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -7,6 +7,8 @@
 #include "tests/acquisition/WorkerTestOwner.h"
 #include "tests/datafiles/TempFolder.h"
 
+namespace tz4870 {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -146,3 +148,5 @@ TEST_F(LogRunTest, RefusesToStartBesideARunningWorkerOrWithoutALink) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -6,6 +6,8 @@
 #include "datafiles/NextFreeName.h"
 #include "tests/datafiles/TempFolder.h"
 
+namespace tz4870 {
+
 namespace {
 
 struct NameCase {
@@ -77,3 +79,5 @@ TEST(NextFreeName, AnythingAtACandidateCountsAsExisting) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

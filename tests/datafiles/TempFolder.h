@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+namespace tz4870 {
+
 // A fresh folder per test, removed afterwards, with helpers to read and
 // write whole files byte for byte.
 class TempFolder {
@@ -42,3 +44,5 @@ class TempFolder {
 
     std::filesystem::path path;
 };
+
+}  // namespace tz4870

@@ -2,6 +2,8 @@
 
 #include "plot/Color.h"
 
+namespace tz4870 {
+
 namespace {
 
 TEST(Color, PackedValueHasRedInTheLowByte) {
@@ -38,3 +40,5 @@ TEST(Color, BlendTruncatesEachChannelAndClampsT) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

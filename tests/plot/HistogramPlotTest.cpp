@@ -7,6 +7,8 @@
 #include "plot/HistogramBinning.h"
 #include "plot/HistogramPlot.h"
 
+namespace tz4870 {
+
 namespace {
 
 struct BinCase {
@@ -238,3 +240,5 @@ TEST(HistogramPlot, WideSpreadDrawsAsIfEveryBinHadBeenKept) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -3,6 +3,8 @@
 #include "platform/draw/RecordingDeviceContext.h"
 #include "plot/LinePlot.h"
 
+namespace tz4870 {
+
 namespace {
 
 struct Step {
@@ -127,3 +129,5 @@ TEST_F(LinePlotDraw, NewestSampleIsRightmostAndThoseBeyondTheWindowLieOutside) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -6,6 +6,8 @@
 #include "acquisition/Exceptions.h"
 #include "plot/MapCoords.h"
 
+namespace tz4870 {
+
 namespace {
 
 TEST(MapCoords, MapsRangeOntoTheAreaWithYUpward) {
@@ -77,3 +79,5 @@ TEST(MapCoords, TruncateStaysDefinedBeyondTheIntegerRange) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tz4870 {
+
 // tz4870-cli plot run as a separate program, its pictures read back.
 namespace {
 
@@ -204,3 +206,5 @@ TEST_F(PlotCommand, RejectsBadInputWithItsExitStatus) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

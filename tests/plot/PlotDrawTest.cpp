@@ -3,6 +3,8 @@
 #include "platform/draw/RecordingDeviceContext.h"
 #include "plot/LinePlot.h"
 
+namespace tz4870 {
+
 // The recording surface at 96 pixels per inch gives the label font an ascent
 // of 10 and characters 6 pixels wide, so "000.000W" is 48 wide: a left margin
 // of 5 * 48 / 4 + 10 = 70 and a bottom strip of 7 * 10 / 2 = 35. A 400 x 300
@@ -185,3 +187,5 @@ TEST_F(PlotDraw, ResetViewRestoresZoomAndPan) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

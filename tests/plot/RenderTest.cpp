@@ -14,6 +14,8 @@
 #include "plot/MapCoords.h"
 #include "plot/TraceReduction.h"
 
+namespace tz4870 {
+
 // Renders through the Qt surface on images of 96 pixels per inch with the font
 // pinned to DejaVu Sans, so that the pictures do not depend on the display or
 // on the faces installed.
@@ -190,3 +192,5 @@ TEST(GoldenRender, HistogramPrintedOnAPage) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -4,6 +4,8 @@
 
 #include "plot/Ticks.h"
 
+namespace tz4870 {
+
 namespace {
 
 struct TickCase {
@@ -109,3 +111,5 @@ TEST(FormatSiValue, PrefixesAndSixSignificantDigits) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -2,6 +2,8 @@
 
 #include "plot/View.h"
 
+namespace tz4870 {
+
 namespace {
 
 View AreaOf(std::int32_t width, std::int32_t height, double zoomX = 1, double zoomY = 1, double panX = 0,
@@ -52,3 +54,5 @@ TEST(ClipTicks, AppliesTheViewBeforeClipping) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -8,6 +8,8 @@
 
 #include "tests/prefs/fuzz/PrefsReaderFuzz.h"
 
+namespace tz4870 {
+
 namespace fs = std::filesystem;
 
 TEST(PrefsReaderFuzzCorpus, EverySeedPasses) {
@@ -21,3 +23,5 @@ TEST(PrefsReaderFuzzCorpus, EverySeedPasses) {
         EXPECT_EQ(PrefsReaderFault(bytes.data(), bytes.size()), "") << seed.filename();
     }
 }
+
+}  // namespace tz4870

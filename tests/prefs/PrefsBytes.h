@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string>
 
+namespace tz4870 {
+
 // Byte images of preferences files, written out the way an editor or the
 // writer would leave them on disk.
 namespace prefs_bytes {
@@ -39,3 +41,5 @@ inline std::unique_ptr<std::istream> Stream(const std::string& bytes) {
 }
 
 }  // namespace prefs_bytes
+
+}  // namespace tz4870

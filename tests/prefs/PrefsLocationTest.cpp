@@ -6,6 +6,8 @@
 
 #include "prefs/PrefsLocation.h"
 
+namespace tz4870 {
+
 namespace {
 
 class ScopedVariable {
@@ -42,3 +44,5 @@ TEST(PrefsLocation, FileLivesUnderVrlTz4870InTheApplicationDataFolder) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

@@ -13,6 +13,8 @@
 #include "prefs/PrefsParser.h"
 #include "tests/prefs/PrefsBytes.h"
 
+namespace tz4870 {
+
 namespace fs = std::filesystem;
 using namespace prefs_bytes;
 
@@ -327,3 +329,5 @@ TEST_F(PrefsFileTest, OpenForWritingTruncatesAndTokensReadBack) {
 }
 
 }  // namespace
+
+}  // namespace tz4870

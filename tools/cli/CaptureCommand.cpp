@@ -5,6 +5,8 @@
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 
+namespace tz4870 {
+
 namespace {
 
 constexpr long long kMaxSamples = 1'000'000'000'000LL;
@@ -56,3 +58,5 @@ const CliRegistration registration({
 });
 
 }  // namespace
+
+}  // namespace tz4870

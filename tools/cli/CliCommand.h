@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tz4870 {
+
 // One subcommand of tz4870-cli. Each command lives in its own source file and
 // registers itself with a static CliRegistration, so that commands can be
 // added without touching the dispatcher.
@@ -21,3 +23,5 @@ std::vector<CliCommand>& CliCommands();
 struct CliRegistration {
     explicit CliRegistration(CliCommand command) { CliCommands().push_back(std::move(command)); }
 };
+
+}  // namespace tz4870

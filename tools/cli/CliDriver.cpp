@@ -12,6 +12,8 @@
 #include "datafiles/DataFileReader.h"
 #include "platform/text/NumberText.h"
 
+namespace tz4870 {
+
 std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err) {
     try {
         return MakeUsbDriverFromEnvironment();
@@ -66,3 +68,5 @@ void EnsureGuiApplication() {
     static QGuiApplication* application = new QGuiApplication(argc, argv);
     (void)application;
 }
+
+}  // namespace tz4870

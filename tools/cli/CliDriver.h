@@ -8,6 +8,8 @@
 
 #include "platform/usb/UsbDriver.h"
 
+namespace tz4870 {
+
 class HardwareException;
 class SampleWindow;
 
@@ -41,3 +43,5 @@ bool LoadDataFileFor(const std::string& command, const std::string& path, Sample
 // no display: without one, the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise.
 void EnsureGuiApplication();
+
+}  // namespace tz4870

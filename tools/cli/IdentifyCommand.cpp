@@ -5,6 +5,8 @@
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 
+namespace tz4870 {
+
 namespace {
 
 std::string Narrow(const std::wstring& wide) {
@@ -49,3 +51,5 @@ const CliRegistration registration({
 });
 
 }  // namespace
+
+}  // namespace tz4870

@@ -5,6 +5,8 @@
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 
+namespace tz4870 {
+
 namespace {
 
 // Shows the controller link one listed device only, so that each device is
@@ -108,3 +110,5 @@ const CliRegistration registration({
 });
 
 }  // namespace
+
+}  // namespace tz4870

@@ -18,6 +18,8 @@
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 
+namespace tz4870 {
+
 namespace {
 
 constexpr int kExitCancelled = 130;
@@ -255,3 +257,5 @@ const CliRegistration registration({
 });
 
 }  // namespace
+
+}  // namespace tz4870

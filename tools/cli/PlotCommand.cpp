@@ -17,6 +17,8 @@
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 
+namespace tz4870 {
+
 namespace {
 
 // The pictures are laid out for a screen of 96 pixels per inch whatever the
@@ -268,3 +270,5 @@ const CliRegistration registration({
 });
 
 }  // namespace
+
+}  // namespace tz4870

@@ -5,12 +5,14 @@
 
 #include "acquisition/PartCoding.h"
 #include "acquisition/SampleWindow.h"
-#include "app/ReportFile.h"
-#include "app/SampleReport.h"
+#include "report/ReportFile.h"
+#include "report/SampleReport.h"
 #include "datafiles/DataFileHints.h"
 #include "platform/text/NumberText.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
+
+namespace tz4870 {
 
 namespace {
 
@@ -176,3 +178,5 @@ const CliRegistration registration({
 });
 
 }  // namespace
+
+}  // namespace tz4870

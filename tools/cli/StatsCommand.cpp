@@ -8,6 +8,8 @@
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 
+namespace tz4870 {
+
 namespace {
 
 constexpr long long kMostSamples = 30000;
@@ -80,3 +82,5 @@ const CliRegistration registration({
 });
 
 }  // namespace
+
+}  // namespace tz4870

@@ -3,7 +3,9 @@
 
 #include "tools/cli/CliCommand.h"
 
-std::vector<CliCommand>& CliCommands() {
+using namespace tz4870;
+
+std::vector<CliCommand>& tz4870::CliCommands() {
     static std::vector<CliCommand> commands;
     return commands;
 }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace tz4870 {
+
 PtyServer::PtyServer(VirtualController& controller) : controller(controller) {
     master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -69,3 +71,5 @@ void PtyServer::Serve(const volatile std::sig_atomic_t& stop) {
         if (n > 0) controller.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs());
     }
 }
+
+}  // namespace tz4870

@@ -3,8 +3,10 @@
 #include <csignal>
 #include <string>
 
-#include "platform/usb/SimClock.h"
-#include "platform/usb/VirtualController.h"
+#include "sim/SimClock.h"
+#include "sim/VirtualController.h"
+
+namespace tz4870 {
 
 // Serves one virtual controller on a pseudo-terminal, in real time, so that
 // programs reach it through the serial backend exactly as a USB adapter.
@@ -35,3 +37,5 @@ class PtyServer {
     std::string path;
     std::string outgoing;
 };
+
+}  // namespace tz4870

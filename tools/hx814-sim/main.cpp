@@ -4,9 +4,11 @@
 #include <exception>
 #include <string>
 
-#include "platform/usb/SimulationConfig.h"
-#include "platform/usb/VirtualController.h"
+#include "sim/SimulationConfig.h"
+#include "sim/VirtualController.h"
 #include "tools/hx814-sim/PtyServer.h"
+
+using namespace tz4870;
 
 namespace {
 

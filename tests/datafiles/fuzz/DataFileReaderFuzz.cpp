@@ -7,6 +7,8 @@
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"
 
+namespace tz4870 {
+
 std::string DataFileReaderFault(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     SampleWindow window;
@@ -32,3 +34,5 @@ std::string DataFileReaderFault(const std::uint8_t* data, std::size_t size) {
     }
     return {};
 }
+
+}  // namespace tz4870

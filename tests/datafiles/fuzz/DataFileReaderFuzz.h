@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <string>
 
+namespace tz4870 {
+
 // Loads the bytes as a data file into a window and checks what any input
 // must leave behind; returns a description of the first broken rule, or an
 // empty string.
 std::string DataFileReaderFault(const std::uint8_t* data, std::size_t size);
+
+}  // namespace tz4870

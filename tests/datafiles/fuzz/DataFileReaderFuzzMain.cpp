@@ -3,6 +3,8 @@
 
 #include "tests/datafiles/fuzz/DataFileReaderFuzz.h"
 
+using namespace tz4870;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string fault = DataFileReaderFault(data, size);
     if (!fault.empty()) {

@@ -8,6 +8,8 @@
 #include "prefs/PrefsParser.h"
 #include "prefs/PrefsPersistence.h"
 
+namespace tz4870 {
+
 namespace {
 
 std::unique_ptr<std::istream> Contents(const std::uint8_t* data, std::size_t size) {
@@ -95,3 +97,5 @@ std::string PrefsReaderFault(const std::uint8_t* data, std::size_t size) {
     }
     return {};
 }
+
+}  // namespace tz4870

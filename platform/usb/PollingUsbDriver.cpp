@@ -1,0 +1,118 @@
+#include "platform/usb/PollingUsbDriver.h"
+
+#include <utility>
+
+namespace tz4870 {
+
+PollingUsbDriver::PollingUsbDriver(std::shared_ptr<UsbDriver> inner) : inner(std::move(inner)) {}
+
+void PollingUsbDriver::BeginSearch() {
+    std::lock_guard lock(mutex);
+    searching = true;
+    probed.clear();
+}
+
+void PollingUsbDriver::EndSearch(bool succeeded) {
+    std::lock_guard lock(mutex);
+    if (!succeeded) setAside.insert(probed.begin(), probed.end());
+    searching = false;
+    probed.clear();
+}
+
+void PollingUsbDriver::ForgetFailures() {
+    std::lock_guard lock(mutex);
+    setAside.clear();
+}
+
+std::set<std::string> PollingUsbDriver::SetAside() const {
+    std::lock_guard lock(mutex);
+    return setAside;
+}
+
+int PollingUsbDriver::CountDevices(std::uint32_t& count) {
+    std::uint32_t total = 0;
+    const int status = inner->CountDevices(total);
+    std::lock_guard lock(mutex);
+    visible.clear();
+    if (status != kUsbOk) {
+        count = 0;
+        return status;
+    }
+    std::set<std::string> present;
+    for (std::uint32_t index = 0; index < total; ++index) {
+        std::string serial;
+        // A device whose serial number cannot be read cannot have been set
+        // aside; the link's search skips it by itself.
+        if (inner->GetSerialNumber(index, serial) == kUsbOk) {
+            present.insert(serial);
+            if (setAside.contains(serial)) continue;
+        }
+        visible.push_back(index);
+    }
+    std::erase_if(setAside, [&](const std::string& serial) { return !present.contains(serial); });
+    count = static_cast<std::uint32_t>(visible.size());
+    return kUsbOk;
+}
+
+int PollingUsbDriver::GetDescription(std::uint32_t index, std::string& description) {
+    std::uint32_t underlying = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (index >= visible.size()) return kUsbDeviceNotFound;
+        underlying = visible[index];
+    }
+    return inner->GetDescription(underlying, description);
+}
+
+int PollingUsbDriver::GetSerialNumber(std::uint32_t index, std::string& serialNumber) {
+    std::uint32_t underlying = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (index >= visible.size()) return kUsbDeviceNotFound;
+        underlying = visible[index];
+    }
+    return inner->GetSerialNumber(underlying, serialNumber);
+}
+
+int PollingUsbDriver::OpenBySerialNumber(const std::string& serialNumber, UsbHandle& handle) {
+    {
+        std::lock_guard lock(mutex);
+        if (searching) probed.insert(serialNumber);
+    }
+    return inner->OpenBySerialNumber(serialNumber, handle);
+}
+
+int PollingUsbDriver::Purge(UsbHandle handle, unsigned mask) {
+    return inner->Purge(handle, mask);
+}
+
+int PollingUsbDriver::SetTimeouts(UsbHandle handle, std::uint32_t readMs, std::uint32_t writeMs) {
+    return inner->SetTimeouts(handle, readMs, writeMs);
+}
+
+int PollingUsbDriver::SetChars(UsbHandle handle, char eventChar, bool eventEnabled, char errorChar,
+                               bool errorEnabled) {
+    return inner->SetChars(handle, eventChar, eventEnabled, errorChar, errorEnabled);
+}
+
+int PollingUsbDriver::Write(UsbHandle handle, const void* data, std::size_t count, std::size_t& written) {
+    return inner->Write(handle, data, count, written);
+}
+
+int PollingUsbDriver::Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) {
+    return inner->Read(handle, buffer, count, received);
+}
+
+int PollingUsbDriver::GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) {
+    return inner->GetQueueStatus(handle, receiveQueue);
+}
+
+int PollingUsbDriver::Close(UsbHandle handle) {
+    return inner->Close(handle);
+}
+
+void PollingUsbDriver::SleepMs(std::uint32_t ms) {
+    inner->SleepMs(ms);
+}
+
+}  // namespace tz4870

@@ -1,0 +1,191 @@
+#include "sim/VirtualController.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tz4870 {
+
+VirtualController::VirtualController(const SimulationConfig& config)
+    : config(config), coding(BoardCatalogue::CodingFor(config.part, config.BoardName())), noise(config) {}
+
+void VirtualController::Opened() {
+    attemptsSinceOpen = 0;
+    state = State::Idle;
+    armed = false;
+}
+
+void VirtualController::Replugged() {
+    unplugged = false;
+    config.faults.unplugAfter = -1;
+}
+
+void VirtualController::Receive(const void* data, std::size_t count, std::int64_t nowUs) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < count && !unplugged; ++i) Step(bytes[i], nowUs);
+}
+
+void VirtualController::Step(std::uint8_t byte, std::int64_t nowUs) {
+    if (config.faults.noController) return;
+    switch (state) {
+        case State::AfterProbe:
+        case State::AfterIdentify: {
+            const bool probe = state == State::AfterProbe;
+            state = State::Idle;
+            if (byte != '\n') break;
+            if (probe) {
+                Emit(Padded(config.faults.wrongBanner ? "HX814,USBSPI,FW2.1," : "USBSPI,HX814,FW2.1,"),
+                     nowUs + kReplyDelayUs);
+            } else {
+                const char* prefix = config.faults.noPrefix ? ",K4471-A," : ",J4471-A,";
+                Emit(Padded(config.part + prefix + config.BoardName() + ","), nowUs + kReplyDelayUs);
+            }
+            return;
+        }
+        case State::InRead:
+            if (byte == 'R') {
+                ++readPairs;
+                return;
+            }
+            if (byte == 'X') return;
+            state = State::Idle;
+            if (byte == 'Z') {
+                ServeSample(nowUs);
+                return;
+            }
+            break;
+        case State::InBlock:
+            if (byte == 0x80) {
+                ++blockBytes;
+                return;
+            }
+            state = State::Idle;
+            if (byte == '\n') {
+                armed = blockBytes == 7;
+                if (armed) ++resyncBlocks;
+                return;
+            }
+            armed = false;
+            break;
+        case State::Idle:
+            break;
+    }
+    // Idle, or a byte that broke off the sequence before it. Only the wake
+    // byte may follow a resynchronisation block.
+    if (byte != 0x81) armed = false;
+    switch (byte) {
+        case 'i':
+            state = State::AfterProbe;
+            break;
+        case 'I':
+            state = State::AfterIdentify;
+            break;
+        case 'x':
+            state = State::InRead;
+            readPairs = 0;
+            break;
+        case 0x80:
+            state = State::InBlock;
+            blockBytes = 1;
+            break;
+        case 0x81: {
+            if (!armed) break;
+            armed = false;
+            const int attempt = attemptsSinceOpen++;
+            if (config.faults.helloAttempt < 0 || attempt == config.faults.helloAttempt) {
+                ++hellosSent;
+                Emit("hello\n", nowUs + kHelloDelayUs);
+            }
+            break;
+        }
+        case 'Z':
+            // The host's flush, which opens every reset: what follows is the
+            // reset's first resynchronisation attempt, also where the host
+            // cannot be seen reopening the port (a pseudo-terminal).
+            attemptsSinceOpen = 0;
+            break;
+        default:
+            // Line feeds and anything unknown get no answer.
+            break;
+    }
+}
+
+void VirtualController::ServeSample(std::int64_t nowUs) {
+    const SimulationFaults& faults = config.faults;
+    if (faults.unplugAfter >= 0 && samplesServed >= faults.unplugAfter) {
+        unplugged = true;
+        pending.clear();
+        return;
+    }
+    ++samplesServed;
+    const std::int32_t code = noise.NextCode(static_cast<double>(nowUs) * 1e-6, coding);
+    std::string digits = BoardCatalogue::EncodeFrame(code, coding, 2 * readPairs);
+    if (faults.garbled && digits.size() > 1) digits[1] = 'G';
+    if (faults.nulByte && !digits.empty()) digits[0] = '\0';
+    if (faults.shortReply && !digits.empty()) digits.pop_back();
+    if (faults.longReply) digits.push_back('0');
+    digits.push_back(faults.noLineFeed ? '\r' : '\n');
+
+    const std::int64_t ready = nowUs + kSampleDelayUs;
+    if (faults.late) {
+        Emit(std::move(digits), nowUs + 2 * readTimeoutUs + 10000);
+    } else if (faults.splitReply && digits.size() > 1) {
+        const std::size_t half = digits.size() / 2;
+        Emit(digits.substr(0, half), ready);
+        Emit(digits.substr(half), nowUs + readTimeoutUs + readTimeoutUs / 4);
+    } else {
+        Emit(std::move(digits), ready);
+    }
+}
+
+void VirtualController::Emit(std::string bytes, std::int64_t readyUs) {
+    // A serial line keeps its order: nothing overtakes a reply still on its way.
+    if (!pending.empty()) readyUs = std::max(readyUs, pending.back().readyUs);
+    pending.push_back({readyUs, std::move(bytes)});
+}
+
+std::string VirtualController::Padded(std::string text) {
+    text.resize(49, ' ');
+    text.push_back('\n');
+    return text;
+}
+
+std::size_t VirtualController::Available(std::int64_t nowUs) const {
+    std::size_t total = 0;
+    for (const Chunk& chunk : pending) {
+        if (chunk.readyUs > nowUs) break;
+        total += chunk.bytes.size();
+    }
+    return total;
+}
+
+std::int64_t VirtualController::ArrivalOf(std::size_t count) const {
+    std::size_t total = 0;
+    for (const Chunk& chunk : pending) {
+        total += chunk.bytes.size();
+        if (total >= count) return chunk.readyUs;
+    }
+    return -1;
+}
+
+std::int64_t VirtualController::NextArrival(std::int64_t nowUs) const {
+    for (const Chunk& chunk : pending) {
+        if (chunk.readyUs > nowUs) return chunk.readyUs;
+    }
+    return -1;
+}
+
+std::size_t VirtualController::Take(void* buffer, std::size_t count, std::int64_t nowUs) {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t taken = 0;
+    while (taken < count && !pending.empty() && pending.front().readyUs <= nowUs) {
+        Chunk& chunk = pending.front();
+        const std::size_t n = std::min(count - taken, chunk.bytes.size());
+        std::memcpy(out + taken, chunk.bytes.data(), n);
+        taken += n;
+        chunk.bytes.erase(0, n);
+        if (chunk.bytes.empty()) pending.pop_front();
+    }
+    return taken;
+}
+
+}  // namespace tz4870

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "sim/BoardCatalogue.h"
+#include "sim/NoiseModel.h"
+#include "sim/SimulationConfig.h"
+
+namespace tz4870 {
+
+// One simulated HX814 with its demo board: a state machine driven byte by
+// byte by what the host sends, queuing timed replies for the host to read.
+// It knows nothing of time-outs or handles; the backend that carries it (the
+// in-process driver or hx814-sim's pseudo-terminal) asks when bytes are due.
+class VirtualController {
+  public:
+    static constexpr std::int64_t kReplyDelayUs = 1000;  // probe and identification
+    static constexpr std::int64_t kSampleDelayUs = 200;  // one conversion and its transfer
+    static constexpr std::int64_t kHelloDelayUs = 20000;
+
+    explicit VirtualController(const SimulationConfig& config);
+
+    const SimulationConfig& Config() const { return config; }
+    const BoardCoding& Coding() const { return coding; }
+
+    // The host opened the port: the resynchronisation attempts count afresh.
+    void Opened();
+    // The host's read time-out, which the split and late faults aim past.
+    void SetReadTimeoutMs(std::uint32_t ms) { readTimeoutUs = static_cast<std::int64_t>(ms) * 1000; }
+
+    void Receive(const void* data, std::size_t count, std::int64_t nowUs);
+    std::size_t Available(std::int64_t nowUs) const;
+    // When `count` bytes will have arrived, or -1 if not without more commands.
+    std::int64_t ArrivalOf(std::size_t count) const;
+    // Time of the next byte still on its way, or -1.
+    std::int64_t NextArrival(std::int64_t nowUs) const;
+    std::size_t Take(void* buffer, std::size_t count, std::int64_t nowUs);
+    void Purge() { pending.clear(); }
+
+    // Set once the unplug fault has fired; the carrier then drops the device.
+    bool Unplugged() const { return unplugged; }
+    // Plugged in again: serves on, without the unplug fault.
+    void Replugged();
+
+    std::int64_t SamplesServed() const { return samplesServed; }
+    int ResyncBlocks() const { return resyncBlocks; }
+    int HellosSent() const { return hellosSent; }
+
+  private:
+    enum class State { Idle, AfterProbe, AfterIdentify, InRead, InBlock };
+    struct Chunk {
+        std::int64_t readyUs;
+        std::string bytes;
+    };
+
+    void Step(std::uint8_t byte, std::int64_t nowUs);
+    void Emit(std::string bytes, std::int64_t readyUs);
+    void ServeSample(std::int64_t nowUs);
+    static std::string Padded(std::string text);
+
+    SimulationConfig config;
+    BoardCoding coding;
+    NoiseModel noise;
+    std::deque<Chunk> pending;
+    State state = State::Idle;
+    int readPairs = 0;
+    int blockBytes = 0;
+    bool armed = false;
+    int attemptsSinceOpen = 0;
+    std::int64_t readTimeoutUs = 300000;
+    bool unplugged = false;
+    std::int64_t samplesServed = 0;
+    int resyncBlocks = 0;
+    int hellosSent = 0;
+};
+
+}  // namespace tz4870

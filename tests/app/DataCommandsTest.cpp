@@ -1,0 +1,162 @@
+#include "app/MainMenu.h"
+#include "ui/COptionsDlg.h"
+#include "prefs/Preferences.h"
+#include "tests/app/CommandsFixture.h"
+
+namespace tz4870 {
+
+namespace {
+
+using namespace MenuCommand;
+
+class DataCommandsTest : public CommandsFixture {
+  protected:
+    std::vector<double> Displayed() const { return dialog->displayWindow.CopySamples(); }
+
+    // Collects from a noisy board until the display holds `count` samples,
+    // then pauses.
+    void CollectNoisy(int count) {
+        AddBoard("part=TZ48010C-2;volts=1.0;noise=3000;seed=7");
+        Open();
+        CollectUntilSamples(count);
+        dialog->OnCollect();
+    }
+
+    static std::string CodeLines(const std::vector<double>& samples) {
+        std::string lines;
+        for (double sample : samples) lines += std::to_string(static_cast<int>(sample)) + "\r\n";
+        return lines;
+    }
+};
+
+TEST_F(DataCommandsTest, SavedDataLoadsBackIntoAnotherWindow) {
+    CollectNoisy(300);
+    const std::vector<double> saved = Displayed();
+    const auto path = folder / "run_3.adc";
+    shell.QueueSavePath(path.string());
+    dialog->Menu().Action(kSaveData)->trigger();
+
+    const std::string expectedHeader =
+        "TZ48010C-2,101\r\nADC,4096,4.096,0.001,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
+        "0,4.096,0.001,0.0,Volts\r\n" +
+        std::to_string(saved.size()) + ",1,    ,X\r\n";
+    EXPECT_EQ(TempFolder::Read(path), expectedHeader + CodeLines(saved) + "END\r\n");
+    EXPECT_EQ(dialog->CurrentPreferences().dataPath, path.wstring());
+
+    dialog->OnExit();
+    dialog.reset();
+    Open();
+    shell.QueueOpenPath(path.string());
+    dialog->Menu().Action(kLoadData)->trigger();
+    EXPECT_EQ(Displayed(), saved);
+    EXPECT_NE(StatusText().find(L"DC: "), std::wstring::npos) << "the status line shows the loaded data";
+    EXPECT_EQ(dialog->GetLinePlot().yValues.size(), saved.size());
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+TEST_F(DataCommandsTest, SaveProposesTheNextFreeNumberedNameAndAsksBeforeReplacing) {
+    Open();
+    TempFolder::Write(folder / "run_3.adc", "x");
+    shell.QueueSavePath(std::nullopt);
+    shell.QueueOpenPath((folder / "run_3.adc").string());
+    dialog->OnCommand(kLoadData);  // only to make run_3.adc the last path used
+    shell.ClearRecords();
+    dialog->OnCommand(kSaveData);
+
+    ASSERT_EQ(shell.FileDialogs().size(), 1u);
+    const FileDialogRequest request = shell.FileDialogs()[0].request;
+    EXPECT_EQ(request.initialName, (folder / "run_4.adc").string());
+    EXPECT_EQ(request.initialFolder, folder.path.string());
+    EXPECT_EQ(request.defaultExtension, "adc");
+    EXPECT_EQ(request.filter, "ADC Files (*.adc)|*.adc|All Files (*.*)|*.*||");
+    EXPECT_TRUE(request.confirmOverwrite);
+    EXPECT_EQ(TempFolder::Read(folder / "run_3.adc"), "x") << "cancelled: nothing written";
+    EXPECT_TRUE(dialog->IsTimerRunning());
+}
+
+TEST_F(DataCommandsTest, AnEmptyDisplaySavesTheHeaderAndEnd) {
+    Open();
+    shell.QueueSavePath((folder / "empty.adc").string());
+    dialog->OnCommand(kSaveData);
+    EXPECT_EQ(TempFolder::Read(folder / "empty.adc"),
+              "NoDevice,101\r\nADC,4096,4.096,0.001,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
+              "0,4.096,0.001,0.0,Volts\r\n0,1,    ,X\r\nEND\r\n");
+}
+
+TEST_F(DataCommandsTest, FilesThatCannotBeWrittenOrReadAreNamedWithTheReason) {
+    Open();
+    const std::string missing = (folder / "no such folder" / "data.adc").string();
+    const struct {
+        const char* name;
+        int command;
+        std::string path;
+        std::string title;
+    } cases[] = {
+        {"save into a missing folder", kSaveData, missing, "Error saving data"},
+        {"load a missing file", kLoadData, missing, "Error reading data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.ClearRecords();
+        if (c.command == kSaveData) shell.QueueSavePath(c.path);
+        if (c.command == kLoadData) shell.QueueOpenPath(c.path);
+        dialog->OnCommand(c.command);
+        ASSERT_EQ(shell.Boxes().size(), 1u);
+        const MessageBoxRequest box = shell.Boxes()[0].request;
+        EXPECT_EQ(box.title, c.title);
+        EXPECT_EQ(box.icon, ShellIcon::Error);
+        EXPECT_NE(box.text.find(c.path), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("No such file or directory"), std::string::npos) << box.text;
+        EXPECT_TRUE(dialog->IsTimerRunning());
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(DataCommandsTest, LoadRefusesAFileWithoutTheFormatMarkAndKeepsTheDisplay) {
+    CollectNoisy(100);
+    const std::vector<double> before = Displayed();
+    for (const char* firstLine : {"101", "", "TZ48010C-2,102"}) {
+        SCOPED_TRACE(firstLine);
+        shell.ClearRecords();
+        TempFolder::Write(folder / "bad.adc",
+                          std::string(firstLine) + "\r\nADC\r\n\r\n\r\n3,1,    ,X\r\n1\r\n2\r\n3\r\n");
+        shell.QueueOpenPath((folder / "bad.adc").string());
+        dialog->OnCommand(kLoadData);
+        ASSERT_EQ(shell.Boxes().size(), 1u);
+        EXPECT_EQ(shell.Boxes()[0].request.title, "Error reading data");
+        EXPECT_EQ(shell.Boxes()[0].request.text, "There was an error while trying to load the dataFile");
+        EXPECT_EQ(Displayed(), before);
+    }
+}
+
+TEST_F(DataCommandsTest, LoadSizesTheDisplayForTheFileUpToItsLimit) {
+    Open();
+    const struct {
+        int announced;
+        int written;
+        int capacity;
+        int shown;
+    } cases[] = {
+        // Lines missing at the end, the END line among them, count as 0.
+        {5, 3, 1000, 5},
+        {20000, 20000, 20000, 20000},
+        {50000, 50000, 30000, 30000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.announced);
+        std::string text = "P,101\r\n\r\n\r\n\r\n" + std::to_string(c.announced) + ",1,    ,X\r\n";
+        for (int i = 0; i < c.written; ++i) text += std::to_string(i % 100 - 17) + "\r\n";
+        TempFolder::Write(folder / "big.adc", text + "END\r\n");
+        shell.QueueOpenPath((folder / "big.adc").string());
+        dialog->OnCommand(kLoadData);
+        EXPECT_EQ(dialog->displayWindow.Capacity(), c.capacity);
+        const std::vector<double> shown = Displayed();
+        ASSERT_EQ(static_cast<int>(shown.size()), c.shown);
+        EXPECT_EQ(shown.back(), c.written == c.announced ? (c.written - 1) % 100 - 17 : 0);
+    }
+    EXPECT_EQ(dialog->OptionsDialog().sampleCount, 1000) << "the Options sample count stays";
+}
+
+}  // namespace
+
+}  // namespace tz4870

@@ -1,0 +1,265 @@
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include "app/MainMenu.h"
+#include "ui/LongEdit.h"
+#include "datafiles/DataFileReader.h"
+#include "ui/LogDlg.h"
+#include "tests/app/CommandsFixture.h"
+
+namespace tz4870 {
+
+namespace {
+
+using namespace MenuCommand;
+
+struct LogSettings {
+    bool timeMode = false;
+    int points = 0;
+    int hours = 0, minutes = 0, seconds = 0;
+    int period = 1;
+    std::filesystem::path path;
+};
+
+class LoggingTest : public CommandsFixture {
+  protected:
+    // Stands in for the user of the Data Logging dialog: opens it as the
+    // program would, fills it in and presses Start Logging.
+    void QueueLogDialog(const LogSettings& settings) {
+        shell.QueueDialog([this, settings] {
+            LogDlg& log = dialog->LogDialog();
+            log.show();
+            FindControl<QRadioButton>(&log, settings.timeMode ? LogDlg::kTimeMode : LogDlg::kPointsMode)
+                ->click();
+            log.periodEdit->SetValue(settings.period);
+            log.pointsEdit->SetValue(settings.points);
+            log.hoursEdit->SetValue(settings.hours);
+            log.minutesEdit->SetValue(settings.minutes);
+            log.secondsEdit->SetValue(settings.seconds);
+            log.pathEdit->setText(QString::fromStdWString(settings.path.wstring()));
+            FindControl<QPushButton>(&log, 1)->click();
+            return log.result() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
+        });
+    }
+
+    bool WaitForBox(const std::string& title) {
+        return WaitUntil([&] {
+            const auto titles = BoxTitles();
+            return std::find(titles.begin(), titles.end(), title) != titles.end();
+        });
+    }
+
+    QProgressBar* Progress() const { return dialog->findChild<QProgressBar*>(QStringLiteral("logProgress")); }
+
+    // Every line of a log file; the last one is "END" when the run ended.
+    static std::vector<std::string> Lines(const std::filesystem::path& path) {
+        const std::string text = TempFolder::Read(path);
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            lines.push_back(text.substr(start, end - start));
+        EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+        return lines;
+    }
+
+    // What the data-file reader makes of the file.
+    static std::vector<double> ReadBack(const std::filesystem::path& path,
+                                        std::int32_t* announced = nullptr) {
+        SampleWindow window;
+        window.SetCapacity(30000);
+        const std::int32_t count = LoadDataFile(path, window);
+        if (announced != nullptr) *announced = count;
+        return window.CopySamples();
+    }
+};
+
+TEST_F(LoggingTest, PointsRunFromStartToEnd) {
+    AddBoard("part=TZ48010C-2;volts=1.5;noise=2000;seed=3");
+    Open();
+    const auto path = folder / "log_1.adc";
+    QueueLogDialog({.points = 200, .period = 1, .path = path});
+    dialog->Menu().Action(kDataLogging)->trigger();
+
+    EXPECT_EQ(CollectButton()->text(), "Cancel");
+    EXPECT_EQ(CollectButton()->toolTip(), "Cancel log");
+    EXPECT_FALSE(Control(1026)->isEnabled());
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_TRUE(Progress()->isVisibleTo(dialog.get()));
+    EXPECT_TRUE(Progress()->format().contains(" of 200 points, ")) << Progress()->format().toStdString();
+
+    ASSERT_TRUE(WaitForBox("Finished"));
+    const MessageBoxRequest done = shell.Boxes().back().request;
+    EXPECT_EQ(done.text, "Logging complete.");
+    EXPECT_EQ(done.icon, ShellIcon::Information);
+    EXPECT_EQ(CollectButton()->text(), "Collect");
+    EXPECT_EQ(CollectButton()->toolTip(), "Start collecting");
+    EXPECT_TRUE(Control(1026)->isEnabled());
+    EXPECT_FALSE(Progress()->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->logging);
+
+    const std::vector<std::string> lines = Lines(path);
+    ASSERT_EQ(lines.size(), 5u + 200u + 1u);
+    EXPECT_EQ(lines[0], "TZ48010C-2,101");
+    EXPECT_EQ(lines[1], "ADC,4096,4.096,0.001,0.0");
+    EXPECT_EQ(lines[4], "200,1,    ,X");
+    EXPECT_EQ(lines.back(), "END");
+    std::int32_t announced = 0;
+    const std::vector<double> logged = ReadBack(path, &announced);
+    EXPECT_EQ(announced, 200);
+    EXPECT_EQ(logged, dialog->displayWindow.CopySamples()) << "the display shows what the file got";
+    EXPECT_NEAR(logged[100], 1500, 30);
+
+    // The next opening proposes the next number.
+    shell.QueueDialog([this] {
+        dialog->LogDialog().show();
+        const QString proposed = dialog->LogDialog().pathEdit->text();
+        dialog->LogDialog().reject();
+        return proposed.endsWith("log_2.adc") ? DialogResult::Cancel : DialogResult::Ok;
+    });
+    dialog->OnCommand(kDataLogging);
+    EXPECT_FALSE(dialog->logging) << "log_1 was proposed again";
+}
+
+TEST_F(LoggingTest, TimeRunLogsTheDurationOverThePeriod) {
+    AddBoard("part=TZ48016C-6;volts=-0.5;noise=100;seed=5");
+    Open();
+    const auto path = folder / "timed.adc";
+    QueueLogDialog({.timeMode = true, .seconds = 1, .period = 4, .path = path});
+    dialog->OnCommand(1041);
+    EXPECT_EQ(dialog->LogDialog().pointCount, 250);
+    EXPECT_EQ(dialog->LogDialog().durationMode, LogDlg::kTimeMode);
+    ASSERT_TRUE(WaitForBox("Finished"));
+
+    const std::vector<std::string> lines = Lines(path);
+    EXPECT_EQ(lines[0], "TZ48016C-6,101");
+    // 16 bits, span factor 5.
+    EXPECT_EQ(lines[1], "ADC,65536,4.096,0.0003125,0.0");
+    EXPECT_EQ(lines.back(), "END");
+    const std::vector<double> logged = ReadBack(path);
+    ASSERT_EQ(logged.size(), 250u);
+    for (double code : logged) EXPECT_LT(code, 0) << "two's complement codes of a negative input";
+}
+
+TEST_F(LoggingTest, CancelKeepsWhatWasWrittenWithoutEnd) {
+    AddBoard();
+    Open();
+    const auto path = folder / "cancelled.adc";
+    QueueLogDialog({.points = 1000000, .period = 0, .path = path});
+    dialog->OnCommand(kDataLogging);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->CurrentLogRun().PointsWritten() > 100; }));
+    CollectButton()->click();
+
+    EXPECT_FALSE(dialog->workerRunning);
+    EXPECT_EQ(CollectButton()->text(), "Collect");
+    EXPECT_TRUE(Control(1026)->isEnabled());
+    EXPECT_FALSE(Progress()->isVisibleTo(dialog.get()));
+    const std::vector<std::string> lines = Lines(path);
+    EXPECT_EQ(lines[4], "1000000,1,    ,X");
+    EXPECT_NE(lines.back(), "END");
+    EXPECT_EQ(static_cast<std::int64_t>(lines.size()) - 5, dialog->CurrentLogRun().PointsWritten());
+    Pump();
+    EXPECT_EQ(Lines(path).size(), lines.size()) << "nothing is written after Cancel";
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+TEST_F(LoggingTest, ClosingTheWindowWritesEverySampleAlreadyRead) {
+    AddBoard();
+    Open();
+    const auto path = folder / "closed.adc";
+    QueueLogDialog({.points = 1000000, .period = 0, .path = path});
+    dialog->OnCommand(kDataLogging);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->CurrentLogRun().PointsWritten() > 100; }));
+    dialog->OnExit();
+
+    EXPECT_FALSE(dialog->workerRunning);
+    EXPECT_EQ(dialog->logWindow.Count(), 0) << "samples queued at closing reach the file";
+    const std::vector<std::string> lines = Lines(path);
+    EXPECT_NE(lines.back(), "END");
+    EXPECT_EQ(static_cast<std::int64_t>(lines.size()) - 5, dialog->CurrentLogRun().PointsWritten());
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+TEST_F(LoggingTest, RunsThatDoNotStart) {
+    AddBoard();
+    Open();
+    const auto existing = folder / "existing.adc";
+    TempFolder::Write(existing, "keep me");
+    QueueLogDialog({.points = 10, .path = existing});
+    shell.QueueAnswer(ShellAnswer::Cancel);
+    dialog->OnCommand(kDataLogging);
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"File Exists"});
+    EXPECT_EQ(TempFolder::Read(existing), "keep me");
+    EXPECT_FALSE(dialog->logging);
+    EXPECT_TRUE(dialog->IsTimerRunning());
+
+    shell.ClearRecords();
+    const auto unreachable = folder / "missing" / "log.adc";
+    QueueLogDialog({.points = 10, .path = unreachable});
+    dialog->OnCommand(kDataLogging);
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"Data Logging"});
+    EXPECT_NE(shell.Boxes()[0].request.text.find(unreachable.string()), std::string::npos);
+    EXPECT_FALSE(dialog->logging);
+    EXPECT_FALSE(dialog->workerRunning);
+    EXPECT_EQ(CollectButton()->text(), "Collect");
+    EXPECT_TRUE(dialog->IsTimerRunning());
+
+    shell.ClearRecords();
+    shell.QueueDialog(DialogResult::Cancel);
+    dialog->OnCommand(kDataLogging);
+    EXPECT_TRUE(shell.Boxes().empty());
+    EXPECT_FALSE(dialog->logging);
+}
+
+TEST_F(LoggingTest, ZeroPointsWriteTheHeaderAndEnd) {
+    AddBoard();
+    Open();
+    const auto path = folder / "zero.adc";
+    QueueLogDialog({.points = 0, .path = path});
+    dialog->OnCommand(kDataLogging);
+    ASSERT_TRUE(WaitForBox("Finished"));
+    const std::vector<std::string> lines = Lines(path);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "0,1,    ,X");
+    EXPECT_EQ(lines[5], "END");
+}
+
+TEST_F(LoggingTest, AWorkerFailureEndsTheFileAndReportsBoth) {
+    AddBoard("part=TZ48010C-2;noise=0;fault=unplug:60");
+    Open();
+    const auto path = folder / "failed.adc";
+    QueueLogDialog({.points = 500, .period = 0, .path = path});
+    dialog->OnCommand(kDataLogging);
+    ASSERT_TRUE(WaitForBox("Finished"));
+    const std::vector<std::string> titles = BoxTitles();
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "Collection Error");
+    const std::vector<std::string> lines = Lines(path);
+    EXPECT_EQ(lines.back(), "END");
+    EXPECT_LE(lines.size(), 5u + 60u + 1u);
+    EXPECT_EQ(CollectButton()->text(), "Collect");
+}
+
+TEST_F(LoggingTest, AnExchangedBoardIsLoggedUnderItsOwnName) {
+    const std::string first = AddBoard();
+    Open();
+    QueueLogDialog({.points = 5, .path = folder / "a.adc"});
+    dialog->OnCommand(kDataLogging);
+    ASSERT_TRUE(WaitForBox("Finished"));
+
+    usb->Unplug(first);
+    AddBoard("part=TZ48076C-1;noise=0");
+    shell.ClearRecords();
+    QueueLogDialog({.points = 5, .path = folder / "b.adc"});
+    dialog->OnCommand(kDataLogging);
+    ASSERT_TRUE(WaitForBox("Finished"));
+    const std::vector<std::string> lines = Lines(folder / "b.adc");
+    EXPECT_EQ(lines[0], "TZ48076C-1,101");
+    // The new part's default reference, 20 bits, span factor 4.
+    EXPECT_EQ(lines[1], "ADC,1048576,5,1.90735e-05,0.0");
+    EXPECT_EQ(dialog->PartName(), L"TZ48076C-1");
+}
+
+}  // namespace
+
+}  // namespace tz4870

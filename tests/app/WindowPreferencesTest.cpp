@@ -1,0 +1,233 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "app/MainMenu.h"
+#include "ui/COptionsDlg.h"
+#include "ui/LongEdit.h"
+#include "ui/LogDlg.h"
+#include "platform/files/Files.h"
+#include "ui/CColorsDlg.h"
+#include "ui/PlotPanel.h"
+#include "prefs/PreferenceTable.h"
+#include "prefs/PrefsLocation.h"
+#include "prefs/PrefsPersistence.h"
+#include "tests/app/CommandsFixture.h"
+
+namespace tz4870 {
+
+namespace {
+
+using namespace MenuCommand;
+
+class PreferencesTest : public CommandsFixture {
+  protected:
+    void Restart() {
+        dialog->OnExit();
+        dialog.reset();
+        Open();
+    }
+
+    // The lines of the UTF-16 preferences file.
+    std::vector<std::string> FileLines() const {
+        const std::string bytes = TempFolder::Read(PrefsFile());
+        EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+        std::u16string units;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                           static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const QStringList lines = QString::fromStdU16String(units).split(QStringLiteral("\r\n"));
+        std::vector<std::string> result;
+        for (const QString& line : lines) result.push_back(line.toStdString());
+        if (!result.empty() && result.back().empty()) result.pop_back();
+        return result;
+    }
+
+    static Preferences Defaults() { return PreferenceTable::Defaults(Files::DesktopFolder()); }
+};
+
+TEST_F(PreferencesTest, EveryCommandsChoiceSurvivesARestart) {
+    Open();
+    EXPECT_EQ(dialog->CurrentPreferences(), Defaults()) << "no file: every default";
+
+    shell.QueueDialog([this] {
+        COptionsDlg& options = dialog->OptionsDialog();
+        options.unitsChoice = COptionsDlg::kPpmId;
+        options.sampleCount = 2000;
+        options.rmsSamples = 128;
+        return DialogResult::Ok;
+    });
+    dialog->OnCommand(kOptions);
+
+    const CColorsDlg::Scheme custom{Color(10, 20, 30), Color(40, 50, 60), Color(70, 80, 90),
+                                    Color(100, 110, 120)};
+    shell.QueueDialog([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* colors = qobject_cast<CColorsDlg*>(widget)) {
+                colors->backColor = custom.back;
+                colors->axesColor = custom.axes;
+                colors->plotColor = custom.plot;
+                colors->printColor = custom.print;
+            }
+        }
+        return DialogResult::Ok;
+    });
+    dialog->OnCommand(kColors);
+
+    // The logging settings are kept once the dialog is confirmed, even when
+    // the run does not start.
+    const auto logPath = folder / "my log 7.adc";
+    TempFolder::Write(logPath, "");
+    shell.QueueDialog([&] {
+        LogDlg& log = dialog->LogDialog();
+        log.show();
+        FindControl<QRadioButton>(&log, LogDlg::kTimeMode)->click();
+        log.periodEdit->SetValue(50);
+        log.hoursEdit->SetValue(0);
+        log.minutesEdit->SetValue(2);
+        log.secondsEdit->SetValue(30);
+        log.pathEdit->setText(QString::fromStdWString(logPath.wstring()));
+        FindControl<QPushButton>(&log, 1)->click();
+        return DialogResult::Ok;
+    });
+    shell.QueueAnswer(ShellAnswer::Cancel);
+    dialog->OnCommand(kDataLogging);
+
+    dialog->OnCommand(1044);
+    dialog->OnCommand(kFullscale);
+    dialog->OnCommand(kShowLinePlot);
+    dialog->OnCommand(kShowHistogram);
+    const auto dataPath = folder / "saved_2.adc";
+    shell.QueueSavePath(dataPath.string());
+    dialog->OnCommand(kSaveData);
+
+    Preferences expected = Defaults();
+    expected.unitsChoice = Preferences::kUnitsPpm;
+    expected.sampleCount = 2000;
+    expected.rmsSamples = 128;
+    expected.backColor = 0x1E140A;
+    expected.axesColor = 0x3C3228;
+    expected.plotColor = 0x5A5046;
+    expected.printColor = 0x786E64;
+    expected.pointCount = 3000;
+    expected.durationMode = Preferences::kTimeMode;
+    expected.samplePeriod = 50;
+    expected.pointsMode = true;
+    expected.fullscale = true;
+    expected.showLinePlot = false;
+    expected.showHistogram = false;
+    expected.logPath = logPath.wstring();
+    expected.dataPath = dataPath.wstring();
+    EXPECT_EQ(dialog->CurrentPreferences(), expected);
+    EXPECT_FALSE(std::filesystem::exists(PrefsFile())) << "nothing is saved before the program closes";
+
+    Restart();
+    EXPECT_EQ(dialog->CurrentPreferences(), expected);
+    EXPECT_EQ(FileLines(), (std::vector<std::string>{
+                               "type \"preferences\"",
+                               "version 120424",
+                               "units \"ppm\"",
+                               "nsamp 2000",
+                               "nrms 128",
+                               "backcolor " + std::to_string(expected.backColor),
+                               "axescolor " + std::to_string(expected.axesColor),
+                               "plotcolor " + std::to_string(expected.plotColor),
+                               "printcolor " + std::to_string(expected.printColor),
+                               "logpoints 3000",
+                               "logformat \"time\"",
+                               "logdt 50",
+                               "plotpoints true",
+                               "fullscale true",
+                               "printlandscape true",
+                               "showlineplot false",
+                               "showhistogram false",
+                               "logpath \"" + logPath.string() + "\"",
+                               "datapath \"" + dataPath.string() + "\"",
+                           }));
+
+    // Restored through the same operations as the commands, so the window
+    // shows them as the commands left it.
+    EXPECT_EQ(dialog->Units(), Ctz4870Dlg::kUnitsPpm);
+    EXPECT_EQ(dialog->GetLinePlot().yTitle, "PPM");
+    EXPECT_EQ(dialog->displayWindow.Capacity(), 2000);
+    EXPECT_EQ(dialog->displayWindow.RmsCount(), 128);
+    EXPECT_EQ(dialog->GetHistogramPlot().backColor, custom.back);
+    EXPECT_EQ(dialog->LogDialog().minutesEdit->Value(), 2);
+    EXPECT_EQ(dialog->LogDialog().secondsEdit->Value(), 30);
+    EXPECT_TRUE(dialog->Menu().IsChecked(kFullscale));
+    EXPECT_FALSE(dialog->Menu().IsChecked(kShowLinePlot));
+    EXPECT_FALSE(dialog->Menu().IsChecked(kShowHistogram));
+    EXPECT_EQ(Control(1036)->toolTip(), "Set deviation from DC");
+    EXPECT_EQ(Control(1044)->toolTip(), "Set lines");
+    EXPECT_EQ(Control(1043)->toolTip(), "Show line plot");
+    EXPECT_FALSE(Control(1029)->isVisibleTo(dialog->Client()));
+    EXPECT_FALSE(Control(1030)->isVisibleTo(dialog->Client()));
+}
+
+TEST_F(PreferencesTest, ResetRestoresEveryDefaultAndLeavesNoFileUntilClosing) {
+    Preferences changed = Defaults();
+    changed.unitsChoice = Preferences::kUnitsAdcCounts;
+    changed.sampleCount = 500;
+    changed.backColor = 0xC0C0C0;
+    changed.pointsMode = true;
+    changed.printLandscape = false;
+    changed.showHistogram = false;
+    changed.logPath = L"/elsewhere/log_9.adc";
+    changed.dataPath = L"/elsewhere/data_9.adc";
+    ASSERT_TRUE(SavePreferences(PrefsLocation::ForCurrentUser(), changed));
+    Open();
+    ASSERT_EQ(dialog->CurrentPreferences(), changed);
+
+    dialog->Menu().Action(kResetPreferences)->trigger();
+    EXPECT_EQ(dialog->CurrentPreferences(), Defaults());
+    EXPECT_FALSE(std::filesystem::exists(PrefsFile()));
+    EXPECT_EQ(dialog->displayWindow.Capacity(), 1000);
+    EXPECT_FALSE(dialog->GetHistogramPlot().backColor == Color(192, 192, 192));
+    EXPECT_TRUE(Control(1030)->isVisibleTo(dialog->Client()));
+    EXPECT_EQ(Control(1044)->toolTip(), "Set points");
+    EXPECT_TRUE(shell.Boxes().empty());
+
+    dialog->OnExit();
+    ASSERT_TRUE(std::filesystem::exists(PrefsFile()));
+    EXPECT_EQ(LoadPreferences(PrefsLocation::ForCurrentUser()), Defaults());
+}
+
+TEST_F(PreferencesTest, StartUpAppliesTheFileWithoutAskingForADevice) {
+    Preferences saved = Defaults();
+    saved.sampleCount = 3000;
+    saved.fullscale = true;
+    saved.showLinePlot = false;
+    ASSERT_TRUE(SavePreferences(PrefsLocation::ForCurrentUser(), saved));
+    Open();
+    EXPECT_TRUE(shell.Boxes().empty())
+        << "the display reset of a new size must not prompt for the controller";
+    EXPECT_EQ(dialog->displayWindow.Capacity(), 3000);
+    EXPECT_EQ(dialog->GetLinePlot().windowLength, 3000);
+    EXPECT_TRUE(dialog->GetLinePlot().fullscale);
+    const QWidget* histogram = Control(1030);
+    EXPECT_EQ(histogram->geometry().width(), dialog->Client()->width() - 20);
+}
+
+TEST_F(PreferencesTest, ResetWithDataOnDisplayShowsItInTheDefaultUnits) {
+    Preferences ppm = Defaults();
+    ppm.unitsChoice = Preferences::kUnitsPpm;
+    ASSERT_TRUE(SavePreferences(PrefsLocation::ForCurrentUser(), ppm));
+    AddBoard();
+    Open();
+    CollectUntilSamples();
+    dialog->OnCollect();
+    EXPECT_EQ(StatusText(), L"DC: 2048 (500000 PPM), RMS Noise 0");
+
+    dialog->OnCommand(kResetPreferences);
+    EXPECT_EQ(StatusText(), L"DC: 2048 (2.048 Volts), RMS Noise 0");
+    // The quiet samples sit in the centre bin, not at their raw code.
+    const HistogramPlot& histogram = dialog->GetHistogramPlot();
+    const auto centre = std::find(histogram.xValues.begin(), histogram.xValues.end(), 0.0);
+    ASSERT_NE(centre, histogram.xValues.end());
+    EXPECT_EQ(histogram.yValues[static_cast<std::size_t>(centre - histogram.xValues.begin())],
+              dialog->displayWindow.Count());
+}
+
+}  // namespace
+
+}  // namespace tz4870

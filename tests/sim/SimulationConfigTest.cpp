@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "sim/SimulationConfig.h"
+
+namespace tz4870 {
+
+namespace {
+
+TEST(SimulationConfig, OneGivesTheDefaultBoard) {
+    const SimulationConfig config = SimulationConfig::Parse(" 1 ");
+    EXPECT_EQ(config.part, "TZ48010C-2");
+    EXPECT_EQ(config.BoardName(), "HX7001A");
+    EXPECT_DOUBLE_EQ(config.volts, 2.048);
+    EXPECT_FALSE(config.faults.noController);
+}
+
+TEST(SimulationConfig, KeysSetTheirFields) {
+    const SimulationConfig config = SimulationConfig::Parse(
+        "part=TZ48076C-1; volts=-1.25;noise=12.5;drift=3;mains=40;seed=77;"
+        "fault=split, unplug:20,hello:2,openfail:1,nolf;");
+    EXPECT_EQ(config.part, "TZ48076C-1");
+    EXPECT_EQ(config.BoardName(), "HX7026B");
+    EXPECT_DOUBLE_EQ(config.volts, -1.25);
+    EXPECT_DOUBLE_EQ(config.noiseMicrovolts, 12.5);
+    EXPECT_DOUBLE_EQ(config.driftMicrovoltsPerSecond, 3);
+    EXPECT_DOUBLE_EQ(config.mainsMicrovolts, 40);
+    EXPECT_EQ(config.seed, 77u);
+    EXPECT_TRUE(config.faults.splitReply);
+    EXPECT_TRUE(config.faults.noLineFeed);
+    EXPECT_FALSE(config.faults.shortReply);
+    EXPECT_EQ(config.faults.unplugAfter, 20);
+    EXPECT_EQ(config.faults.helloAttempt, 2);
+    EXPECT_EQ(config.faults.openFailAfter, 1);
+}
+
+TEST(SimulationConfig, BoardOverridesTheCatalogue) {
+    EXPECT_EQ(SimulationConfig::Parse("part=TZ48076C-1;board=HX7011A").BoardName(), "HX7011A");
+    EXPECT_EQ(SimulationConfig::Parse("part=TZ48099C-1").BoardName(), "HX7001A");
+}
+
+struct BadCase {
+    std::string text;
+    std::string mentions;
+};
+
+class SimulationConfigRejects : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(SimulationConfigRejects, WithAMessageNamingTheProblem) {
+    try {
+        SimulationConfig::Parse(GetParam().text);
+        FAIL() << "accepted '" << GetParam().text << "'";
+    } catch (const std::invalid_argument& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("TZ4870_SIMULATE: ", 0), 0u) << message;
+        EXPECT_NE(message.find(GetParam().mentions), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SimulationConfigRejects,
+    ::testing::Values(BadCase{"", "empty"}, BadCase{"2", "'2'"}, BadCase{"yes", "'yes'"},
+                      BadCase{"colour=red", "unknown key 'colour'"}, BadCase{"volts=abc", "volts=abc"},
+                      BadCase{"volts=1.5V", "volts=1.5V"}, BadCase{"volts=nan", "volts=nan"},
+                      BadCase{"volts=", "volts"}, BadCase{"noise=-1", "noise"}, BadCase{"seed=-3", "seed"},
+                      BadCase{"seed=1e3", "seed"}, BadCase{"part=", "part"}, BadCase{"part=TZ,48", "comma"},
+                      BadCase{"board=HX 7", "board"}, BadCase{"part=TZ48010C-2TZ48010C-2", "part"},
+                      BadCase{"fault=melt", "unknown fault 'melt'"}, BadCase{"fault=unplug", "unplug"},
+                      BadCase{"fault=unplug:x", "unplug"}, BadCase{"fault=split:3", "split"}));
+
+}  // namespace
+
+}  // namespace tz4870

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/BoardCatalogue.h"
+#include "sim/NoiseModel.h"
+#include "sim/SimulationConfig.h"
+#include "tests/tools/ChildProcess.h"
+
+namespace tz4870 {
+
+// tz4870-cli through the serial backend against hx814-sim on a real
+// pseudo-terminal, and against the in-process simulated controller.
+namespace {
+
+// Only a guard against hangs; every run here takes well under it.
+constexpr std::chrono::milliseconds kLimit{15000};
+
+struct Simulator {
+    ChildProcess process;
+    std::string path;
+
+    explicit Simulator(const std::string& configuration) : process({TZ4870_HX814_SIM, configuration}, {}) {
+        path = process.ReadLine(kLimit).value_or("");
+    }
+    ~Simulator() {
+        process.Signal(SIGTERM);
+        process.Wait(kLimit);
+    }
+};
+
+struct Result {
+    int status = -100;
+    std::string out;
+    std::string err;
+};
+
+Result Cli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    std::vector<std::string> argv{TZ4870_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess cli(argv, environment);
+    Result result;
+    result.status = cli.Wait(kLimit).value_or(-100);
+    result.out = cli.out;
+    result.err = cli.err;
+    return result;
+}
+
+std::vector<long> Lines(const std::string& text) {
+    std::vector<long> values;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) values.push_back(std::stol(line));
+    return values;
+}
+
+TEST(CliThroughSimulator, ListIdentifyAndCaptureOverThePseudoTerminal) {
+    const std::string configuration = "part=TZ48018C-8;volts=-1.2;noise=800;seed=31";
+    Simulator sim(configuration);
+    ASSERT_EQ(sim.path.rfind("/dev/", 0), 0u) << sim.path;
+    const std::vector<std::string> env{"TZ4870_PORTS=" + sim.path};
+
+    const Result list = Cli({"list"}, env);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("PORT1\t" + sim.path + "\tcontroller with TZ48018C-8\n"), std::string::npos)
+        << list.out;
+
+    const Result identify = Cli({"identify"}, env);
+    EXPECT_EQ(identify.status, 0) << identify.err;
+    EXPECT_EQ(identify.out,
+              "serial: PORT1\npart: TZ48018C-8\ncode: 8\nbits: 18\nhexdigits: 6\nspan: 5\ncommand: xRRRXZ\n");
+
+    const Result capture = Cli({"capture", "-n", "40"}, env);
+    EXPECT_EQ(capture.status, 0) << capture.err;
+    const SimulationConfig config = SimulationConfig::Parse(configuration);
+    NoiseModel model(config);
+    std::vector<long> expected;
+    for (int i = 0; i < 40; ++i) {
+        expected.push_back(model.NextCode(0.0, BoardCatalogue::CodingFor(config.part, config.BoardName())));
+    }
+    EXPECT_EQ(Lines(capture.out), expected);
+}
+
+TEST(CliThroughSimulator, SimulatorStoppedMidCaptureIsAReadErrorNotAHang) {
+    Simulator sim("1");
+    ChildProcess capture({TZ4870_CLI, "capture", "-n", "100000000"}, {"TZ4870_PORTS=" + sim.path});
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(capture.ReadLine(kLimit).has_value()) << capture.err;
+    sim.process.Signal(SIGTERM);
+    EXPECT_EQ(sim.process.Wait(kLimit), 0);
+    EXPECT_EQ(capture.Wait(kLimit), 6);
+    EXPECT_EQ(capture.err, "Error while reading data\n");
+}
+
+struct FaultCase {
+    std::string configuration;
+    std::string command;
+    int samples;
+    int status;
+    std::string message;
+    std::size_t lines;
+};
+
+class SimulatorFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(SimulatorFault, GivesTheTypedExitStatus) {
+    Simulator sim(GetParam().configuration);
+    const Result result =
+        Cli({GetParam().command, "-n", std::to_string(GetParam().samples)}, {"TZ4870_PORTS=" + sim.path});
+    EXPECT_EQ(result.status, GetParam().status) << result.err;
+    EXPECT_EQ(result.err, GetParam().message);
+    EXPECT_EQ(Lines(result.out).size(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SimulatorFault,
+    ::testing::Values(FaultCase{"fault=noprefix", "capture", 30, 4, "No device detected\n", 0},
+                      FaultCase{"fault=banner", "capture", 30, 3, "No device detected\n", 0},
+                      FaultCase{"part=TZ4801XC-1", "capture", 30, 4, "No device detected\n", 0},
+                      FaultCase{"fault=garbled", "capture", 30, 6, "Error while reading data\n", 0},
+                      FaultCase{"fault=unplug:12", "capture", 30, 6, "Error while reading data\n", 12},
+                      FaultCase{"fault=split;part=TZ48016C-6", "capture", 3, 0, "", 3}));
+
+TEST(CliInProcess, SimulatedCaptureGivesCodesNearTheInput) {
+    const Result result = Cli({"capture", "-n", "5"}, {"TZ4870_SIMULATE=1"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const auto codes = Lines(result.out);
+    ASSERT_EQ(codes.size(), 5u);
+    for (const long code : codes) EXPECT_NEAR(code, 2048, 5);
+}
+
+struct CliCase {
+    std::vector<std::string> args;
+    std::string environment;
+    int status;
+    std::string errorStart;
+};
+
+class CliExit : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(CliExit, StatusAndMessage) {
+    const Result result = Cli(GetParam().args, {GetParam().environment});
+    EXPECT_EQ(result.status, GetParam().status) << result.err;
+    EXPECT_EQ(result.err.rfind(GetParam().errorStart, 0), 0u) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliExit,
+    ::testing::Values(CliCase{{"capture"}, "TZ4870_SIMULATE=fault=nodevice", 3, "No device detected\n"},
+                      CliCase{{"identify"}, "TZ4870_SIMULATE=fault=openfail:0", 5, "Error opening device\n"},
+                      CliCase{{"list"}, "TZ4870_SIMULATE=fault=nodevice", 3, "No device detected\n"},
+                      CliCase{{"identify"}, "TZ4870_SIMULATE=volts=high", 2, "TZ4870_SIMULATE: 'volts=high'"},
+                      CliCase{{"capture", "-n", "many"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli capture: -n"},
+                      CliCase{{"capture", "-n"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli capture: unexpected"},
+                      CliCase{{"identify", "now"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli identify: unexpected"},
+                      CliCase{{"list", "--help"}, "TZ4870_SIMULATE=1", 0, ""}));
+
+TEST(CliHelp, EveryCommandExplainsItself) {
+    for (const std::string command : {"list", "identify", "capture"}) {
+        const Result result = Cli({command, "--help"}, {});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.rfind("usage: tz4870-cli " + command, 0), 0u) << result.out;
+    }
+}
+
+TEST(SimulatorProgram, RejectsABadConfiguration) {
+    ChildProcess sim({TZ4870_HX814_SIM, "fault=melt"}, {});
+    EXPECT_EQ(sim.Wait(kLimit), 2);
+    EXPECT_NE(sim.err.find("unknown fault 'melt'"), std::string::npos) << sim.err;
+}
+
+}  // namespace
+
+}  // namespace tz4870
