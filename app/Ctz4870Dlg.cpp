@@ -14,7 +14,6 @@
 #include "acquisition/Exceptions.h"
 #include "app/CTitle.h"
 #include "app/MainMenu.h"
-#include "platform/usb/PollingUsbDriver.h"
 #include "ui/CDoubleEdit.h"
 #include "ui/ControlId.h"
 #include "ui/LongEdit.h"
@@ -52,30 +51,18 @@ int CommandOfButton(int id) {
     }
 }
 
-double DefaultReferenceVoltage(int partCode) {
-    return partCode >= 12 && partCode <= 14 ? 5.0 : 4.096;
-}
-
 }  // namespace
 
 Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings settings)
-    : QDialog(nullptr),
-      driver(std::make_shared<PollingUsbDriver>(std::move(usb))),
-      shell(shell),
-      settings(std::move(settings)) {
+    : QDialog(nullptr), shell(shell), settings(std::move(settings)), session(std::move(usb), *this) {
     setWindowTitle(QString::fromUtf8(kNoDeviceCaption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
 
     try {
-        dataCapture = OpenLink(false);
-        partName = dataCapture->GetPartName();
-        partCode = dataCapture->PartCode();
-        resolutionBits = dataCapture->ResolutionBits();
-        spanFactor = dataCapture->SpanFactor();
+        session.OpenLink(false);
     } catch (const HardwareException&) {
-        dataCapture.reset();
     }
     appIcon = ResourceIcon(128);
 
@@ -96,8 +83,8 @@ Ctz4870Dlg::~Ctz4870Dlg() {
     // The window may go without having been closed (a test, an exception in
     // the program); a worker must not outlive the state it writes.
     StopTimer();
-    StopWorker(std::chrono::milliseconds(1), true);
-    ReleaseLink();
+    session.StopWorker(std::chrono::milliseconds(1), true);
+    session.ReleaseLink();
 }
 
 void Ctz4870Dlg::SetDeviceMonitor(std::unique_ptr<DeviceMonitor> monitor) {
@@ -152,9 +139,9 @@ void Ctz4870Dlg::CreateControls() {
 
     title = new CTitle(client);
     title->setGeometry(0, 0, 0, 0);
-    if (dataCapture) {
-        title->SetNameText(partName);
-        SetCaption(partName);
+    if (session.HasLink()) {
+        title->SetNameText(PartName());
+        SetCaption(PartName());
     }
 
     colorsButton = CreateIconButton(1032, 10, 196, false);
@@ -187,7 +174,7 @@ void Ctz4870Dlg::CreateControls() {
     SetControlId(refVoltageEdit, 1028);
     refVoltageEdit->setGeometry(455, 32, 55, 22);
     refVoltageEdit->SetRange(0.0, 10.5);
-    refVoltageEdit->SetValue(dataCapture ? DefaultReferenceVoltage(partCode) : 4.096);
+    refVoltageEdit->SetValue(session.Board().DefaultRefVoltage());
 
     binWidthLabel = new QLabel(QStringLiteral("Bin Width"), client);
     binWidthLabel->setObjectName(QStringLiteral("binWidthLabel"));
@@ -229,7 +216,7 @@ void Ctz4870Dlg::CreateControls() {
     menu->SetChecked(MenuCommand::kShowLinePlot, true);
     menu->SetChecked(MenuCommand::kShowHistogram, true);
 
-    if (dataCapture) UpdateScale();
+    if (session.HasLink()) UpdateScale();
     StartTimer();
 
     resize(kInitialClientWidth, kInitialClientHeight + menuBar->sizeHint().height());

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "acquisition/CaptureOwner.h"
 #include "app/AppSettings.h"
-#include "datafiles/LogRun.h"
+#include "display/DisplayModel.h"
+#include "session/CaptureSession.h"
 #include "plot/Color.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
@@ -35,17 +35,15 @@ class DeviceMonitor;
 class LongEdit;
 class MainMenu;
 class PlotPanel;
-class PollingUsbDriver;
 class Shell;
 struct ShellOwner;
 class UsbDriver;
 enum class DeviceEvent;
 
-// The program's only window and the owner of everything that lives while it
-// runs: the controller link, the sample windows, the plots and their panels,
-// the settings dialogs, the view flags and colours, and the flags shared with
-// the worker thread (those three, the link and the sample windows are the
-// CaptureOwner part).
+// The program's only window. It owns the capture session (the controller
+// link, the sample windows, the workers and the logging run), the plots and
+// their panels, the settings dialogs, the view flags and colours, and wires
+// the widgets to the session: every tick it shows the session's snapshot.
 //
 // Member definitions are split by responsibility:
 //   Ctz4870Dlg.cpp         construction, the controls, initialisation, commands
@@ -56,15 +54,10 @@ enum class DeviceEvent;
 //   Ctz4870DlgData.cpp     Save Data, Load Data and data logging
 //   Ctz4870DlgPrefs.cpp    preferences applied, collected, saved and reset
 //   Ctz4870DlgPrint.cpp    File > Print... (the page itself is PrintReport's)
-class Ctz4870Dlg : public QDialog, public CaptureOwner {
+class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     Q_OBJECT
 
   public:
-    // Units, as the Options dialog's radio button identifiers.
-    static constexpr int kUnitsVolts = 1008;
-    static constexpr int kUnitsCounts = 1009;
-    static constexpr int kUnitsPpm = 1010;
-
     static constexpr int kTimerPeriodMs = 15;
     // Client size of the dialog template, 555 by 301 dialog units of an
     // 8-point dialog font (6 by 13 pixels per 4 by 8 units at 96 dots per
@@ -109,17 +102,18 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     // Runs the command of a menu item or button; unknown ones are ignored.
     void OnCommand(int id);
 
-    // CaptureOwner: the worker's report reaches the window's thread by post.
-    void ReportWorkerError(const WorkerError& error) noexcept override;
+    // A worker's report reaches the window's thread by post.
+    void OnWorkerError(const WorkerError& error) noexcept override;
 
     // State the tests and the other parts of the window read.
-    const std::wstring& PartName() const { return partName; }
-    bool HasLink() const { return dataCapture != nullptr; }
+    const std::wstring& PartName() const { return session.Board().partName; }
+    bool HasLink() const { return session.HasLink(); }
     bool IsTimerRunning() const { return timerId != 0; }
     double DisplayScale() const { return displayScale; }
+    CaptureSession& Session() { return session; }
     const LinePlot& GetLinePlot() const { return linePlot; }
     const HistogramPlot& GetHistogramPlot() const { return histogramPlot; }
-    int Units() const { return units; }
+    DisplayUnits Units() const { return units; }
 
     // The view and settings commands (Ctz4870DlgCommands.cpp). The toggles
     // pass the negated flag; the preferences pass the saved one.
@@ -137,7 +131,7 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     bool PanMode() const { return panMode; }
     COptionsDlg& OptionsDialog() const { return *optionsDlg; }
     LogDlg& LogDialog() const { return *logDlg; }
-    const LogRun& CurrentLogRun() const { return logRun; }
+    const LogRun& CurrentLogRun() const { return session.CurrentLogRun(); }
 
   protected:
     void timerEvent(QTimerEvent* event) override;
@@ -179,7 +173,6 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     void StopTimer();
     void StartTimer();
     void OnTimer();
-    void WaitForWorker(std::chrono::milliseconds poll);
     void SetCollectButton(const char* text, const char* toolTip);
     void EnableSettingsControls(bool enable);
     void OnWorkerFailed(const WorkerError& error);
@@ -191,21 +184,7 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     // no link to run on (the reason has been shown).
     bool LinkForRun(TimerPause& pause);
 
-    // Data logging brings its own steps for the timer: moving a batch from
-    // logWindow to the file and the display while its worker runs, and
-    // ending the run once the worker has finished; and for Cancel, writing
-    // what the worker had queued.
-    std::function<void()> logBatchWriter;
-    std::function<void()> logRunEnder;
-    std::function<void()> logRunCanceller;
-    // Preferences are written at shutdown by whoever set this.
-    std::function<void()> preferencesSaver;
-
     // Ctz4870DlgDevice.cpp
-    // A new link. `fullSearch` (the user's own commands) probes every device;
-    // otherwise the devices that already failed the probe are passed over
-    // until they have been unplugged.
-    std::unique_ptr<DataCapture> OpenLink(bool fullSearch);
     void PollForDevice();
     void SetCaption(const std::wstring& caption);
 
@@ -242,9 +221,9 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     void SetUpPrintCommand();
     void OnPrint();
 
-    std::shared_ptr<PollingUsbDriver> driver;
     Shell& shell;
     AppSettings settings;
+    CaptureSession session;
     std::unique_ptr<DeviceMonitor> deviceMonitor;
     std::map<int, std::function<void()>> commands;
     QWidget* client = nullptr;
@@ -276,7 +255,6 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     PlotPanel* histogramPanel = nullptr;
     LinePlot linePlot;
     HistogramPlot histogramPlot;
-    // The link, the sample windows and the three run flags are CaptureOwner's.
     QIcon appIcon;
     int timerId = 0;
     bool showLinePlot = true;
@@ -291,20 +269,12 @@ class Ctz4870Dlg : public QDialog, public CaptureOwner {
     Color axesColor{128, 128, 128};
     Color plotColor{0, 255, 255};
     Color printColor{0, 32, 96};
-    int units = kUnitsVolts;
-    int partCode = 5;
-    int resolutionBits = 12;
-    // The last link's span factor, kept like partCode and resolutionBits so
-    // that the display scale never reaches into a link that a failing worker
-    // may be releasing; 1 until a link has been opened.
-    double spanFactor = 1.0;
+    DisplayUnits units = DisplayUnits::Volts;
     double displayScale = 1.0;
     std::wstring dataPath;
-    std::wstring partName = L"NoDevice";
 
     COptionsDlg* optionsDlg = nullptr;
     LogDlg* logDlg = nullptr;
-    LogRun logRun{*this};
     // Below the client area while a logging run lasts: points written and
     // time left, beside the status line's own texts.
     QProgressBar* logProgress = nullptr;

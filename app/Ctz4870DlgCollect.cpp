@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <mutex>
 #include <system_error>
-#include <thread>
+#include <optional>
 
-#include "acquisition/CollectionWorker.h"
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "app/CTitle.h"
@@ -59,12 +58,12 @@ void Ctz4870Dlg::timerEvent(QTimerEvent* event) {
 }
 
 void Ctz4870Dlg::OnTimer() {
-    if (workerRunning) {
-        if (logging && logBatchWriter) logBatchWriter();
+    if (session.workerRunning) {
+        if (session.logging) WriteLogBatch();
         UpdateStatus();
-    } else if (logging) {
-        if (logRunEnder) logRunEnder();
-    } else if (!dataCapture) {
+    } else if (session.logging) {
+        WriteLogBatch();
+    } else if (!session.HasLink()) {
         PollForDevice();
     }
 }
@@ -75,10 +74,6 @@ ShellOwner Ctz4870Dlg::Owner() {
 
 void Ctz4870Dlg::ShowError(const char* caption, const std::string& text) {
     shell.ShowMessageBox({Owner(), caption, text, ShellButtons::Ok, ShellIcon::Error});
-}
-
-void Ctz4870Dlg::WaitForWorker(std::chrono::milliseconds poll) {
-    while (workerRunning) std::this_thread::sleep_for(poll);
 }
 
 void Ctz4870Dlg::SetCollectButton(const char* text, const char* toolTip) {
@@ -98,27 +93,25 @@ void Ctz4870Dlg::EnableSettingsControls(bool enable) {
 void Ctz4870Dlg::OnCollect() {
     TimerPause pause(*this);
 
-    if (logging) {
-        logging = false;
-        collecting = false;
-        WaitForWorker(std::chrono::milliseconds(10));
-        if (logRunCanceller) logRunCanceller();
+    if (session.logging) {
+        session.StopWorker(std::chrono::milliseconds(10), true);
+        CancelLogRun();
         SetCollectButton("Collect", "Start collecting");
         resetButton->setEnabled(true);
         return;
     }
-    if (collecting) {
-        collecting = false;
+    if (session.collecting) {
+        session.collecting = false;
         SetCollectButton("Collect", "Start collecting");
         EnableSettingsControls(true);
-        WaitForWorker(std::chrono::milliseconds(1));
+        session.WaitForWorker(std::chrono::milliseconds(1));
         UpdateStatus();
         return;
     }
 
     // A worker that has just failed owns the link until it has finished
     // releasing it; the wait is short and bounded by that.
-    WaitForWorker(std::chrono::milliseconds(1));
+    session.WaitForWorker(std::chrono::milliseconds(1));
 
     if (!LinkForRun(pause)) return;
     ApplyDevice();
@@ -126,10 +119,8 @@ void Ctz4870Dlg::OnCollect() {
 
     SetCollectButton("Pause", "Pause collection");
     EnableSettingsControls(false);
-    collecting = true;
-    workerRunning = true;
     try {
-        CollectionWorker::Start(*this);
+        session.StartCollection();
     } catch (const std::system_error&) {
         SetCollectButton("Collect", "Start collecting");
         EnableSettingsControls(true);
@@ -138,51 +129,40 @@ void Ctz4870Dlg::OnCollect() {
 }
 
 bool Ctz4870Dlg::LinkForRun(TimerPause& pause) {
-    // The board may have been exchanged since the link was opened.
-    if (dataCapture) {
-        bool sameBoard = false;
-        try {
-            sameBoard = dataCapture->Identify().first == partName;
-        } catch (const HardwareException&) {
-        }
-        if (!sameBoard) ReleaseLink();
-    }
-    if (dataCapture) return true;
+    session.DropLinkUnlessSameBoard();
+    if (session.HasLink()) return true;
     try {
-        dataCapture = OpenLink(true);
+        session.OpenLink(true);
     } catch (const NoControllerException&) {
-        dataCapture = PromptForController();
+        if (auto link = PromptForController()) session.Adopt(std::move(link));
         // A user who gave up at the prompt leaves the display timer stopped
         // until the next command starts it.
-        if (!dataCapture) pause.LeaveStopped();
+        if (!session.HasLink()) pause.LeaveStopped();
     } catch (const HardwareException&) {
         ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
     }
-    return dataCapture != nullptr;
+    return session.HasLink();
 }
 
 void Ctz4870Dlg::OnReset() {
     TimerPause pause(*this);
     try {
         // The link is the worker's while one runs; only an idle window opens one.
-        if (!dataCapture && !workerRunning && !applyingPreferences) {
-            dataCapture = OpenLink(true);
+        if (!session.HasLink() && !session.workerRunning && !applyingPreferences) {
+            session.OpenLink(true);
             ApplyDevice();
         }
-        {
-            std::lock_guard lock(captureMutex);
-            displayWindow.Clear();
-        }
+        session.ClearDisplay();
         UpdateScale();
         histogramPlot.binWidth = binWidthEdit->Value();
-        const std::vector<double> samples = displayWindow.CopySamples();
+        const std::vector<double> samples = session.Snapshot().samples;
         histogramPlot.SetData(samples);
         linePlot.SetData(samples);
         linePanel->update();
         histogramPanel->update();
     } catch (const NoControllerException&) {
         if (auto link = PromptForController()) {
-            dataCapture = std::move(link);
+            session.Adopt(std::move(link));
             // The prompt's link is a new board as much as any other.
             ApplyDevice();
             OnReset();
@@ -198,16 +178,15 @@ void Ctz4870Dlg::OnReset() {
 
 void Ctz4870Dlg::UpdateStatus() {
     UpdateScale();
-    const int dc = DcCode(displayWindow.Mean());
-    const double rms = displayWindow.RmsNoise();
-    title->SetStatusText(StatusLine(units, dc, displayScale, rms));
+    const DisplaySnapshot snapshot = session.Snapshot();
+    const std::int32_t dc = DisplayModel::DcCode(snapshot.mean);
+    title->SetStatusText(StatusLine(units, dc, displayScale, snapshot.rmsNoise));
 
-    const std::vector<double> samples = displayWindow.CopySamples();
-    int centre = dc;
-    if (fixCenterCheck->isChecked())
-        centre = centerBinEdit->Value();
-    else
-        centerBinEdit->SetValue(dc);
+    const std::vector<double>& samples = snapshot.samples;
+    std::optional<std::int32_t> fixedCentre;
+    if (fixCenterCheck->isChecked()) fixedCentre = centerBinEdit->Value();
+    const std::int32_t centre = DisplayModel::HistogramCentre(dc, fixedCentre);
+    if (!fixedCentre) centerBinEdit->SetValue(dc);
     histogramPlot.binWidth = binWidthEdit->Value();
     histogramPlot.SetData(SubtractDc(samples, centre));
     linePlot.SetData(fullscale ? samples : SubtractDc(samples, dc));
@@ -219,25 +198,17 @@ void Ctz4870Dlg::UpdateStatus() {
 }
 
 void Ctz4870Dlg::UpdateScale() {
-    // The dialog's copies of the last link's resolution and span factor: they
-    // equal the link's while one is open, and without one the last board's
-    // (or 12 bits and a span of 1 before any) still give a usable scale.
-    const double codeRange = static_cast<double>(1 << resolutionBits);
-    if (units == kUnitsVolts) {
-        displayScale = refVoltageEdit->Value() / codeRange * spanFactor;
-        linePlot.volts = true;
-    } else if (units == kUnitsPpm) {
-        displayScale = 1000000.0 / codeRange;
-        linePlot.volts = false;
-    } else {
-        displayScale = 1.0;
-        linePlot.volts = false;
-    }
+    // The session's copy of the last board: without a link the last board's
+    // (or 12 bits and a span of 1 before any) still gives a usable scale.
+    const BoardInfo& board = session.Board();
+    const DisplayModel model{units, refVoltageEdit->Value(), board.resolutionBits, board.spanFactor};
+    displayScale = model.Scale();
+    linePlot.volts = model.InVolts();
     linePlot.scale = displayScale;
     linePlot.dirty = true;
 }
 
-void Ctz4870Dlg::ReportWorkerError(const WorkerError& error) noexcept {
+void Ctz4870Dlg::OnWorkerError(const WorkerError& error) noexcept {
     try {
         QMetaObject::invokeMethod(
             this, [this, error] { OnWorkerFailed(error); }, Qt::QueuedConnection);
@@ -252,7 +223,7 @@ void Ctz4870Dlg::OnWorkerFailed(const WorkerError& error) {
     // The worker has released the link itself. A run started after the
     // failure (the button read "Collect" while the box was on its way) keeps
     // its button.
-    if (error.worker == WorkerError::Worker::Collection && !collecting) {
+    if (error.worker == WorkerError::Worker::Collection && !session.collecting) {
         SetCollectButton("Collect", "Start collecting");
         EnableSettingsControls(true);
     }
@@ -267,19 +238,15 @@ void Ctz4870Dlg::Shutdown() {
     if (shutDown) return;
     shutDown = true;
     StopTimer();
-    collecting = false;
-    WaitForWorker(std::chrono::milliseconds(10));
     // A logging run cut short by closing keeps every sample already read, as
     // Cancel does (the file gets no END). No box here: a signal may be
     // closing an unattended window.
-    if (logRun.Active()) {
-        try {
-            logRun.Cancel(std::chrono::milliseconds(10));
-        } catch (const DataFileError& error) {
-            std::fprintf(stderr, "tz4870: %s\n", error.what());
-        }
+    try {
+        session.Stop(std::chrono::milliseconds(10));
+    } catch (const DataFileError& error) {
+        std::fprintf(stderr, "tz4870: %s\n", error.what());
     }
-    if (preferencesSaver) preferencesSaver();
+    SavePreferences();
 }
 
 }  // namespace tz4870

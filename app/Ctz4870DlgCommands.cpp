@@ -24,17 +24,6 @@ namespace {
 // The points button has no menu item of its own.
 constexpr int kPointsButton = 1044;
 
-const char* UnitsLabel(std::int32_t units) {
-    switch (units) {
-        case Ctz4870Dlg::kUnitsVolts:
-            return "Volts";
-        case Ctz4870Dlg::kUnitsPpm:
-            return "PPM";
-        default:
-            return "ADC Counts";
-    }
-}
-
 }  // namespace
 
 void Ctz4870Dlg::SetUpViewCommands() {
@@ -137,19 +126,19 @@ void Ctz4870Dlg::ApplyOptions() {
     class WindowTarget final : public OptionsTarget {
       public:
         explicit WindowTarget(Ctz4870Dlg& window) : window(window) {}
-        std::int32_t DisplayUnits() const override { return window.units; }
+        std::int32_t DisplayUnits() const override { return UnitsId(window.units); }
         void ChangeUnits(std::int32_t unitsChoice) override {
-            window.units = unitsChoice;
-            window.linePlot.yTitle = UnitsLabel(unitsChoice);
+            window.units = UnitsFromId(unitsChoice).value_or(DisplayUnits::Counts);
+            window.linePlot.yTitle = UnitName(window.units);
             window.linePlot.dirty = true;
             window.UpdateScale();
             // While idle nothing else rewrites the status line; one that
             // already shows values shows them in the new units at once.
-            if (!window.workerRunning && !window.title->StatusText().empty()) window.UpdateStatus();
+            if (!window.session.workerRunning && !window.title->StatusText().empty()) window.UpdateStatus();
         }
         std::int32_t DisplayCapacity() override {
             std::lock_guard lock(captureMutex);
-            return window.displayWindow.Capacity();
+            return window.session.displayWindow.Capacity();
         }
         void ChangeSampleCount(std::int32_t sampleCount) override {
             window.linePlot.windowLength = sampleCount;
@@ -158,13 +147,13 @@ void Ctz4870Dlg::ApplyOptions() {
             window.histogramPlot.dirty = true;
             {
                 std::lock_guard lock(captureMutex);
-                window.displayWindow.SetCapacity(sampleCount);
+                window.session.displayWindow.SetCapacity(sampleCount);
             }
             window.OnReset();
         }
         void SetRmsCount(std::int32_t rmsSamples) override {
             std::lock_guard lock(captureMutex);
-            window.displayWindow.SetRmsCount(rmsSamples);
+            window.session.displayWindow.SetRmsCount(rmsSamples);
         }
         void InvalidateAll() override {
             window.update();
@@ -218,7 +207,7 @@ void Ctz4870Dlg::OnHelpContents() {
 }
 
 void Ctz4870Dlg::OnProductPage() {
-    const std::string part = QString::fromStdWString(partName).toStdString();
+    const std::string part = QString::fromStdWString(PartName()).toStdString();
     OpenInBrowser(ProductPage::Url(settings.productSearchAddress, part), "View Product Page");
 }
 

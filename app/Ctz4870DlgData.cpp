@@ -39,9 +39,6 @@ void Ctz4870Dlg::SetUpDataCommands() {
     RegisterCommand(MenuCommand::kSaveData, [this] { OnSaveData(); });
     RegisterCommand(MenuCommand::kLoadData, [this] { OnLoadData(); });
     RegisterCommand(MenuCommand::kDataLogging, [this] { OnDataLogging(); });
-    logBatchWriter = [this] { WriteLogBatch(); };
-    logRunEnder = [this] { WriteLogBatch(); };
-    logRunCanceller = [this] { CancelLogRun(); };
 }
 
 void Ctz4870Dlg::OnSaveData() {
@@ -58,18 +55,13 @@ void Ctz4870Dlg::OnSaveData() {
     if (!chosen) return;
     dataPath = FromDialog(*chosen);
 
-    std::vector<double> samples;
-    std::int32_t count = 0;
-    {
-        // The count and the copy must agree while a collection adds samples.
-        std::lock_guard lock(captureMutex);
-        count = displayWindow.Count();
-        samples = displayWindow.CopySamples();
-    }
+    // The count and the copy agree while a collection adds samples.
+    const DisplaySnapshot snapshot = session.Snapshot();
+    const BoardInfo& board = session.Board();
     const DataFileHeader header =
-        DataFileHeader::ForSave(partName, resolutionBits, refVoltageEdit->Value(), count);
+        DataFileHeader::ForSave(board.partName, board.resolutionBits, refVoltageEdit->Value(), snapshot.count);
     try {
-        WriteDataFile(Files::NativePath(dataPath), header, samples);
+        WriteDataFile(Files::NativePath(dataPath), header, snapshot.samples);
     } catch (const DataFileError& error) {
         ShowError("Error saving data", error.what());
     }
@@ -87,7 +79,7 @@ void Ctz4870Dlg::OnLoadData() {
     dataPath = FromDialog(*chosen);
 
     try {
-        LoadDataFile(Files::NativePath(dataPath), displayWindow);
+        LoadDataFile(Files::NativePath(dataPath), session.displayWindow);
     } catch (const DataFileFormatError& error) {
         shell.ShowMessageBox(
             {Owner(), "Error reading data", error.what(), ShellButtons::Ok, ShellIcon::None});
@@ -104,10 +96,10 @@ void Ctz4870Dlg::OnDataLogging() {
     if (!logDlg->Run()) return;
     if (!logDlg->ConfirmOverwrite(Owner())) return;
 
-    if (workerRunning) {
+    if (session.workerRunning) {
         // A new run replaces the one in progress, which keeps no end line.
         try {
-            logRun.Cancel(std::chrono::milliseconds(5));
+            session.CancelLog(std::chrono::milliseconds(5));
         } catch (const DataFileError&) {
         }
         ShowLogProgress(false);
@@ -116,12 +108,14 @@ void Ctz4870Dlg::OnDataLogging() {
     if (!LinkForRun(pause)) return;
     ApplyDevice();
     OnReset();
-    if (!dataCapture) return;
+    if (!session.HasLink()) return;
 
-    const DataFileHeader header = DataFileHeader::ForLog(partName, resolutionBits, refVoltageEdit->Value(),
-                                                         spanFactor, logDlg->pointCount);
+    const BoardInfo& board = session.Board();
+    const DataFileHeader header = DataFileHeader::ForLog(board.partName, board.resolutionBits,
+                                                         refVoltageEdit->Value(), board.spanFactor,
+                                                         logDlg->pointCount);
     try {
-        logRun.Start(Files::NativePath(logDlg->logPath), header, logDlg->samplePeriod);
+        session.StartLog(Files::NativePath(logDlg->logPath), header, logDlg->samplePeriod);
     } catch (const DataFileError& error) {
         ShowError("Data Logging", std::string(error.what()) + "\nThe logging run was not started.");
         return;
@@ -140,7 +134,7 @@ void Ctz4870Dlg::OnDataLogging() {
 void Ctz4870Dlg::WriteLogBatch() {
     LogRun::Tick tick = LogRun::Tick::Idle;
     try {
-        tick = logRun.OnTimer();
+        tick = session.AdvanceLog();
     } catch (const DataFileError& error) {
         // The run has been stopped; the file keeps what reached it.
         TimerPause pause(*this);
@@ -174,7 +168,7 @@ void Ctz4870Dlg::EndLogRun() {
 
 void Ctz4870Dlg::CancelLogRun() {
     try {
-        logRun.Cancel(std::chrono::milliseconds(10));
+        session.CancelLog(std::chrono::milliseconds(10));
     } catch (const DataFileError& error) {
         ShowLogProgress(false);
         ShowError("Data Logging", error.what());
@@ -200,7 +194,7 @@ void Ctz4870Dlg::ShowLogProgress(bool visible) {
 void Ctz4870Dlg::UpdateLogProgress() {
     if (logProgress == nullptr) return;
     const std::int64_t total = logPoints;
-    const std::int64_t written = logRun.PointsWritten();
+    const std::int64_t written = session.CurrentLogRun().PointsWritten();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - logStarted);
     logProgress->setRange(0, static_cast<int>(std::max<std::int64_t>(total, 1)));

@@ -4,7 +4,6 @@
 #include "acquisition/Exceptions.h"
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
-#include "platform/usb/PollingUsbDriver.h"
 #include "ui/CDoubleEdit.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
@@ -17,38 +16,22 @@ constexpr const char* kPromptTitle = "No HX814 detected";
 
 }  // namespace
 
-std::unique_ptr<DataCapture> Ctz4870Dlg::OpenLink(bool fullSearch) {
-    if (fullSearch) driver->ForgetFailures();
-    driver->BeginSearch();
-    try {
-        auto link = std::make_unique<DataCapture>(driver);
-        driver->EndSearch(true);
-        return link;
-    } catch (...) {
-        driver->EndSearch(false);
-        throw;
-    }
-}
-
 void Ctz4870Dlg::SetCaption(const std::wstring& caption) {
     setWindowTitle(QString::fromStdWString(caption));
 }
 
 void Ctz4870Dlg::ApplyDevice() {
-    partName = dataCapture->GetPartName();
-    partCode = dataCapture->PartCode();
-    resolutionBits = dataCapture->ResolutionBits();
-    spanFactor = dataCapture->SpanFactor();
-    title->SetNameText(partName);
-    SetCaption(partName);
+    const BoardInfo& board = session.Board();
+    title->SetNameText(board.partName);
+    SetCaption(board.partName);
     client->update();
     UpdateScale();
-    refVoltageEdit->SetValue(partCode >= 12 && partCode <= 14 ? 5.0 : 4.096);
+    refVoltageEdit->SetValue(board.DefaultRefVoltage());
 }
 
 void Ctz4870Dlg::PollForDevice() {
     try {
-        dataCapture = OpenLink(false);
+        session.OpenLink(false);
         ApplyDevice();
         OnReset();
     } catch (...) {
@@ -59,24 +42,17 @@ void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
     if (shutDown) return;
     TimerPause pause(*this);
     if (event == DeviceEvent::Arrival) {
-        if (dataCapture || workerRunning) return;
+        if (session.HasLink() || session.workerRunning) return;
         try {
-            dataCapture = OpenLink(false);
+            session.OpenLink(false);
             ApplyDevice();
             title->update();
             OnReset();
         } catch (const HardwareException&) {
         }
     } else if (event == DeviceEvent::RemoveComplete) {
-        if (logging || collecting || workerRunning || !dataCapture) return;
-        bool present = false;
-        try {
-            // A failed identification closes the link's device; a closed link
-            // would stop the poll from ever taking up a board again.
-            present = !dataCapture->Identify().first.empty();
-        } catch (const HardwareException&) {
-        }
-        if (!present) ReleaseLink();
+        if (session.logging || session.collecting || session.workerRunning) return;
+        session.DropLinkUnlessPresent();
     }
 }
 
@@ -90,12 +66,12 @@ std::unique_ptr<DataCapture> Ctz4870Dlg::PromptForController() {
     // The system needs time to make a device that was just plugged in usable.
     shell.Sleep(std::chrono::milliseconds(1500));
     try {
-        return OpenLink(true);
+        return session.NewLink(true);
     } catch (const HardwareException&) {
     }
     shell.Sleep(std::chrono::milliseconds(2500));
     try {
-        return OpenLink(true);
+        return session.NewLink(true);
     } catch (const HardwareException&) {
     }
     shell.ShowMessageBox({ShellOwner{}, kPromptTitle,

@@ -30,7 +30,6 @@ PrefsLocation Location() {
 
 void Ctz4870Dlg::SetUpPreferences() {
     RegisterCommand(MenuCommand::kResetPreferences, [this] { ResetPreferences(); });
-    preferencesSaver = [this] { SavePreferences(); };
 }
 
 void Ctz4870Dlg::LoadPreferences() {
@@ -70,21 +69,21 @@ void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
     SetShowLinePlot(preferences.showLinePlot);
     SetShowHistogram(preferences.showHistogram);
 
-    if (displayWindow.Count() > 0) {
+    if (session.displayWindow.Count() > 0) {
         // A reset with data on display: the histogram takes the samples
         // around their centre, as every status update gives them, not the
         // raw codes, which would all fall outside its bins.
         UpdateStatus();
     } else {
         histogramPlot.binWidth = binWidthEdit->Value();
-        histogramPlot.SetData(displayWindow.CopySamples());
+        histogramPlot.SetData(session.Snapshot().samples);
     }
     applyingPreferences = false;
 }
 
 Preferences Ctz4870Dlg::CurrentPreferences() const {
     Preferences preferences;
-    preferences.unitsChoice = units;
+    preferences.unitsChoice = UnitsId(units);
     preferences.sampleCount = optionsDlg->sampleCount;
     preferences.rmsSamples = optionsDlg->rmsSamples;
     preferences.backColor = Packed(backColor);

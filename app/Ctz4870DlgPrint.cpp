@@ -16,11 +16,11 @@ void Ctz4870Dlg::OnPrint() {
     TimerPause pause(*this);
     PrintJob::ForPrinters(shell, Owner(), settings.supportAddress).Run(printLandscape, [this] {
         PrintReportInput input;
-        input.partName = partName;
+        input.partName = PartName();
         input.units = units;
         input.displayScale = displayScale;
         input.refVoltage = refVoltageEdit->Value();
-        input.ReadStatistics(displayWindow);
+        input.ReadStatistics(session.displayWindow);
         input.binWidth = binWidthEdit->Value();
         input.centerBin = centerBinEdit->Value();
         input.showLinePlot = showLinePlot;

@@ -5,20 +5,13 @@
 
 namespace tz4870 {
 
-int DcCode(double mean) {
-    return static_cast<int>(std::trunc(mean >= 0 ? mean + 0.5 : mean - 0.5));
-}
-
-std::wstring StatusLine(int units, int dcCode, double displayScale, double rmsNoise) {
+std::wstring StatusLine(DisplayUnits units, std::int32_t dcCode, double displayScale, double rmsNoise) {
     char text[128];
-    if (units == 1009)
-        std::snprintf(text, sizeof text, "DC: %d, RMS Noise %g", dcCode, rmsNoise);
-    else if (units == 1008)
-        std::snprintf(text, sizeof text, "DC: %d (%g Volts), RMS Noise %g", dcCode, dcCode * displayScale,
-                      rmsNoise);
+    if (units == DisplayUnits::Counts)
+        std::snprintf(text, sizeof text, "DC: %d, RMS Noise %g", static_cast<int>(dcCode), rmsNoise);
     else
-        std::snprintf(text, sizeof text, "DC: %d (%g PPM), RMS Noise %g", dcCode, dcCode * displayScale,
-                      rmsNoise);
+        std::snprintf(text, sizeof text, "DC: %d (%g %s), RMS Noise %g", static_cast<int>(dcCode),
+                      dcCode * displayScale, UnitName(units), rmsNoise);
     const std::string narrow(text);
     return std::wstring(narrow.begin(), narrow.end());
 }

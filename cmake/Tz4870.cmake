@@ -28,7 +28,7 @@ function(tz4870_gtest target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${test_main} Threads::Threads)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE
-    TZ4870_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    TZ4870_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data" TZ4870_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "display/DisplayUnits.h"
+
 namespace tz4870 {
 
 // The seventeen remembered choices as one value. Each field is named after the
@@ -13,9 +15,9 @@ namespace tz4870 {
 struct Preferences {
     // Radio-button identifiers, the form in which the Options and Data
     // Logging dialogs hold these two choices.
-    static constexpr std::int32_t kUnitsVolts = 1008;
-    static constexpr std::int32_t kUnitsAdcCounts = 1009;
-    static constexpr std::int32_t kUnitsPpm = 1010;
+    static constexpr std::int32_t kUnitsVolts = UnitsId(DisplayUnits::Volts);
+    static constexpr std::int32_t kUnitsAdcCounts = UnitsId(DisplayUnits::Counts);
+    static constexpr std::int32_t kUnitsPpm = UnitsId(DisplayUnits::Ppm);
     static constexpr std::int32_t kPointsMode = 1012;
     static constexpr std::int32_t kTimeMode = 1014;
 

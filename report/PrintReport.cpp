@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "acquisition/SampleWindow.h"
+#include "display/DisplayModel.h"
 #include "report/PrintTexts.h"
 #include "platform/draw/DeviceContext.h"
 #include "platform/text/Utf8.h"
@@ -32,7 +33,7 @@ void PrintReportInput::ReadStatistics(const SampleWindow& window) {
 }
 
 std::string PrintDcLine(const PrintReportInput& input) {
-    return FormatDcLine(input.units, RoundDcCode(input.mean), input.displayScale, input.rmsNoise,
+    return FormatDcLine(input.units, DisplayModel::DcCode(input.mean), input.displayScale, input.rmsNoise,
                         input.refVoltage);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "display/DisplayUnits.h"
 #include "report/PrintLayout.h"
 
 namespace tz4870 {
@@ -16,9 +17,8 @@ class SampleWindow;
 // the report command from a data file.
 struct PrintReportInput {
     std::wstring partName = L"NoDevice";
-    // Display-units identifier (1008 Volts, 1009 ADC Counts, 1010 PPM) and the
-    // display units per code that goes with it.
-    std::int32_t units = 1008;
+    // The display units and the display units per code that go with them.
+    DisplayUnits units = DisplayUnits::Volts;
     double displayScale = 1.0;
     double refVoltage = 4.096;
     // Statistics of the sample window, in codes.

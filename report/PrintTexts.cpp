@@ -8,9 +8,6 @@ namespace tz4870 {
 
 namespace {
 
-constexpr int kUnitsVolts = 1008;
-constexpr int kUnitsPpm = 1010;
-
 // printf's "%g" (six significant digits, shorter of fixed and exponent form)
 // without printf's dependence on the process locale.
 std::string G(double value) {
@@ -25,25 +22,14 @@ std::string D(std::int32_t value) {
 
 }  // namespace
 
-std::int32_t RoundDcCode(double mean) {
-    const double rounded = mean >= 0 ? mean + 0.5 : mean - 0.5;
-    // A mean of codes always fits; the clamp only keeps the conversion defined.
-    constexpr double lo = std::numeric_limits<std::int32_t>::min();
-    constexpr double hi = std::numeric_limits<std::int32_t>::max();
-    if (!(rounded > lo)) return std::numeric_limits<std::int32_t>::min();
-    if (!(rounded < hi)) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(rounded);
-}
-
-std::string FormatDcLine(int units, std::int32_t dcCode, double displayScale, double rmsNoise,
+std::string FormatDcLine(DisplayUnits units, std::int32_t dcCode, double displayScale, double rmsNoise,
                          double refVoltage) {
     const std::string tail = ", RMS Noise: " + G(rmsNoise) + ", Reference Voltage: " + G(refVoltage);
     const double value = dcCode * displayScale;
-    if (units == kUnitsVolts) return "  DC: " + D(dcCode) + " (" + G(value) + " Volts)" + tail;
-    if (units == kUnitsPpm) return "  DC: " + D(dcCode) + " (" + G(value) + " PPM)" + tail;
     // In counts the value in parentheses would only repeat the code, so the
     // line leaves it out, as the status line does.
-    return "  DC: " + D(dcCode) + tail;
+    if (units == DisplayUnits::Counts) return "  DC: " + D(dcCode) + tail;
+    return "  DC: " + D(dcCode) + " (" + G(value) + " " + UnitName(units) + ")" + tail;
 }
 
 std::string FormatSamplesLine(std::int32_t samples, std::int32_t rmsSamples, bool showHistogram,

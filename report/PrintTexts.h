@@ -4,19 +4,17 @@
 #include <ctime>
 #include <string>
 
+#include "display/DisplayUnits.h"
+
 namespace tz4870 {
 
 // The texts of the printed heading. Numbers are formatted as printf does in
 // the C locale whatever locale the process runs in, so that a page reads the
 // same on every machine.
 
-// The mean rounded to the nearest code, halves away from zero.
-std::int32_t RoundDcCode(double mean);
-
-// First summary line. units is the display-units identifier (1008 Volts,
-// 1009 ADC Counts, 1010 PPM); dcCode times displayScale is the DC value in
-// that unit, rmsNoise is in codes and refVoltage in volts.
-std::string FormatDcLine(int units, std::int32_t dcCode, double displayScale, double rmsNoise,
+// First summary line: dcCode times displayScale is the DC value in the
+// units, rmsNoise is in codes and refVoltage in volts.
+std::string FormatDcLine(DisplayUnits units, std::int32_t dcCode, double displayScale, double rmsNoise,
                          double refVoltage);
 
 // Second summary line; rmsSamples is already the smaller of the sample count

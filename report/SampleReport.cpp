@@ -1,41 +1,20 @@
 #include "report/SampleReport.h"
 
 #include "acquisition/SampleWindow.h"
-#include "report/PrintTexts.h"
+#include "display/DisplayModel.h"
 
 namespace tz4870 {
-
-namespace {
-
-constexpr std::int32_t kUnitsVolts = 1008;
-constexpr std::int32_t kUnitsPpm = 1010;
-
-}  // namespace
-
-double SampleReport::DisplayScale(std::int32_t units, double refVoltage, std::int32_t resolutionBits,
-                                  double spanFactor) {
-    const double codes = static_cast<double>(std::int64_t{1} << resolutionBits);
-    if (units == kUnitsVolts) return refVoltage / codes * spanFactor;
-    if (units == kUnitsPpm) return 1000000.0 / codes;
-    return 1.0;
-}
-
-const char* SampleReport::UnitName(std::int32_t units) {
-    if (units == kUnitsVolts) return "Volts";
-    if (units == kUnitsPpm) return "PPM";
-    return "ADC Counts";
-}
 
 SampleReport::SampleReport(const SampleWindow& window, const SampleReportOptions& options) {
     input.partName = options.partName;
     input.units = options.units;
-    input.displayScale =
-        DisplayScale(options.units, options.refVoltage, options.resolutionBits, options.spanFactor);
+    const DisplayModel model{options.units, options.refVoltage, options.resolutionBits, options.spanFactor};
+    input.displayScale = model.Scale();
     input.refVoltage = options.refVoltage;
     input.ReadStatistics(window);
     input.binWidth = options.binWidth;
-    const std::int32_t dcCode = RoundDcCode(input.mean);
-    input.centerBin = options.centerBin.value_or(dcCode);
+    const std::int32_t dcCode = DisplayModel::DcCode(input.mean);
+    input.centerBin = DisplayModel::HistogramCentre(dcCode, options.centerBin);
     input.showLinePlot = options.showLinePlot;
     input.showHistogram = options.showHistogram;
     input.linePlot = &linePlot;
@@ -49,10 +28,10 @@ SampleReport::SampleReport(const SampleWindow& window, const SampleReportOptions
     }
     const std::vector<double> samples = window.CopySamples();
     linePlot.xTitle = "Samples";
-    linePlot.yTitle = UnitName(options.units);
+    linePlot.yTitle = model.UnitName();
     linePlot.windowLength = options.windowLength;
     linePlot.scale = input.displayScale;
-    linePlot.volts = options.units == kUnitsVolts;
+    linePlot.volts = model.InVolts();
     linePlot.SetData(SubtractDc(samples, dcCode));
     histogramPlot.xTitle = "ADC Counts";
     histogramPlot.yTitle = "Samples";

@@ -17,7 +17,7 @@ class SampleWindow;
 // without a window (tz4870-cli report).
 struct SampleReportOptions {
     std::wstring partName = L"NoDevice";
-    std::int32_t units = 1008;  // 1008 Volts, 1009 ADC Counts, 1010 PPM
+    DisplayUnits units = DisplayUnits::Volts;
     double refVoltage = 4.096;
     std::int32_t resolutionBits = 12;
     double spanFactor = 1.0;
@@ -46,12 +46,6 @@ class SampleReport {
 
     // Points to this report's plots.
     const PrintReportInput& Input() const { return input; }
-
-    // Display units per ADC code: volts per code, millionths of the full code
-    // range per code, or 1 for codes.
-    static double DisplayScale(std::int32_t units, double refVoltage, std::int32_t resolutionBits,
-                               double spanFactor);
-    static const char* UnitName(std::int32_t units);
 
     LinePlot linePlot;
     HistogramPlot histogramPlot;

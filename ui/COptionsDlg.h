@@ -5,6 +5,8 @@
 
 class QButtonGroup;
 
+#include "display/DisplayUnits.h"
+
 namespace tz4870 {
 
 class LongEdit;
@@ -18,9 +20,9 @@ class COptionsDlg : public QDialog {
 
   public:
     static constexpr int kTemplateId = 132;
-    static constexpr int kVoltsId = 1008;
-    static constexpr int kCountsId = 1009;
-    static constexpr int kPpmId = 1010;
+    static constexpr int kVoltsId = UnitsId(DisplayUnits::Volts);
+    static constexpr int kCountsId = UnitsId(DisplayUnits::Counts);
+    static constexpr int kPpmId = UnitsId(DisplayUnits::Ppm);
 
     explicit COptionsDlg(QWidget* parent = nullptr);
 

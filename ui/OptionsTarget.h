@@ -13,7 +13,7 @@ class OptionsTarget {
   public:
     virtual ~OptionsTarget() = default;
 
-    // The identifier of the display units now in use (1008 to 1010).
+    // The identifier of the display units now in use (see UnitsId).
     virtual std::int32_t DisplayUnits() const = 0;
     // Takes the units over: the line plot's value-axis label and redraw, and
     // the factor from codes to the units.

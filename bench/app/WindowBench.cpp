@@ -45,19 +45,19 @@ double TickMicroseconds(int samples) {
 
     std::mt19937 random(7);
     std::normal_distribution<double> noise(2048.0, 3.0);
-    for (int i = 0; i < samples; ++i) window.displayWindow.AddSample(std::round(noise(random)));
+    for (int i = 0; i < samples; ++i) window.Session().displayWindow.AddSample(std::round(noise(random)));
 
     std::vector<double> times;
     for (int round = 0; round < 200; ++round) {
-        window.displayWindow.AddSample(std::round(noise(random)));
+        window.Session().displayWindow.AddSample(std::round(noise(random)));
         const auto start = Clock::now();
         window.UpdateStatus();
         window.Client()->repaint();
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    if (window.displayWindow.Count() != samples)
-        std::fprintf(stderr, "the window holds %d samples, not %d\n", window.displayWindow.Count(), samples);
+    if (window.Session().displayWindow.Count() != samples)
+        std::fprintf(stderr, "the window holds %d samples, not %d\n", window.Session().displayWindow.Count(), samples);
     window.OnExit();
     return times[times.size() / 2];
 }

@@ -11,8 +11,7 @@ namespace tz4870 {
 
 // The top of the source tree, for the files the program installs.
 inline std::string SourceTree() {
-    const std::string data = TZ4870_TEST_DATA;
-    return data.substr(0, data.size() - std::string("/tests/commands/data").size());
+    return TZ4870_SOURCE_DIR;
 }
 
 // A main window whose preferences live in a folder of the test's own: the

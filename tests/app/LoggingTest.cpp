@@ -96,7 +96,7 @@ TEST_F(LoggingTest, PointsRunFromStartToEnd) {
     EXPECT_EQ(CollectButton()->toolTip(), "Start collecting");
     EXPECT_TRUE(Control(1026)->isEnabled());
     EXPECT_FALSE(Progress()->isVisibleTo(dialog.get()));
-    EXPECT_FALSE(dialog->logging);
+    EXPECT_FALSE(dialog->Session().logging);
 
     const std::vector<std::string> lines = Lines(path);
     ASSERT_EQ(lines.size(), 5u + 200u + 1u);
@@ -107,7 +107,7 @@ TEST_F(LoggingTest, PointsRunFromStartToEnd) {
     std::int32_t announced = 0;
     const std::vector<double> logged = ReadBack(path, &announced);
     EXPECT_EQ(announced, 200);
-    EXPECT_EQ(logged, dialog->displayWindow.CopySamples()) << "the display shows what the file got";
+    EXPECT_EQ(logged, dialog->Session().displayWindow.CopySamples()) << "the display shows what the file got";
     EXPECT_NEAR(logged[100], 1500, 30);
 
     // The next opening proposes the next number.
@@ -118,7 +118,7 @@ TEST_F(LoggingTest, PointsRunFromStartToEnd) {
         return proposed.endsWith("log_2.adc") ? DialogResult::Cancel : DialogResult::Ok;
     });
     dialog->OnCommand(kDataLogging);
-    EXPECT_FALSE(dialog->logging) << "log_1 was proposed again";
+    EXPECT_FALSE(dialog->Session().logging) << "log_1 was proposed again";
 }
 
 TEST_F(LoggingTest, TimeRunLogsTheDurationOverThePeriod) {
@@ -150,7 +150,7 @@ TEST_F(LoggingTest, CancelKeepsWhatWasWrittenWithoutEnd) {
     ASSERT_TRUE(WaitUntil([&] { return dialog->CurrentLogRun().PointsWritten() > 100; }));
     CollectButton()->click();
 
-    EXPECT_FALSE(dialog->workerRunning);
+    EXPECT_FALSE(dialog->Session().workerRunning);
     EXPECT_EQ(CollectButton()->text(), "Collect");
     EXPECT_TRUE(Control(1026)->isEnabled());
     EXPECT_FALSE(Progress()->isVisibleTo(dialog.get()));
@@ -172,8 +172,8 @@ TEST_F(LoggingTest, ClosingTheWindowWritesEverySampleAlreadyRead) {
     ASSERT_TRUE(WaitUntil([&] { return dialog->CurrentLogRun().PointsWritten() > 100; }));
     dialog->OnExit();
 
-    EXPECT_FALSE(dialog->workerRunning);
-    EXPECT_EQ(dialog->logWindow.Count(), 0) << "samples queued at closing reach the file";
+    EXPECT_FALSE(dialog->Session().workerRunning);
+    EXPECT_EQ(dialog->Session().logWindow.Count(), 0) << "samples queued at closing reach the file";
     const std::vector<std::string> lines = Lines(path);
     EXPECT_NE(lines.back(), "END");
     EXPECT_EQ(static_cast<std::int64_t>(lines.size()) - 5, dialog->CurrentLogRun().PointsWritten());
@@ -190,7 +190,7 @@ TEST_F(LoggingTest, RunsThatDoNotStart) {
     dialog->OnCommand(kDataLogging);
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"File Exists"});
     EXPECT_EQ(TempFolder::Read(existing), "keep me");
-    EXPECT_FALSE(dialog->logging);
+    EXPECT_FALSE(dialog->Session().logging);
     EXPECT_TRUE(dialog->IsTimerRunning());
 
     shell.ClearRecords();
@@ -199,8 +199,8 @@ TEST_F(LoggingTest, RunsThatDoNotStart) {
     dialog->OnCommand(kDataLogging);
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"Data Logging"});
     EXPECT_NE(shell.Boxes()[0].request.text.find(unreachable.string()), std::string::npos);
-    EXPECT_FALSE(dialog->logging);
-    EXPECT_FALSE(dialog->workerRunning);
+    EXPECT_FALSE(dialog->Session().logging);
+    EXPECT_FALSE(dialog->Session().workerRunning);
     EXPECT_EQ(CollectButton()->text(), "Collect");
     EXPECT_TRUE(dialog->IsTimerRunning());
 
@@ -208,7 +208,7 @@ TEST_F(LoggingTest, RunsThatDoNotStart) {
     shell.QueueDialog(DialogResult::Cancel);
     dialog->OnCommand(kDataLogging);
     EXPECT_TRUE(shell.Boxes().empty());
-    EXPECT_FALSE(dialog->logging);
+    EXPECT_FALSE(dialog->Session().logging);
 }
 
 TEST_F(LoggingTest, ZeroPointsWriteTheHeaderAndEnd) {

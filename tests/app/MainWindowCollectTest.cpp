@@ -29,18 +29,18 @@ TEST_F(MainWindowCollectTest, CollectFillsTheStatusLineAndThePlots) {
 // scale), never the RMS noise, which stays in codes.
 TEST_F(MainWindowCollectTest, StatusLineInEachUnit) {
     struct Case {
-        int units;
+        DisplayUnits units;
         const wchar_t* text;
     };
     const Case cases[] = {
-        {Ctz4870Dlg::kUnitsVolts, L"DC: 2048 (2.048 Volts), RMS Noise 0"},
-        {Ctz4870Dlg::kUnitsCounts, L"DC: 2048, RMS Noise 0"},
-        {Ctz4870Dlg::kUnitsPpm, L"DC: 2048 (500000 PPM), RMS Noise 0"},
+        {DisplayUnits::Volts, L"DC: 2048 (2.048 Volts), RMS Noise 0"},
+        {DisplayUnits::Counts, L"DC: 2048, RMS Noise 0"},
+        {DisplayUnits::Ppm, L"DC: 2048 (500000 PPM), RMS Noise 0"},
     };
     AddBoard();
     Open();
     for (const Case& c : cases) {
-        dialog->OptionsDialog().unitsChoice = c.units;
+        dialog->OptionsDialog().unitsChoice = UnitsId(c.units);
         dialog->ApplyOptions();
         CollectUntilSamples();
         // Pause rewrites the status line from the samples collected.
@@ -59,8 +59,8 @@ TEST_F(MainWindowCollectTest, SettingsAreDisabledWhileCollectingAndBackAfterPaus
     EXPECT_TRUE(Control(1026)->isEnabled());
 
     dialog->OnCollect();
-    EXPECT_FALSE(dialog->collecting);
-    EXPECT_FALSE(dialog->workerRunning) << "Pause returns only once the worker has finished";
+    EXPECT_FALSE(dialog->Session().collecting);
+    EXPECT_FALSE(dialog->Session().workerRunning) << "Pause returns only once the worker has finished";
     EXPECT_EQ(CollectButton()->text().toStdString(), "Collect");
     EXPECT_EQ(CollectButton()->toolTip().toStdString(), "Start collecting");
     for (int id : {1032, 1040, 1041}) EXPECT_TRUE(Control(id)->isEnabled()) << id;
@@ -81,7 +81,7 @@ TEST_F(MainWindowCollectTest, ResetWhileCollectingEmptiesThePlotsAndCollectionGo
     const auto servedBefore = usb->Stats("HXSIM0001").samplesServed;
     dialog->OnReset();
     EXPECT_LT(DisplayCount(), 1000);
-    EXPECT_TRUE(dialog->collecting);
+    EXPECT_TRUE(dialog->Session().collecting);
     EXPECT_TRUE(WaitUntil([&] { return usb->Stats("HXSIM0001").samplesServed > servedBefore + 100; }));
     EXPECT_TRUE(shell.Boxes().empty());
 }
@@ -94,7 +94,7 @@ TEST_F(MainWindowCollectTest, ResetWhileIdleClearsTheDisplayButKeepsTheStatistic
     dialog->OnReset();
     EXPECT_EQ(DisplayCount(), 0);
     EXPECT_TRUE(dialog->GetLinePlot().yValues.empty());
-    EXPECT_DOUBLE_EQ(dialog->displayWindow.Mean(), 2048.0);
+    EXPECT_DOUBLE_EQ(dialog->Session().displayWindow.Mean(), 2048.0);
     EXPECT_TRUE(dialog->IsTimerRunning());
 }
 
@@ -133,7 +133,7 @@ TEST_F(MainWindowCollectTest, HardwareErrorsOfCollectAndReset) {
             EXPECT_EQ(box.request.buttons, ShellButtons::Ok);
             EXPECT_TRUE(box.request.owner) << "owned by the main window";
         }
-        EXPECT_FALSE(dialog->collecting);
+        EXPECT_FALSE(dialog->Session().collecting);
         EXPECT_FALSE(dialog->HasLink());
         EXPECT_TRUE(dialog->IsTimerRunning());
         dialog->OnExit();
@@ -156,7 +156,7 @@ TEST_F(MainWindowCollectTest, UnplugWhileCollectingShowsOneErrorAndReturnsToIdle
     EXPECT_EQ(CollectButton()->toolTip().toStdString(), "Start collecting");
     EXPECT_TRUE(Control(1040)->isEnabled());
     // The worker has finished (read first: it released the link before).
-    EXPECT_FALSE(dialog->workerRunning);
+    EXPECT_FALSE(dialog->Session().workerRunning);
     EXPECT_FALSE(dialog->HasLink());
     EXPECT_GT(DisplayCount(), 0) << "the samples already shown stay";
     EXPECT_EQ(Caption(), "TZ48010C-2") << "the caption keeps the last part name";
@@ -173,7 +173,7 @@ TEST_F(MainWindowCollectTest, AFailingResetAtTheStartIsReportedAsSuch) {
     Open();
     ASSERT_TRUE(dialog->HasLink());
     dialog->OnCollect();
-    ASSERT_TRUE(WaitUntil([&] { return !shell.Boxes().empty() && !dialog->workerRunning; }));
+    ASSERT_TRUE(WaitUntil([&] { return !shell.Boxes().empty() && !dialog->Session().workerRunning; }));
     Pump();
     EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Collection Error"});
     EXPECT_EQ(shell.Boxes()[0].request.text, "There was an error reseting device at start of collection.");
@@ -193,13 +193,13 @@ TEST_F(MainWindowCollectTest, PauseAndCloseDuringAFailingWorkerNeverHang) {
             dialog->OnCollect();
             if (close) {
                 dialog->close();
-                EXPECT_FALSE(dialog->workerRunning);
+                EXPECT_FALSE(dialog->Session().workerRunning);
             } else {
                 dialog->OnCollect();
-                if (dialog->collecting) dialog->OnCollect();
-                EXPECT_FALSE(dialog->workerRunning);
+                if (dialog->Session().collecting) dialog->OnCollect();
+                EXPECT_FALSE(dialog->Session().workerRunning);
             }
-            EXPECT_FALSE(dialog->collecting);
+            EXPECT_FALSE(dialog->Session().collecting);
             Pump(std::chrono::milliseconds(30));
             const auto titles = BoxTitles();
             EXPECT_LE(std::count(titles.begin(), titles.end(), "Collection Error"), 1);
@@ -217,7 +217,7 @@ TEST_F(MainWindowCollectTest, ClosingWhileCollectingStopsTheWorkerFirst) {
     Open();
     CollectUntilSamples();
     dialog->close();
-    EXPECT_FALSE(dialog->workerRunning);
+    EXPECT_FALSE(dialog->Session().workerRunning);
     EXPECT_FALSE(dialog->IsTimerRunning());
     EXPECT_FALSE(dialog->isVisible());
     const int count = DisplayCount();
@@ -234,7 +234,7 @@ TEST_F(MainWindowCollectTest, ExitFromTheMenuShutsDownLikeClosing) {
     CollectUntilSamples();
     dialog->OnCommand(MenuCommand::kExit);
     EXPECT_TRUE(*finished);
-    EXPECT_FALSE(dialog->workerRunning);
+    EXPECT_FALSE(dialog->Session().workerRunning);
     EXPECT_FALSE(dialog->IsTimerRunning());
 }
 

@@ -52,7 +52,7 @@ TEST_F(MainWindowDeviceTest, ABoardExchangedBetweenRunsIsAppliedAtCollect) {
     EXPECT_EQ(Caption(), "TZ48076C-1");
     EXPECT_EQ(Title()->NameText(), L"TZ48076C-1");
     EXPECT_EQ(Control<QLineEdit>(1028)->text().toStdString(), "5");
-    EXPECT_TRUE(dialog->collecting);
+    EXPECT_TRUE(dialog->Session().collecting);
     EXPECT_TRUE(WaitUntil([&] { return DisplayCount() > 100; }));
     EXPECT_TRUE(shell.Boxes().empty());
 }
@@ -68,7 +68,7 @@ TEST_F(MainWindowDeviceTest, PromptCancelledLeavesEverythingStoppedUntilADeviceA
     EXPECT_EQ(prompt.buttons, ShellButtons::OkCancel);
     EXPECT_FALSE(prompt.owner) << "the prompt has no owner window";
     EXPECT_TRUE(shell.Sleeps().empty());
-    EXPECT_FALSE(dialog->collecting);
+    EXPECT_FALSE(dialog->Session().collecting);
     EXPECT_FALSE(dialog->IsTimerRunning());
 
     AddBoard();
@@ -95,7 +95,7 @@ TEST_F(MainWindowDeviceTest, PromptOkWithoutADeviceWaitsTwiceThenGivesUp) {
         "Sorry, still cannot detect device, try removing the device and restarting the application.  If "
         "the problem persists, contact help@example.org");
     EXPECT_EQ(shell.Boxes()[1].request.buttons, ShellButtons::Ok);
-    EXPECT_FALSE(dialog->collecting);
+    EXPECT_FALSE(dialog->Session().collecting);
     EXPECT_FALSE(dialog->IsTimerRunning());
 }
 
@@ -110,7 +110,7 @@ TEST_F(MainWindowDeviceTest, PromptOkAfterPluggingInStartsCollecting) {
     dialog->OnCollect();
     EXPECT_EQ(shell.Sleeps().size(), 1u);
     EXPECT_EQ(shell.Boxes().size(), 1u);
-    EXPECT_TRUE(dialog->collecting);
+    EXPECT_TRUE(dialog->Session().collecting);
     EXPECT_EQ(Caption(), "TZ48010C-2");
     EXPECT_TRUE(dialog->IsTimerRunning());
     EXPECT_TRUE(WaitUntil([&] { return !StatusText().empty(); }));

@@ -77,7 +77,7 @@ class MainWindowFixture : public ::testing::Test {
     CTitle* Title() const { return dialog->Client()->findChild<CTitle*>(QStringLiteral("title")); }
     std::string Caption() const { return dialog->windowTitle().toStdString(); }
     std::wstring StatusText() const { return Title()->StatusText(); }
-    int DisplayCount() const { return dialog->displayWindow.Count(); }
+    int DisplayCount() const { return dialog->Session().displayWindow.Count(); }
 
     std::vector<std::string> BoxTitles() const {
         std::vector<std::string> titles;
@@ -88,7 +88,7 @@ class MainWindowFixture : public ::testing::Test {
     // Starts a collection and waits until the status line shows data.
     void CollectUntilSamples(int count = 200) {
         dialog->OnCollect();
-        ASSERT_TRUE(dialog->collecting);
+        ASSERT_TRUE(dialog->Session().collecting);
         ASSERT_TRUE(WaitUntil([&] { return DisplayCount() >= count && !StatusText().empty(); }));
     }
 

@@ -147,10 +147,10 @@ TEST_F(PreferencesTest, EveryCommandsChoiceSurvivesARestart) {
 
     // Restored through the same operations as the commands, so the window
     // shows them as the commands left it.
-    EXPECT_EQ(dialog->Units(), Ctz4870Dlg::kUnitsPpm);
+    EXPECT_EQ(dialog->Units(), DisplayUnits::Ppm);
     EXPECT_EQ(dialog->GetLinePlot().yTitle, "PPM");
-    EXPECT_EQ(dialog->displayWindow.Capacity(), 2000);
-    EXPECT_EQ(dialog->displayWindow.RmsCount(), 128);
+    EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 2000);
+    EXPECT_EQ(dialog->Session().displayWindow.RmsCount(), 128);
     EXPECT_EQ(dialog->GetHistogramPlot().backColor, custom.back);
     EXPECT_EQ(dialog->LogDialog().minutesEdit->Value(), 2);
     EXPECT_EQ(dialog->LogDialog().secondsEdit->Value(), 30);
@@ -181,7 +181,7 @@ TEST_F(PreferencesTest, ResetRestoresEveryDefaultAndLeavesNoFileUntilClosing) {
     dialog->Menu().Action(kResetPreferences)->trigger();
     EXPECT_EQ(dialog->CurrentPreferences(), Defaults());
     EXPECT_FALSE(std::filesystem::exists(PrefsFile()));
-    EXPECT_EQ(dialog->displayWindow.Capacity(), 1000);
+    EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 1000);
     EXPECT_FALSE(dialog->GetHistogramPlot().backColor == Color(192, 192, 192));
     EXPECT_TRUE(Control(1030)->isVisibleTo(dialog->Client()));
     EXPECT_EQ(Control(1044)->toolTip(), "Set points");
@@ -201,7 +201,7 @@ TEST_F(PreferencesTest, StartUpAppliesTheFileWithoutAskingForADevice) {
     Open();
     EXPECT_TRUE(shell.Boxes().empty())
         << "the display reset of a new size must not prompt for the controller";
-    EXPECT_EQ(dialog->displayWindow.Capacity(), 3000);
+    EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 3000);
     EXPECT_EQ(dialog->GetLinePlot().windowLength, 3000);
     EXPECT_TRUE(dialog->GetLinePlot().fullscale);
     const QWidget* histogram = Control(1030);
@@ -225,7 +225,7 @@ TEST_F(PreferencesTest, ResetWithDataOnDisplayShowsItInTheDefaultUnits) {
     const auto centre = std::find(histogram.xValues.begin(), histogram.xValues.end(), 0.0);
     ASSERT_NE(centre, histogram.xValues.end());
     EXPECT_EQ(histogram.yValues[static_cast<std::size_t>(centre - histogram.xValues.begin())],
-              dialog->displayWindow.Count());
+              dialog->Session().displayWindow.Count());
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(PrintReport, PlotsAreDrawnInPrintModeWhereTheLayoutPutsThem) {
 TEST(PrintReport, HeadingIsCentredTitleBesideTheTwoSummaryLines) {
     PageFixture fixture(kLandscape);
     fixture.input.partName = L"TZ48016C-6";
-    fixture.input.units = 1008;
+    fixture.input.units = DisplayUnits::Volts;
     fixture.input.displayScale = 5 * 2.5 / 65536;
     fixture.input.refVoltage = 2.5;
     fixture.input.mean = 5242.6;
@@ -155,15 +155,15 @@ TEST(PrintReport, SummaryLinesFromTheSampleWindow) {
     const struct {
         const char* name;
         std::vector<double> samples;
-        std::int32_t units;
+        DisplayUnits units;
         bool histogram;
         const char* dcLine;
         const char* samplesLine;
     } cases[] = {
-        {"mean -2.5 rounds away from zero", Codes({-2, -3}), 1009, true,
+        {"mean -2.5 rounds away from zero", Codes({-2, -3}), DisplayUnits::Counts, true,
          "  DC: -3, RMS Noise: 0.5, Reference Voltage: 4.096",
          " # Samples: 2, # RMS Samples: 2, Bin Width: 1, Center Bin: 0"},
-        {"mean 2.5 rounds away from zero", Codes({2, 3}), 1010, false,
+        {"mean 2.5 rounds away from zero", Codes({2, 3}), DisplayUnits::Ppm, false,
          "  DC: 3 (732.422 PPM), RMS Noise: 0.5, Reference Voltage: 4.096",
          " # Samples: 2, # RMS Samples: 2"},
     };
@@ -173,7 +173,7 @@ TEST(PrintReport, SummaryLinesFromTheSampleWindow) {
         PrintReportInput input;
         input.ReadStatistics(window);
         input.units = c.units;
-        input.displayScale = c.units == 1010 ? 1e6 / 4096 : 1.0;
+        input.displayScale = c.units == DisplayUnits::Ppm ? 1e6 / 4096 : 1.0;
         input.showHistogram = c.histogram;
         EXPECT_EQ(PrintDcLine(input), c.dcLine) << c.name;
         EXPECT_EQ(PrintSamplesLine(input), c.samplesLine) << c.name;

@@ -8,36 +8,22 @@ namespace tz4870 {
 
 namespace {
 
-TEST(PrintTexts, DcCodeRoundsHalvesAwayFromZero) {
-    const struct {
-        double mean;
-        std::int32_t code;
-    } cases[] = {{-2.5, -3}, {2.5, 3},       {2.4999, 2},         {-0.4, 0},
-                 {0.0, 0},   {2047.5, 2048}, {-131072.5, -131073}};
-    for (const auto& c : cases) EXPECT_EQ(RoundDcCode(c.mean), c.code) << c.mean;
-}
-
-TEST(PrintTexts, DcCodeOfAnAbsurdMeanStaysDefined) {
-    EXPECT_EQ(RoundDcCode(1e300), INT32_MAX);
-    EXPECT_EQ(RoundDcCode(-1e300), INT32_MIN);
-}
-
 TEST(PrintTexts, FirstSummaryLineFollowsTheUnits) {
     const struct {
-        int units;
+        DisplayUnits units;
         std::int32_t dc;
         double scale;
         double rms;
         double ref;
         const char* line;
     } cases[] = {
-        {1008, 2048, 4.096 / 4096, 0.43, 4.096,
+        {DisplayUnits::Volts, 2048, 4.096 / 4096, 0.43, 4.096,
          "  DC: 2048 (2.048 Volts), RMS Noise: 0.43, Reference Voltage: 4.096"},
-        {1010, 2048, 1e6 / 4096, 1.5, 4.096,
+        {DisplayUnits::Ppm, 2048, 1e6 / 4096, 1.5, 4.096,
          "  DC: 2048 (500000 PPM), RMS Noise: 1.5, Reference Voltage: 4.096"},
-        {1009, 2048, 1.0, 1.5, 4.096, "  DC: 2048, RMS Noise: 1.5, Reference Voltage: 4.096"},
-        {1010, -3, 1e6 / 4096 * 4096, 0, 2.5, "  DC: -3 (-3e+06 PPM), RMS Noise: 0, Reference Voltage: 2.5"},
-        {1008, 1, 5 * 2.5 / 262144, 12.34, 2.5,
+        {DisplayUnits::Counts, 2048, 1.0, 1.5, 4.096, "  DC: 2048, RMS Noise: 1.5, Reference Voltage: 4.096"},
+        {DisplayUnits::Ppm, -3, 1e6 / 4096 * 4096, 0, 2.5, "  DC: -3 (-3e+06 PPM), RMS Noise: 0, Reference Voltage: 2.5"},
+        {DisplayUnits::Volts, 1, 5 * 2.5 / 262144, 12.34, 2.5,
          "  DC: 1 (4.76837e-05 Volts), RMS Noise: 12.34, Reference Voltage: 2.5"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatDcLine(c.units, c.dc, c.scale, c.rms, c.ref), c.line);

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-namespace tz4870 {
-
 extern char** environ;
+
+namespace tz4870 {
 
 // A program started for an end-to-end test, with its standard output and
 // error captured. Every wait is bounded, so a hang fails the test instead of
@@ -27,10 +27,18 @@ class ChildProcess {
         int out[2];
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+        // The test decides which controller the program sees, and what it
+        // names wins over what the test itself inherited.
+        const auto overridden = [&extraEnvironment](const char* entry) {
+            for (const auto& extra : extraEnvironment) {
+                const std::size_t name = extra.find('=') + 1;
+                if (std::strncmp(entry, extra.c_str(), name) == 0) return true;
+            }
+            return false;
+        };
         std::vector<std::string> environment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
-            // The test decides which controller the program sees.
-            if (std::strncmp(*entry, "TZ4870_", 7) != 0) environment.emplace_back(*entry);
+            if (std::strncmp(*entry, "TZ4870_", 7) != 0 && !overridden(*entry)) environment.emplace_back(*entry);
         }
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> args;

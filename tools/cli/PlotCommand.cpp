@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 
+#include "display/DisplayModel.h"
 #include "acquisition/PartCoding.h"
 #include "acquisition/SampleWindow.h"
 #include "datafiles/DataFileHints.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr int kDotsPerMeter96 = 3780;
 constexpr int kMostPixels = 20000;
 
-enum class Units { Volts, Counts, Ppm };
-
 struct Args {
     std::string input;
     std::string output;
@@ -37,7 +36,7 @@ struct Args {
     bool points = false;
     std::int32_t binWidth = 1;
     std::optional<std::int32_t> center;
-    Units units = Units::Volts;
+    DisplayUnits units = DisplayUnits::Volts;
     std::optional<double> ref;
     std::optional<std::int32_t> bits;
     bool light = false;
@@ -92,16 +91,9 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream
                 return fail("--center needs a code from -16384 to 16384");
             }
         } else if (option == "--units") {
-            const auto v = next().value_or("");
-            if (v == "volts") {
-                parsed.units = Units::Volts;
-            } else if (v == "counts") {
-                parsed.units = Units::Counts;
-            } else if (v == "ppm") {
-                parsed.units = Units::Ppm;
-            } else {
-                return fail("--units needs volts, counts or ppm");
-            }
+            const auto units = UnitsFromOption(next().value_or(""));
+            if (!units) return fail("--units needs volts, counts or ppm");
+            parsed.units = *units;
         } else if (option == "--ref") {
             const auto v = next();
             const auto ref = v ? ParseFiniteNumber(*v) : std::nullopt;
@@ -184,15 +176,15 @@ int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::os
     const std::int32_t bits = args->bits.value_or(hints.bits.value_or(coding ? coding->resolutionBits : 12));
     const double ref = args->ref.value_or(hints.refVoltage.value_or(4.096));
     const double span = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
-    const double codes = static_cast<double>(1 << bits);
 
     // Fed as the status update feeds the panels: the line plot with the
     // deviation from the rounded DC value unless full scale, the histogram
     // around the DC code unless a centre is given.
     const std::vector<double> samples = window.CopySamples();
     const double mean = window.Mean();
-    const auto dc = static_cast<std::int32_t>(mean >= 0 ? mean + 0.5 : mean - 0.5);
-    const double centre = args->center.value_or(dc);
+    const std::int32_t dc = DisplayModel::DcCode(mean);
+    const double centre = DisplayModel::HistogramCentre(dc, args->center);
+    const DisplayModel model{args->units, ref, bits, span};
 
     LinePlot line;
     HistogramPlot histogram;
@@ -209,11 +201,9 @@ int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::os
     // sample of the file shows.
     line.windowLength = window.Capacity();
     line.xTitle = "Samples";
-    line.yTitle =
-        args->units == Units::Volts ? "Volts" : (args->units == Units::Counts ? "ADC Counts" : "PPM");
-    line.volts = args->units == Units::Volts;
-    line.scale = args->units == Units::Volts ? ref / codes * span
-                                             : (args->units == Units::Ppm ? 1000000.0 / codes : 1.0);
+    line.yTitle = model.UnitName();
+    line.volts = model.InVolts();
+    line.scale = model.Scale();
     line.drawPoints = args->points;
     line.fullscale = args->fullscale;
     std::vector<double> lineData = samples;

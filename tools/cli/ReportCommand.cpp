@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 
+#include "display/DisplayUnits.h"
 #include "acquisition/PartCoding.h"
 #include "acquisition/SampleWindow.h"
 #include "report/ReportFile.h"
@@ -20,7 +21,7 @@ struct Args {
     std::string input;
     std::string output;
     bool portrait = false;
-    std::int32_t units = 1008;
+    DisplayUnits units = DisplayUnits::Volts;
     std::optional<double> ref;
     std::optional<std::int32_t> bits;
     std::int32_t rmsCount = SampleWindow::kDefaultRmsCount;
@@ -65,15 +66,9 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream
             parsed.output = v;
         } else if (option == "--units") {
             if (!value(v)) return fail("--units needs volts, counts or ppm");
-            if (v == "volts") {
-                parsed.units = 1008;
-            } else if (v == "counts") {
-                parsed.units = 1009;
-            } else if (v == "ppm") {
-                parsed.units = 1010;
-            } else {
-                return fail("--units needs volts, counts or ppm, not '" + v + "'");
-            }
+            const auto units = UnitsFromOption(v);
+            if (!units) return fail("--units needs volts, counts or ppm, not '" + v + "'");
+            parsed.units = *units;
         } else if (option == "--ref") {
             const auto ref = value(v) ? ParseFiniteNumber(v) : std::nullopt;
             if (!ref || *ref < 0 || *ref > 10.5) return fail("--ref needs a voltage from 0 to 10.5");

@@ -3,6 +3,7 @@
 
 #include "acquisition/SampleWindow.h"
 #include "datafiles/DataFileError.h"
+#include "display/DisplayModel.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"
 #include "tools/cli/CliCommand.h"
@@ -13,12 +14,6 @@ namespace tz4870 {
 namespace {
 
 constexpr long long kMostSamples = 30000;
-
-// The DC value as the status line shows it: the mean rounded to the nearest
-// code, halves away from zero.
-std::int32_t DcCode(double mean) {
-    return static_cast<std::int32_t>(mean >= 0 ? mean + 0.5 : mean - 0.5);
-}
 
 int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string file;
@@ -61,7 +56,7 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     char rms[64];
     std::snprintf(mean, sizeof mean, "%.6f", window.Mean());
     std::snprintf(rms, sizeof rms, "%g", window.RmsNoise());
-    out << "count: " << window.Count() << "\ndc: " << DcCode(window.Mean()) << "\nmean: " << mean
+    out << "count: " << window.Count() << "\ndc: " << DisplayModel::DcCode(window.Mean()) << "\nmean: " << mean
         << "\nrms: " << rms << '\n';
     return kExitOk;
 }
