@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <span>
+
+namespace tz4870 {
+
+// What reading a data file's codes found.
+struct DataFileCodeCount {
+    std::int32_t announced = 0;  // the count on header line 5
+    // Of them, the lines the file holds; the rest (announced - present) read
+    // as 0 by the rules of Load Data and are not passed to the visitor.
+    std::int32_t present = 0;
+
+    std::int32_t Missing() const { return announced - present; }
+};
+
+// Every code of a data file by the count and end-of-file rules of Load Data
+// (datafiles/DataFileReader.h), without its 30000-sample window: the count
+// at the start of line 5 is the number of codes; each code line gives its
+// leading integer (0 for a line that does not start with one, END
+// included); nothing after the count-th line is read. The codes go to
+// `visit` in blocks of a few thousand, so memory stays the same whatever
+// the length of the file.
+//
+// Throws DataFileError when the file cannot be opened, DataFileFormatError
+// when line 1 lacks the format mark.
+DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
+                                    const std::function<void(std::span<const std::int32_t>)>& visit);
+// The same from a stream of the file's bytes; `path` only names the file in
+// errors.
+DataFileCodeCount ReadDataFileCodes(std::istream& in, const std::filesystem::path& path,
+                                    const std::function<void(std::span<const std::int32_t>)>& visit);
+
+}  // namespace tz4870

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace tz4870 {
+
+// The noise figures of a run of samples. The standard deviation is the
+// population form (over N): it describes the samples taken, the way the
+// status line's RMS noise does. The resolutions are in bits; every other
+// figure is in the units of the samples (ADC codes unless scaled).
+struct NoiseFigures {
+    std::int64_t count = 0;
+    double mean = 0.0;
+    double std = 0.0;
+    double min = 0.0;
+    double max = 0.0;
+    double peakToPeak = 0.0;
+    // resolution - log2(std in codes); the full resolution when std is 0.
+    double effectiveResolutionBits = 0.0;
+    // resolution - log2(peak-to-peak in codes); the full resolution when it is 0.
+    double noiseFreeResolutionBits = 0.0;
+
+    // The same figures with the mean, spread and extremes multiplied by
+    // `unitsPerCode` (DisplayModel::Scale); the count and the resolutions,
+    // which do not depend on units, stay.
+    NoiseFigures InUnits(double unitsPerCode) const;
+};
+
+// The figures of `samples` for a converter of `resolutionBits`. Whole-number
+// samples give exact sums, as the sample window keeps them; any fractional
+// sample makes the whole run use a two-pass floating-point computation.
+// An empty run gives a zero count and zero figures.
+NoiseFigures ComputeNoiseFigures(std::span<const double> samples, std::int32_t resolutionBits);
+
+// bits - log2(spread); the full resolution for no spread. Shared by both
+// resolutions so that their zero rule is one rule.
+double ResolutionBits(std::int32_t resolutionBits, double spreadInCodes);
+
+}  // namespace tz4870

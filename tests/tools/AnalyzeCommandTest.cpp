@@ -1,0 +1,165 @@
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "tests/tools/AnalysisCliFixture.h"
+
+namespace tz4870 {
+
+namespace {
+
+class AnalyzeCommand : public AnalysisCliFixture {
+  protected:
+    QJsonObject Json(const QStringList& args) {
+        EXPECT_EQ(Run(QStringList{"analyze", "--json"} + args), 0) << errors;
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(output, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << output.toStdString();
+        return document.object();
+    }
+};
+
+TEST_F(AnalyzeCommand, GivesTheFiguresOfWhiteNoiseWithinTheirBounds) {
+    constexpr std::size_t n = 50000;
+    constexpr double sigma = 4.0;
+    constexpr double fs = 500.0;
+    const QString file = WriteDataFile("noise.adc", NoiseCodes(n, sigma, 1000.0, 3));
+    const QJsonObject json = Json({file, "--period", "2"});
+
+    const double expected = std::sqrt(sigma * sigma + 1.0 / 12.0);  // with the rounding to codes
+    EXPECT_EQ(json["count"].toInteger(), static_cast<qint64>(n));
+    EXPECT_NEAR(json["mean"].toDouble(), 1000.0, 5 * sigma / std::sqrt(n));
+    EXPECT_NEAR(json["std"].toDouble(), expected, 5 * expected / std::sqrt(2.0 * n));
+    EXPECT_EQ(json["peak_to_peak"].toDouble(), json["max"].toDouble() - json["min"].toDouble());
+    EXPECT_NEAR(json["effective_resolution_bits"].toDouble(), 16 - std::log2(json["std"].toDouble()), 1e-6);
+    EXPECT_NEAR(json["noise_free_resolution_bits"].toDouble(),
+                16 - std::log2(json["peak_to_peak"].toDouble()), 1e-6);
+    EXPECT_DOUBLE_EQ(json["sample_rate_hz"].toDouble(), fs);
+
+    // The density is flat at sigma * sqrt(2 / fs) codes/rtHz.
+    const QJsonArray asd = json["asd"].toArray();
+    ASSERT_GT(asd.size(), 100);
+    double sum = 0;
+    for (const auto& point : asd) sum += point.toArray()[1].toDouble();
+    EXPECT_NEAR(sum / asd.size(), expected * std::sqrt(2.0 / fs), 0.03 * expected * std::sqrt(2.0 / fs));
+    EXPECT_LT(asd.last().toArray()[0].toDouble(), fs / 2);
+
+    // The Allan deviation falls as tau^-1/2 from sigma at tau = 1/fs.
+    const QJsonArray adev = json["adev"].toArray();
+    ASSERT_GE(adev.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const double tau = adev[i].toArray()[0].toDouble();
+        EXPECT_DOUBLE_EQ(tau, (1 << i) / fs);
+        const double predicted = expected / std::sqrt(tau * fs);
+        EXPECT_NEAR(adev[i].toArray()[1].toDouble(), predicted, 0.15 * predicted) << "tau " << tau;
+    }
+}
+
+TEST_F(AnalyzeCommand, FindsA50HzPickupAtItsFrequency) {
+    std::vector<std::int32_t> codes = NoiseCodes(20000, 1.0, 0.0, 8);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        codes[i] += static_cast<std::int32_t>(
+            std::lround(-5000 + 40 * std::sin(2 * std::numbers::pi * 50 * i / 1000.0)));
+    }
+    const QJsonObject json = Json({WriteDataFile("mains.adc", codes), "--period", "1"});
+    const QJsonArray asd = json["asd"].toArray();
+    const auto peak = std::max_element(asd.begin(), asd.end(), [](const auto& a, const auto& b) {
+        return a.toArray()[1].toDouble() < b.toArray()[1].toDouble();
+    });
+    const double binWidth = asd[0].toArray()[0].toDouble();
+    EXPECT_NEAR(peak->toArray()[0].toDouble(), 50.0, binWidth);
+}
+
+TEST_F(AnalyzeCommand, GivesConstantCodesNoSpreadAndTheFullResolution) {
+    const QJsonObject json =
+        Json({WriteDataFile("flat.adc", std::vector<std::int32_t>(3000, -1234)), "--bits", "18"});
+    EXPECT_EQ(json["std"].toDouble(), 0.0);
+    EXPECT_EQ(json["peak_to_peak"].toDouble(), 0.0);
+    EXPECT_EQ(json["mean"].toDouble(), -1234.0);
+    EXPECT_EQ(json["effective_resolution_bits"].toDouble(), 18.0);
+    EXPECT_EQ(json["noise_free_resolution_bits"].toDouble(), 18.0);
+    // Without --period there is no time axis and so no spectrum.
+    EXPECT_FALSE(json.contains("asd"));
+    EXPECT_FALSE(json.contains("sample_rate_hz"));
+}
+
+TEST_F(AnalyzeCommand, ReadsEveryCodePastTheWindowAndCountsMissingOnesAsZero) {
+    // 40000 codes, more than Load Data's window keeps; 5 more announced but
+    // absent (a cancelled log) read as 0.
+    std::vector<std::int32_t> codes(40000, 10);
+    codes[0] = 12;
+    ASSERT_EQ(Run({"analyze", WriteDataFile("long.adc", codes, 40005, false)}), 0) << errors;
+    EXPECT_TRUE(output.contains("count: 40005\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("min: 0\n"));
+    EXPECT_TRUE(output.contains("max: 12\n"));
+    EXPECT_TRUE(output.contains("peak_to_peak: 12\n"));
+}
+
+TEST_F(AnalyzeCommand, PrintsKeyValueLinesInCodesAndVolts) {
+    ASSERT_EQ(Run({"analyze", WriteDataFile("three.adc", {100, 102, 104}), "--ref", "4.096", "--bits", "16"}),
+              0);
+    // 4.096 V over 2^16 codes, times the file's input span of 5.
+    EXPECT_TRUE(output.startsWith("count: 3\nmean: 102\nstd: 1.63299\nmin: 100\nmax: 104\npeak_to_peak: 4\n"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("volts_per_code: 0.0003125\n"));
+    EXPECT_TRUE(output.contains("mean_volts: 0.031875\n"));
+    EXPECT_TRUE(output.contains("noise_free_resolution_bits: 14\n"));
+}
+
+TEST_F(AnalyzeCommand, DrawsTheSpectrumAndTheAllanDeviation) {
+    const QString file = WriteDataFile("plot.adc", NoiseCodes(4096, 3.0, 0.0, 2));
+    for (const char* name : {"out.png", "out.pdf"}) {
+        ASSERT_EQ(Run({"analyze", file, "--period", "1", "--plot", Path(name)}), 0) << errors;
+        EXPECT_GT(QFile(Path(name)).size(), 1000) << name;
+    }
+    const QImage image(Path("out.png"));
+    EXPECT_EQ(image.size(), QSize(1200, 500));
+    // Dark traces on white in both halves.
+    for (const int left : {0, 600}) {
+        int dark = 0;
+        for (int y = 0; y < 500; ++y) {
+            for (int x = left + 100; x < left + 600; ++x) dark += qGray(image.pixel(x, y)) < 100;
+        }
+        EXPECT_GT(dark, 200) << "panel at " << left;
+    }
+}
+
+struct ExitCase {
+    const char* name;
+    QStringList args;  // "FILE" is replaced by a valid data file
+    int status;
+};
+
+TEST_F(AnalyzeCommand, ExitsAsStatsDoes) {
+    const QString valid = WriteDataFile("ok.adc", {1, 2, 3});
+    QFile notData(Path("notdata.adc"));
+    ASSERT_TRUE(notData.open(QIODevice::WriteOnly));
+    notData.write("hello\r\n1\r\n");
+    notData.close();
+    const ExitCase cases[] = {
+        {"no file", {}, 2},
+        {"unknown option", {"FILE", "--fast"}, 2},
+        {"period zero", {"FILE", "--period", "0"}, 2},
+        {"bits out of range", {"FILE", "--bits", "24"}, 2},
+        {"plot without period", {"FILE", "--plot", "x.png"}, 2},
+        {"plot not png or pdf", {"FILE", "--period", "1", "--plot", "x.jpg"}, 2},
+        {"missing file", {Path("absent.adc")}, 8},
+        {"not a data file", {Path("notdata.adc")}, 8},
+        {"unwritable plot", {"FILE", "--period", "1", "--plot", Path("no/such/dir.png")}, 8},
+    };
+    for (const ExitCase& c : cases) {
+        QStringList args = c.args;
+        args.replaceInStrings(QRegularExpression("^FILE$"), valid);
+        EXPECT_EQ(Run(QStringList{"analyze"} + args), c.status) << c.name;
+        EXPECT_FALSE(errors.empty()) << c.name;
+    }
+}
+
+}  // namespace
+
+}  // namespace tz4870

@@ -1,0 +1,159 @@
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <ostream>
+
+#include "display/DisplayModel.h"
+#include "acquisition/PartCoding.h"
+#include "analysis/DataFileCodes.h"
+#include "analysis/NoiseFigures.h"
+#include "analysis/NumberFormat.h"
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileFormatError.h"
+#include "datafiles/DataFileHints.h"
+#include "platform/text/NumberText.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliDriver.h"
+
+namespace tz4870 {
+
+namespace {
+
+struct Args {
+    std::string input;
+    std::string output;
+    std::optional<double> periodMs;
+    DisplayUnits units = DisplayUnits::Volts;
+};
+
+std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream& err) {
+    Args parsed;
+    auto fail = [&err](const std::string& message) -> std::optional<Args> {
+        err << "tz4870-cli export: " << message << " (see --help)\n";
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        auto next = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (option == "-o" || option == "--output") {
+            const auto v = next();
+            if (!v || v->empty()) return fail("-o needs a file name");
+            parsed.output = *v;
+        } else if (option == "--period") {
+            const auto v = next();
+            const auto period = v ? ParseFiniteNumber(*v) : std::nullopt;
+            if (!period || *period <= 0 || *period > 3600000) {
+                return fail("--period needs milliseconds above 0, at most 3600000");
+            }
+            parsed.periodMs = *period;
+        } else if (option == "--units") {
+            const auto units = UnitsFromOption(next().value_or(""));
+            if (!units) return fail("--units needs volts, counts or ppm");
+            parsed.units = *units;
+        } else if (!option.empty() && option[0] == '-') {
+            return fail("unknown option '" + option + "'");
+        } else if (parsed.input.empty()) {
+            parsed.input = option;
+        } else {
+            return fail("unexpected argument '" + option + "'");
+        }
+    }
+    if (parsed.input.empty()) return fail("no data file given");
+    if (parsed.output.empty()) return fail("no output file given (-o OUT.csv)");
+    return parsed;
+}
+
+// One CSV row per code. Every field is a plain number, which RFC 4180 needs
+// no quotes for; rows end in CR LF as it asks.
+class CsvRows {
+  public:
+    CsvRows(std::ostream& out, std::optional<double> periodMs, double unitsPerCode)
+        : out(out),
+          periodSeconds(periodMs ? std::optional<double>(*periodMs / 1000.0) : std::nullopt),
+          unitsPerCode(unitsPerCode) {}
+
+    void Add(std::int32_t code) {
+        out << index;
+        // The time is the index times the period, not a running sum, so that
+        // millions of rows add up no rounding.
+        if (periodSeconds) out << ',' << FormatNumber(static_cast<double>(index) * *periodSeconds, 12);
+        out << ',' << code << ',' << FormatNumber(code * unitsPerCode, 10) << "\r\n";
+        ++index;
+    }
+
+  private:
+    std::ostream& out;
+    std::optional<double> periodSeconds;
+    double unitsPerCode;
+    std::int64_t index = 0;
+};
+
+int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
+    const auto args = ParseArgs(argList, err);
+    if (!args) return kExitUsage;
+
+    const auto hints = DataFileHints::Read(args->input);
+    const auto coding = PartCoding::For(hints.partName, L"");
+    const std::int32_t bits = hints.bits.value_or(coding ? coding->resolutionBits : 12);
+    const double ref = hints.refVoltage.value_or(4.096);
+    const double span = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
+    const double unitsPerCode = DisplayModel{args->units, ref, bits, span}.Scale();
+    const char* unitsName = args->units == DisplayUnits::Volts ? "volts"
+                            : args->units == DisplayUnits::Ppm ? "ppm"
+                                                               : "counts";
+
+    errno = 0;
+    std::ofstream csv(args->output, std::ios::binary | std::ios::trunc);
+    if (!csv.is_open()) {
+        err << "tz4870-cli export: cannot create '" << args->output << "': " << std::strerror(errno) << '\n';
+        return kExitFile;
+    }
+    csv << "index" << (args->periodMs ? ",time_s" : "") << ",code," << unitsName << "\r\n";
+    CsvRows rows(csv, args->periodMs, unitsPerCode);
+    try {
+        const DataFileCodeCount count =
+            ReadDataFileCodes(args->input, [&](std::span<const std::int32_t> block) {
+                for (const std::int32_t code : block) rows.Add(code);
+            });
+        // Load Data reads the announced codes the file lacks as 0.
+        for (std::int32_t i = 0; i < count.Missing(); ++i) rows.Add(0);
+    } catch (const DataFileFormatError&) {
+        err << "tz4870-cli export: '" << args->input << "' is not a data file\n";
+        return kExitFile;
+    } catch (const DataFileError& error) {
+        err << "tz4870-cli export: " << error.what() << '\n';
+        return kExitFile;
+    }
+    csv.close();
+    if (!csv) {
+        err << "tz4870-cli export: cannot write '" << args->output << "'\n";
+        return kExitFile;
+    }
+    out << args->output << '\n';
+    return kExitOk;
+}
+
+const CliRegistration registration({
+    "export",
+    "write every code of a data file as CSV",
+    "usage: tz4870-cli export FILE -o OUT.csv [--period MS] [--units volts|counts|ppm]\n\n"
+    "Reads every code of the data file FILE (the count and end-of-file rules of\n"
+    "Load Data, without its 30000-sample window) and writes OUT.csv (RFC 4180,\n"
+    "CR LF, '.' as the decimal mark): a header row, then one row per code:\n\n"
+    "  index            0 for the first code\n"
+    "  time_s           index x period in seconds (only with --period)\n"
+    "  code             the ADC code\n"
+    "  volts|counts|ppm the code in the chosen units (default volts, from the\n"
+    "                   file's reference, resolution and input span)\n\n"
+    "Exit status: 0 written; 2 usage; 8 FILE cannot be opened or is not a data\n"
+    "file, or OUT.csv could not be written.\n",
+    Export,
+});
+
+}  // namespace
+
+}  // namespace tz4870
