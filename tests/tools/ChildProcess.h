@@ -14,9 +14,10 @@
 #include <thread>
 #include <vector>
 
-namespace tz4870 {
-
+// The C library's, which must not be declared inside the namespace.
 extern char** environ;
+
+namespace tz4870 {
 
 // A program started for an end-to-end test, with its standard output and
 // error captured. Every wait is bounded, so a hang fails the test instead of
