@@ -51,6 +51,7 @@ void DataCapture::Search() {
         throw NoControllerException("No device detected", kSource, 17);
     }
     bool controllerSeen = false;
+    bool openRefused = false;
     for (std::uint32_t index = 0; index < count; ++index) {
         std::string listedDescription;
         std::string listedSerial;
@@ -63,7 +64,14 @@ void DataCapture::Search() {
         CopyBounded(description, listedDescription);
         CopyBounded(serialNumber, listedSerial);
 
-        Open();
+        try {
+            Open();
+        } catch (const OpenDeviceException&) {
+            // Busy in another process or not ours to open: another device may
+            // still be the controller. Only when none answers is it the answer.
+            openRefused = true;
+            continue;
+        }
         driver->Purge(handle, kUsbPurgeRx | kUsbPurgeTx);
         driver->SetTimeouts(handle, kShortTimeoutMs, kShortTimeoutMs);
         driver->SetChars(handle, '\n', true, 0, false);
@@ -104,6 +112,7 @@ void DataCapture::Search() {
         return;
     }
     if (controllerSeen) throw NoDaughterBoardException("No device detected", kSource, 177);
+    if (openRefused) throw OpenDeviceException("Error opening device", kSource, 237);
     throw NoControllerException("No device detected", kSource, 179);
 }
 

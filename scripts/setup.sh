@@ -9,6 +9,7 @@ packages=(
   libgl-dev libudev-dev libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth poppler-utils
+  desktop-file-utils dpkg-dev
 )
 
 missing=()

@@ -115,4 +115,8 @@ void PollingUsbDriver::SleepMs(std::uint32_t ms) {
     inner->SleepMs(ms);
 }
 
+std::string PollingUsbDriver::OpenFailure(const std::string& serialNumber) const {
+    return inner->OpenFailure(serialNumber);
+}
+
 }  // namespace tz4870

@@ -46,6 +46,7 @@ class PollingUsbDriver : public UsbDriver {
     int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override;
     int Close(UsbHandle handle) override;
     void SleepMs(std::uint32_t ms) override;
+    std::string OpenFailure(const std::string& serialNumber) const override;
 
   private:
     std::shared_ptr<UsbDriver> inner;

@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -28,6 +32,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The controller's USB chip maker; the only vendor whose devices are probed.
+constexpr const char* kControllerVendorId = "0403";
+
+struct Rate {
+    std::uint32_t baud;
+    speed_t speed;
+};
+
+constexpr Rate kRates[] = {
+    {1200, B1200},     {2400, B2400},     {4800, B4800},       {9600, B9600},       {19200, B19200},
+    {38400, B38400},   {57600, B57600},   {115200, B115200},   {230400, B230400},
+#ifdef __linux__
+    {460800, B460800}, {921600, B921600}, {1000000, B1000000}, {2000000, B2000000}, {3000000, B3000000},
+#endif
+};
+
 int RemainingMs(Clock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 3600000));
@@ -44,58 +64,124 @@ std::string Fingerprint(char prefix, const std::string& text) {
     return buffer;
 }
 
+// A sysfs attribute's first line without the padding some of them carry.
+std::string Attribute(const fs::path& file) {
+    std::ifstream in(file);
+    std::string value;
+    std::getline(in, value);
+    const auto first = value.find_first_not_of(" \t");
+    const auto last = value.find_last_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The exclusive flag belongs to the terminal, not to this open, and outlives
+// it while anyone else holds the terminal (hx814-sim holds its own end open):
+// left set, it would refuse this program's reopen after every reset.
+void CloseLine(int fd) {
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
+std::string Describe(int error, const std::string& path) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "permission denied on " + path +
+                   ": add your user to the dialout group or install the udev rule";
+        case EBUSY:
+            return "device busy on " + path + ": another program has it open";
+        case ENOTTY:
+            return "not a serial port: " + path;
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return "no device on " + path + ": unplugged?";
+        default:
+            return "cannot open " + path + ": " + Lower(std::strerror(error));
+    }
+}
+
 }  // namespace
 
-SerialUsbDriver::SerialUsbDriver(std::string extraPorts, std::string byIdFolder, std::string sysClassTty)
+SerialUsbDriver::SerialUsbDriver(std::string extraPorts, std::uint32_t baud, std::string sysRoot,
+                                 std::string devRoot)
     : extraPorts(std::move(extraPorts)),
-      byIdFolder(std::move(byIdFolder)),
-      sysClassTty(std::move(sysClassTty)) {}
+      baud(baud),
+      sysRoot(std::move(sysRoot)),
+      devRoot(std::move(devRoot)) {}
 
 SerialUsbDriver::~SerialUsbDriver() {
-    for (const auto& [handle, port] : openPorts) ::close(port.fd);
+    for (const auto& [handle, port] : openPorts) CloseLine(port.fd);
 }
 
-std::string SerialUsbDriver::UsbAttribute(const std::string& ttyName, const char* attribute) const {
+bool SerialUsbDriver::IsSupportedBaud(std::uint32_t baud) {
+    return std::any_of(std::begin(kRates), std::end(kRates),
+                       [&](const Rate& rate) { return rate.baud == baud; });
+}
+
+std::vector<SerialUsbDriver::Port> SerialUsbDriver::ListUsbPorts() const {
     std::error_code error;
-    fs::path dir = fs::canonical(fs::path(sysClassTty) / ttyName / "device", error);
-    // The tty hangs below the USB interface; the device with the strings is
-    // the first ancestor that has a vendor id.
-    for (int depth = 0; !error && depth < 4 && dir.has_relative_path(); ++depth, dir = dir.parent_path()) {
-        if (!fs::exists(dir / "idVendor", error)) continue;
-        std::ifstream in(dir / attribute);
-        std::string value;
-        std::getline(in, value);
-        return value;
+    std::vector<std::string> names;
+    const fs::path classTty = fs::path(sysRoot) / "class" / "tty";
+    for (fs::directory_iterator it(classTty, error), end; !error && it != end; it.increment(error)) {
+        names.push_back(it->path().filename().string());
     }
-    return {};
-}
+    std::sort(names.begin(), names.end());
 
-std::vector<SerialUsbDriver::Port> SerialUsbDriver::ListPorts() const {
     std::vector<Port> ports;
     std::set<std::string> serials;
-    std::set<std::string> targets;
-    std::error_code error;
+    for (const auto& name : names) {
+        const fs::path portDevice = fs::canonical(classTty / name / "device", error);
+        if (error) continue;
+        // The tty hangs below the USB interface, which hangs below the USB
+        // device with the vendor id and the strings.
+        fs::path interface;
+        fs::path device;
+        fs::path dir = portDevice;
+        for (int depth = 0; depth < 4 && dir.has_relative_path(); ++depth, dir = dir.parent_path()) {
+            if (interface.empty() && fs::exists(dir / "bInterfaceNumber", error)) interface = dir;
+            if (fs::exists(dir / "idVendor", error)) {
+                device = dir;
+                break;
+            }
+        }
+        if (device.empty() || Lower(Attribute(device / "idVendor")) != kControllerVendorId) continue;
 
-    std::vector<fs::path> links;
-    for (fs::directory_iterator it(byIdFolder, error), end; !error && it != end; it.increment(error)) {
-        links.push_back(it->path());
-    }
-    std::sort(links.begin(), links.end());
-    for (const auto& link : links) {
-        const fs::path target = fs::canonical(link, error);
-        if (error || !targets.insert(target.string()).second) continue;
-        const std::string ttyName = target.filename().string();
         Port port;
-        port.path = target.string();
-        port.description = UsbAttribute(ttyName, "product");
-        if (port.description.empty()) port.description = link.filename().string();
-        port.serialNumber = UsbAttribute(ttyName, "serial");
+        port.path = (fs::path(devRoot) / name).string();
+        port.description = Attribute(device / "product");
+        if (port.description.empty()) port.description = port.path;
+        port.serialNumber = Attribute(device / "serial");
+        // A chip with several ports is listed once per port, as the
+        // controller's library lists it: the serial number and A, B, ...
+        if (!port.serialNumber.empty() && !interface.empty() &&
+            std::strtol(Attribute(device / "bNumInterfaces").c_str(), nullptr, 10) > 1) {
+            const long number = std::strtol(Attribute(interface / "bInterfaceNumber").c_str(), nullptr, 16);
+            port.serialNumber.push_back(static_cast<char>('A' + std::clamp(number, 0L, 25L)));
+        }
         if (port.serialNumber.empty() || port.serialNumber.size() > 11 ||
             serials.count(port.serialNumber) != 0) {
-            port.serialNumber = Fingerprint('U', link.filename().string());
+            port.serialNumber = Fingerprint('U', portDevice.string());
         }
         serials.insert(port.serialNumber);
         ports.push_back(port);
+    }
+    return ports;
+}
+
+std::vector<SerialUsbDriver::Port> SerialUsbDriver::ListPorts() const {
+    std::vector<Port> ports = ListUsbPorts();
+    std::set<std::string> serials;
+    std::set<std::string> targets;
+    std::error_code error;
+    for (const auto& port : ports) {
+        serials.insert(port.serialNumber);
+        targets.insert(fs::weakly_canonical(port.path, error).string());
     }
 
     std::size_t position = 0;
@@ -106,8 +192,8 @@ std::vector<SerialUsbDriver::Port> SerialUsbDriver::ListPorts() const {
         start = colon + 1;
         if (path.empty()) continue;
         ++position;
-        // Only ports that exist: a stale entry would otherwise stop the
-        // search for a controller with an open failure.
+        // Only ports that exist: a stale entry would otherwise be reported
+        // as a device that cannot be opened.
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) continue;
         const fs::path target = fs::canonical(path, error);
@@ -152,28 +238,45 @@ int SerialUsbDriver::OpenBySerialNumber(const std::string& serialNumber, UsbHand
         port = find();
         if (port == listed.end()) return kUsbDeviceNotFound;
     }
-    const int fd = ::open(port->path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return kUsbDeviceNotOpened;
-    termios settings{};
-    if (::tcgetattr(fd, &settings) != 0) {
-        ::close(fd);
+    const int fd = OpenLine(port->path);
+    if (fd < 0) {
+        openFailures[serialNumber] = Describe(errno, port->path);
         return kUsbDeviceNotOpened;
     }
-    ::cfmakeraw(&settings);
-    settings.c_cflag |= CLOCAL | CREAD;
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
-    ::cfsetispeed(&settings, B115200);
-    ::cfsetospeed(&settings, B115200);
-    if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
-        ::close(fd);
-        return kUsbDeviceNotOpened;
-    }
-    // Like the USB driver, one program at a time on a controller.
-    ::ioctl(fd, TIOCEXCL);
+    openFailures.erase(serialNumber);
     handle = nextHandle++;
     openPorts[handle].fd = fd;
     return kUsbOk;
+}
+
+int SerialUsbDriver::OpenLine(const std::string& path) const {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const auto fail = [fd](int error) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    };
+    // One program at a time on a controller, as with its own USB library: a
+    // second one would steal half of every reply. TIOCEXCL keeps out other
+    // opens but not root's; the lock holds against everyone, and tells at once.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
+    ::ioctl(fd, TIOCEXCL);
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) return fail(errno);
+    ::cfmakeraw(&settings);
+    settings.c_cflag &= ~(CSTOPB | CRTSCTS);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    const auto rate = std::find_if(std::begin(kRates), std::end(kRates),
+                                   [&](const Rate& candidate) { return candidate.baud == baud; });
+    const speed_t speed = rate != std::end(kRates) ? rate->speed : B9600;
+    ::cfsetispeed(&settings, speed);
+    ::cfsetospeed(&settings, speed);
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0) return fail(errno);
+    return fd;
 }
 
 SerialUsbDriver::OpenPort* SerialUsbDriver::Find(UsbHandle handle) {
@@ -289,13 +392,18 @@ int SerialUsbDriver::GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue)
 int SerialUsbDriver::Close(UsbHandle handle) {
     const auto it = openPorts.find(handle);
     if (it == openPorts.end()) return kUsbInvalidHandle;
-    ::close(it->second.fd);
+    CloseLine(it->second.fd);
     openPorts.erase(it);
     return kUsbOk;
 }
 
 void SerialUsbDriver::SleepMs(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string SerialUsbDriver::OpenFailure(const std::string& serialNumber) const {
+    const auto it = openFailures.find(serialNumber);
+    return it == openFailures.end() ? std::string() : it->second;
 }
 
 }  // namespace tz4870

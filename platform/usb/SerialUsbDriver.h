@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,24 +9,36 @@
 
 namespace tz4870 {
 
-// The backend for real controllers: the USB serial adapters under
-// /dev/serial/by-id, plus every port named in TZ4870_PORTS (colon-separated
-// paths, such as hx814-sim's pseudo-terminal). Raw termios; reads wait with
-// poll for the count or the time-out.
+// The backend for real controllers: the USB serial devices whose USB vendor
+// id is 0x0403 (the only kind the controller's own USB library would list),
+// plus every port named in TZ4870_PORTS (colon-separated paths, such as
+// hx814-sim's pseudo-terminal). Another maker's adapter is never listed, so
+// a modem or a microcontroller board never receives the probe bytes.
+// Each device is opened exclusively, in raw mode at the chip's power-on line
+// settings; reads wait with poll for the count or the time-out.
 class SerialUsbDriver : public UsbDriver {
   public:
+    // The chip leaves power-on at 9600 8N1, and the controller's own library
+    // never changes that; chips in FIFO mode ignore the rate anyway.
+    static constexpr std::uint32_t kPowerOnBaud = 9600;
+
     struct Port {
         std::string path;
         std::string description;
         std::string serialNumber;  // at most 11 characters, unique in a listing
     };
 
-    explicit SerialUsbDriver(std::string extraPorts, std::string byIdFolder = "/dev/serial/by-id",
-                             std::string sysClassTty = "/sys/class/tty");
+    // `sysRoot` and `devRoot` stand for /sys and /dev, so that a test can
+    // give a device tree of its own.
+    explicit SerialUsbDriver(std::string extraPorts, std::uint32_t baud = kPowerOnBaud,
+                             std::string sysRoot = "/sys", std::string devRoot = "/dev");
     ~SerialUsbDriver() override;
 
     SerialUsbDriver(const SerialUsbDriver&) = delete;
     SerialUsbDriver& operator=(const SerialUsbDriver&) = delete;
+
+    // True for the rates the terminal interface can set.
+    static bool IsSupportedBaud(std::uint32_t baud);
 
     std::vector<Port> ListPorts() const;
 
@@ -42,6 +55,7 @@ class SerialUsbDriver : public UsbDriver {
     int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override;
     int Close(UsbHandle handle) override;
     void SleepMs(std::uint32_t ms) override;
+    std::string OpenFailure(const std::string& serialNumber) const override;
 
   private:
     struct OpenPort {
@@ -51,13 +65,17 @@ class SerialUsbDriver : public UsbDriver {
     };
 
     OpenPort* Find(UsbHandle handle);
-    std::string UsbAttribute(const std::string& ttyName, const char* attribute) const;
+    std::vector<Port> ListUsbPorts() const;
+    // Opens `path` exclusively and sets the line; -1 with errno set on failure.
+    int OpenLine(const std::string& path) const;
 
     std::string extraPorts;
-    std::string byIdFolder;
-    std::string sysClassTty;
+    std::uint32_t baud;
+    std::string sysRoot;
+    std::string devRoot;
     std::vector<Port> listed;
     std::map<UsbHandle, OpenPort> openPorts;
+    std::map<std::string, std::string> openFailures;
     UsbHandle nextHandle = 1;
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+// The C library's, which must not be declared inside the namespace.
 extern char** environ;
 
 namespace tz4870 {

@@ -1,3 +1,4 @@
+#include <optional>
 #include <ostream>
 
 #include "acquisition/DataCapture.h"
@@ -11,7 +12,9 @@ namespace {
 
 constexpr long long kMaxSamples = 1'000'000'000'000LL;
 
-int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Capture(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> device;
+    if (!TakeDeviceOption("capture", args, device, err)) return kExitUsage;
     long long count = 1000;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string value;
@@ -30,7 +33,7 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         count = *parsed;
     }
-    const auto driver = MakeCliDriver(err);
+    const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
     try {
         DataCapture capture(driver);
@@ -39,7 +42,7 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         for (long long i = 0; i < count; ++i) out << capture.ReadSample() << '\n';
     } catch (const HardwareException& error) {
         out.flush();
-        return ReportHardwareError(error, err);
+        return ReportHardwareError(error, *driver, err);
     }
     out.flush();
     return kExitOk;
@@ -48,10 +51,11 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 const CliRegistration registration({
     "capture",
     "read samples and print their codes",
-    "usage: tz4870-cli capture [-n N]\n\n"
+    "usage: tz4870-cli capture [-n N] [--device SERIAL]\n\n"
     "Finds the controller, resets it as a collection run does, reads N samples\n"
     "(default 1000) and prints each decoded ADC code as a decimal integer on its\n"
-    "own line.\n\n"
+    "own line. --device SERIAL (default TZ4870_DEVICE) uses only the device\n"
+    "listed under that serial number.\n\n"
     "Exit status: 0 done; 2 usage; 3 no controller; 4 no supported board;\n"
     "5 cannot open; 6 read failed; 7 reset failed.\n",
     Capture,

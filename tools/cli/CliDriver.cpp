@@ -14,20 +14,49 @@
 
 namespace tz4870 {
 
-std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err) {
+std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err, const std::optional<std::string>& device) {
     try {
-        return MakeUsbDriverFromEnvironment();
+        return MakeUsbDriverFromEnvironment(device);
     } catch (const std::invalid_argument& error) {
         err << error.what() << '\n';
         return nullptr;
     }
 }
 
-int ReportHardwareError(const HardwareException& error, std::ostream& err) {
+bool TakeDeviceOption(const std::string& command, std::vector<std::string>& args,
+                      std::optional<std::string>& device, std::ostream& err) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--device=", 0) == 0) {
+            device = args[i].substr(9);
+        } else if (args[i] != "--device") {
+            rest.push_back(args[i]);
+        } else if (i + 1 < args.size()) {
+            device = args[++i];
+        } else {
+            err << "tz4870-cli " << command << ": --device needs a serial number (see tz4870-cli list)\n";
+            return false;
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
+
+int ReportHardwareError(const HardwareException& error, UsbDriver& driver, std::ostream& err) {
     err << error.what() << '\n';
     if (dynamic_cast<const NoControllerException*>(&error) != nullptr) return 3;
     if (dynamic_cast<const NoDaughterBoardException*>(&error) != nullptr) return 4;
-    if (dynamic_cast<const OpenDeviceException*>(&error) != nullptr) return 5;
+    if (dynamic_cast<const OpenDeviceException*>(&error) != nullptr) {
+        std::uint32_t count = 0;
+        if (driver.CountDevices(count) != kUsbOk) count = 0;
+        for (std::uint32_t index = 0; index < count; ++index) {
+            std::string serial;
+            if (driver.GetSerialNumber(index, serial) != kUsbOk) continue;
+            const std::string reason = driver.OpenFailure(serial);
+            if (!reason.empty()) err << reason << '\n';
+        }
+        return 5;
+    }
     if (dynamic_cast<const ReadDataException*>(&error) != nullptr) return 6;
     if (dynamic_cast<const ResetException*>(&error) != nullptr) return 7;
     return 1;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/usb/UsbDriver.h"
 
@@ -19,14 +20,23 @@ inline constexpr int kExitUsage = 2;
 // A file could not be read or written.
 inline constexpr int kExitFile = 8;
 
-// The driver the environment selects (TZ4870_SIMULATE, TZ4870_PORTS); null
-// after telling `err` why the configuration cannot be used.
-std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err);
+// The driver the environment selects (TZ4870_SIMULATE, TZ4870_PORTS,
+// TZ4870_BAUD), showing only the device listed as `device` when that is given
+// and not empty, else the one TZ4870_DEVICE names; null after telling `err`
+// why the configuration cannot be used.
+std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err,
+                                         const std::optional<std::string>& device = std::nullopt);
+
+// Takes "--device SERIAL" or "--device=SERIAL" out of `args` for `command`;
+// false after telling `err` that the serial number is missing.
+bool TakeDeviceOption(const std::string& command, std::vector<std::string>& args,
+                      std::optional<std::string>& device, std::ostream& err);
 
 // Prints the error's message and gives the command's exit status: 3 no
 // controller, 4 no supported board, 5 open failure, 6 read failure, 7 reset
-// failure.
-int ReportHardwareError(const HardwareException& error, std::ostream& err);
+// failure. An open failure is followed by why each device `driver` lists
+// could not be opened, so that the user learns which port and what to do.
+int ReportHardwareError(const HardwareException& error, UsbDriver& driver, std::ostream& err);
 
 // A non-negative whole number, or nothing.
 std::optional<long long> ParseCount(const std::string& text);

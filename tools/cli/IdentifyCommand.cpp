@@ -1,3 +1,4 @@
+#include <optional>
 #include <ostream>
 
 #include "acquisition/DataCapture.h"
@@ -15,12 +16,14 @@ std::string Narrow(const std::wstring& wide) {
     return text;
 }
 
-int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Identify(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> device;
+    if (!TakeDeviceOption("identify", args, device, err)) return kExitUsage;
     if (!args.empty()) {
         err << "tz4870-cli identify: unexpected argument '" << args[0] << "'\n";
         return kExitUsage;
     }
-    const auto driver = MakeCliDriver(err);
+    const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
     try {
         const DataCapture capture(driver);
@@ -32,7 +35,7 @@ int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostre
             << "span: " << capture.SpanFactor() << '\n'
             << "command: " << capture.ReadCommand() << '\n';
     } catch (const HardwareException& error) {
-        return ReportHardwareError(error, err);
+        return ReportHardwareError(error, *driver, err);
     }
     return kExitOk;
 }
@@ -40,11 +43,13 @@ int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostre
 const CliRegistration registration({
     "identify",
     "find the controller and print the demo board it carries",
-    "usage: tz4870-cli identify\n\n"
+    "usage: tz4870-cli identify [--device SERIAL]\n\n"
     "Finds the HX814 controller as the program does and prints, one 'key: value'\n"
     "line each: serial, part, code, bits, hexdigits, span, command.\n\n"
-    "The controller is found among the USB serial adapters and the ports named in\n"
-    "TZ4870_PORTS (colon-separated); TZ4870_SIMULATE selects the simulated one.\n"
+    "The controller is found among the USB serial devices of vendor 0403 and the\n"
+    "ports named in TZ4870_PORTS (colon-separated); TZ4870_SIMULATE selects the\n"
+    "simulated one. --device SERIAL (default TZ4870_DEVICE) looks only at the\n"
+    "device listed under that serial number (see tz4870-cli list).\n"
     "Exit status: 0 found; 2 usage; 3 no controller; 4 no supported board;\n"
     "5 cannot open; 7 reset failed.\n",
     Identify,

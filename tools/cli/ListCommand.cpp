@@ -1,7 +1,11 @@
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
+#include "platform/usb/SelectedDeviceUsbDriver.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 
@@ -9,65 +13,23 @@ namespace tz4870 {
 
 namespace {
 
-// Shows the controller link one listed device only, so that each device is
-// asked exactly as the link's own search would ask it.
-class OneDeviceDriver : public UsbDriver {
-  public:
-    OneDeviceDriver(std::shared_ptr<UsbDriver> inner, std::uint32_t index)
-        : inner(std::move(inner)), index(index) {}
-
-    int CountDevices(std::uint32_t& count) override {
-        count = 1;
-        return kUsbOk;
-    }
-    int GetDescription(std::uint32_t, std::string& description) override {
-        return inner->GetDescription(index, description);
-    }
-    int GetSerialNumber(std::uint32_t, std::string& serialNumber) override {
-        return inner->GetSerialNumber(index, serialNumber);
-    }
-    int OpenBySerialNumber(const std::string& serialNumber, UsbHandle& handle) override {
-        return inner->OpenBySerialNumber(serialNumber, handle);
-    }
-    int Purge(UsbHandle handle, unsigned mask) override { return inner->Purge(handle, mask); }
-    int SetTimeouts(UsbHandle handle, std::uint32_t readMs, std::uint32_t writeMs) override {
-        return inner->SetTimeouts(handle, readMs, writeMs);
-    }
-    int SetChars(UsbHandle handle, char eventChar, bool eventEnabled, char errorChar,
-                 bool errorEnabled) override {
-        return inner->SetChars(handle, eventChar, eventEnabled, errorChar, errorEnabled);
-    }
-    int Write(UsbHandle handle, const void* data, std::size_t count, std::size_t& written) override {
-        return inner->Write(handle, data, count, written);
-    }
-    int Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) override {
-        return inner->Read(handle, buffer, count, received);
-    }
-    int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override {
-        return inner->GetQueueStatus(handle, receiveQueue);
-    }
-    int Close(UsbHandle handle) override { return inner->Close(handle); }
-    void SleepMs(std::uint32_t ms) override { inner->SleepMs(ms); }
-
-  private:
-    std::shared_ptr<UsbDriver> inner;
-    std::uint32_t index;
-};
-
 std::string Narrow(const std::wstring& wide) {
     std::string text;
     for (const wchar_t c : wide) text.push_back(static_cast<char>(c));
     return text;
 }
 
-std::string WhatAnswers(const std::shared_ptr<UsbDriver>& driver, std::uint32_t index) {
+// Each device is shown to the controller link alone, so that it is asked
+// exactly as the link's own search would ask it.
+std::string WhatAnswers(const std::shared_ptr<UsbDriver>& driver, const std::string& serial) {
     try {
-        const DataCapture capture(std::make_shared<OneDeviceDriver>(driver, index));
+        const DataCapture capture(std::make_shared<SelectedDeviceUsbDriver>(driver, serial));
         return "controller with " + Narrow(capture.GetPartName());
     } catch (const NoDaughterBoardException&) {
         return "controller without a supported board";
     } catch (const OpenDeviceException&) {
-        return "cannot be opened";
+        const std::string reason = driver->OpenFailure(serial);
+        return reason.empty() ? "cannot be opened" : "cannot be opened: " + reason;
     } catch (const HardwareException&) {
         // Silent (the resynchronisation found nobody) or another banner.
         return "no controller";
@@ -79,19 +41,27 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         err << "tz4870-cli list: unexpected argument '" << args[0] << "'\n";
         return kExitUsage;
     }
-    const auto driver = MakeCliDriver(err);
+    // Every device, whatever TZ4870_DEVICE selects: this is where the user
+    // finds the serial numbers to select by.
+    const auto driver = MakeCliDriver(err, std::string());
     if (!driver) return kExitUsage;
     std::uint32_t count = 0;
     if (driver->CountDevices(count) != kUsbOk || count == 0) {
         err << "No device detected\n";
         return 3;
     }
+    // Asking a device lists the devices again; the lines follow this listing.
+    std::vector<std::pair<std::string, std::string>> devices;
     for (std::uint32_t index = 0; index < count; ++index) {
         std::string serial;
         std::string description;
-        if (driver->GetSerialNumber(index, serial) != kUsbOk) serial = "?";
+        if (driver->GetSerialNumber(index, serial) != kUsbOk) serial.clear();
         if (driver->GetDescription(index, description) != kUsbOk) description = "?";
-        out << serial << '\t' << description << '\t' << WhatAnswers(driver, index) << '\n';
+        devices.emplace_back(serial, description);
+    }
+    for (const auto& [serial, description] : devices) {
+        out << (serial.empty() ? "?" : serial) << '\t' << description << '\t'
+            << (serial.empty() ? "no controller" : WhatAnswers(driver, serial)) << '\n';
         out.flush();
     }
     return kExitOk;
@@ -101,9 +71,12 @@ const CliRegistration registration({
     "list",
     "list the devices and what answers on each",
     "usage: tz4870-cli list\n\n"
-    "Prints one tab-separated line per device the driver lists: its serial number,\n"
-    "its description, and what answers there: 'controller with PART', 'controller\n"
-    "without a supported board', 'no controller' or 'cannot be opened'.\n"
+    "Prints one tab-separated line per device the driver lists (USB serial devices\n"
+    "of vendor 0403 and the ports in TZ4870_PORTS; TZ4870_DEVICE is ignored): its\n"
+    "serial number, its description, and what answers there: 'controller with\n"
+    "PART', 'controller without a supported board', 'no controller' or 'cannot be\n"
+    "opened: REASON' (for example permission denied, or busy in another program).\n"
+    "The serial number is what --device selects in identify, capture and log.\n"
     "A device where nothing answers takes about three seconds to give up on.\n\n"
     "Exit status: 0 listed; 2 usage; 3 no device at all.\n",
     List,

@@ -167,7 +167,9 @@ void ShowProgress(std::ostream& err, std::int64_t written, std::int32_t points, 
         << '/' << points << " points  " << Clock(secondsLeft) << " left  " << std::flush;
 }
 
-int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Log(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> device;
+    if (!TakeDeviceOption("log", args, device, err)) return kExitUsage;
     LogOptions options;
     if (const auto problem = ParseOptions(args, options)) {
         err << "tz4870-cli log: " << *problem << " (see --help)\n";
@@ -180,13 +182,13 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kExitFile;
     }
 
-    const auto driver = MakeCliDriver(err);
+    const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
     CliOwner owner;
     try {
         owner.dataCapture = std::make_unique<DataCapture>(driver);
     } catch (const HardwareException& error) {
-        return ReportHardwareError(error, err);
+        return ReportHardwareError(error, *driver, err);
     }
     const DataCapture& link = *owner.dataCapture;
     const double refVoltage =
@@ -233,7 +235,8 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
-    "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS] [--force]\n\n"
+    "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS] [--force]\n"
+    "                      [--device SERIAL]\n\n"
     "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
     "finds the controller, writes the data-file header to FILE announcing the\n"
     "points to log, reads one sample per period, appends them to FILE batch by\n"
@@ -246,7 +249,9 @@ const CliRegistration registration({
     "                     (default 100)\n"
     "  --ref VOLTS        reference voltage for the header, 0 to 10.5 (default\n"
     "                     the part's: 5.0 for part codes 12 to 14, else 4.096)\n"
-    "  -f, --force        overwrite FILE if it exists\n\n"
+    "  -f, --force        overwrite FILE if it exists\n"
+    "  --device SERIAL    log only from the device listed under SERIAL (default\n"
+    "                     TZ4870_DEVICE), so that several runs log several boards\n\n"
     "Progress and the time left are shown on stderr when it is a terminal.\n"
     "Ctrl-C cancels like the Cancel button: FILE keeps the samples read so far,\n"
     "without END.\n\n"

@@ -4,9 +4,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/usb/SerialUsbDriver.h"
 
@@ -45,16 +48,51 @@ class Pty {
     std::string path;
 };
 
+struct UsbTty {
+    std::string name;
+    std::string vendor;
+    std::string serial;
+    std::string product;
+    int interfaces = 1;
+    int interface = 0;
+    std::string node;  // what /dev/<name> points to; empty for none
+};
+
 class SerialUsbDriverTest : public ::testing::Test {
   protected:
     Pty pty;
     fs::path scratch = fs::temp_directory_path() / ("tz4870-serial-" + std::to_string(::getpid()));
 
-    void SetUp() override { fs::create_directories(scratch); }
+    void SetUp() override {
+        fs::create_directories(scratch / "sys" / "class" / "tty");
+        fs::create_directories(scratch / "dev");
+    }
     void TearDown() override { fs::remove_all(scratch); }
 
-    SerialUsbDriver DriverFor(const std::string& ports) {
-        return SerialUsbDriver(ports, (scratch / "by-id").string(), (scratch / "sys").string());
+    // A USB serial port as the kernel shows it: the tty below its interface,
+    // the interface below the USB device with the ids and the strings. Ports
+    // of one device share the device's folder.
+    void AddUsbTty(const UsbTty& tty) {
+        const fs::path device = scratch / "sys" / "devices" / "usb1" / ("1-" + tty.serial + tty.vendor);
+        const fs::path interface = device / ("1-1:1." + std::to_string(tty.interface));
+        fs::create_directories(interface / tty.name);
+        std::ofstream(device / "idVendor") << tty.vendor << "\n";
+        if (!tty.serial.empty()) std::ofstream(device / "serial") << tty.serial << "\n";
+        std::ofstream(device / "product") << tty.product << "\n";
+        std::ofstream(device / "bNumInterfaces") << " " << tty.interfaces << "\n";
+        std::ofstream(interface / "bInterfaceNumber") << "0" << tty.interface << "\n";
+        AddTty(tty.name, interface / tty.name, tty.node);
+    }
+    void AddTty(const std::string& name, const fs::path& device, const std::string& node) {
+        fs::create_directories(device);
+        fs::create_directories(scratch / "sys" / "class" / "tty" / name);
+        fs::create_directory_symlink(device, scratch / "sys" / "class" / "tty" / name / "device");
+        if (!node.empty()) fs::create_symlink(node, scratch / "dev" / name);
+    }
+    std::string Dev(const std::string& name) const { return (scratch / "dev" / name).string(); }
+
+    SerialUsbDriver DriverFor(const std::string& ports, std::uint32_t baud = SerialUsbDriver::kPowerOnBaud) {
+        return SerialUsbDriver(ports, baud, (scratch / "sys").string(), (scratch / "dev").string());
     }
 
     UsbHandle OpenFirst(SerialUsbDriver& driver) {
@@ -82,32 +120,144 @@ TEST_F(SerialUsbDriverTest, PortsFromTheListGetPositionalSerialNumbers) {
     std::uint32_t count = 0;
     driver.CountDevices(count);
     EXPECT_EQ(driver.OpenBySerialNumber(ports[2].serialNumber, handle), kUsbDeviceNotOpened);
+    EXPECT_EQ(driver.OpenFailure(ports[2].serialNumber), "not a serial port: /dev/null");
     EXPECT_EQ(driver.OpenBySerialNumber("PORT9", handle), kUsbDeviceNotFound);
 }
 
-TEST_F(SerialUsbDriverTest, UsbAdaptersAreDescribedFromSysfs) {
-    const std::string ttyName = fs::path(pty.path).filename().string();
-    const fs::path usb = scratch / "usb" / "1-1";
-    fs::create_directories(usb / "1-1:1.0" / "port0");
-    std::ofstream(usb / "idVendor") << "1234\n";
-    std::ofstream(usb / "product") << "HX814 USB-SPI\n";
-    std::ofstream(usb / "serial") << "HX000042\n";
-    fs::create_directories(scratch / "sys" / ttyName);
-    fs::create_directory_symlink(usb / "1-1:1.0" / "port0", scratch / "sys" / ttyName / "device");
-    fs::create_directories(scratch / "by-id");
-    fs::create_symlink(pty.path, scratch / "by-id" / "usb-Maker_HX814_HX000042-if00-port0");
-    fs::create_symlink(pty.path, scratch / "by-id" / "usb-duplicate-of-the-same-port");
+// Only the controller's kind of USB device is listed, each under its USB
+// serial number and product string; a chip with two ports lists both, as
+// SERIAL + A and B.
+TEST_F(SerialUsbDriverTest, ListsOnlyTheControllerVendorsUsbDevices) {
+    AddUsbTty({"ttyACM0", "2e8a", "E66038B7", "Microcontroller board", 1, 0, ""});
+    AddUsbTty({"ttyUSB0", "0403", "HX000042", "HX814 USB-SPI", 1, 0, ""});
+    AddUsbTty({"ttyUSB1", "1a86", "0001", "Other USB serial", 1, 0, ""});
+    AddUsbTty({"ttyUSB2", "0403", "HX0007", "Dual port", 2, 0, ""});
+    AddUsbTty({"ttyUSB3", "0403", "HX0007", "Dual port", 2, 1, ""});
+    AddUsbTty({"ttyUSB4", "0403", "", "No serial", 1, 0, ""});
+    AddUsbTty({"ttyUSB5", "0403", "A-SERIAL-NUMBER-TOO-LONG", "Long serial", 1, 0, ""});
+    AddTty("ttyS0", scratch / "sys" / "devices" / "platform" / "serial8250" / "ttyS0", "");
+    AddTty("console", scratch / "sys" / "devices" / "virtual" / "console", "");
 
     auto driver = DriverFor(pty.path);
     const auto ports = driver.ListPorts();
-    ASSERT_EQ(ports.size(), 1u);
-    EXPECT_EQ(ports[0].description, "HX814 USB-SPI");
-    EXPECT_EQ(ports[0].serialNumber, "HX000042");
+    std::vector<std::string> listed;
+    for (const auto& port : ports)
+        listed.push_back(port.path + " " + port.serialNumber + " " + port.description);
+    ASSERT_EQ(listed.size(), 6u) << ::testing::PrintToString(listed);
+    EXPECT_EQ(listed[0], Dev("ttyUSB0") + " HX000042 HX814 USB-SPI");
+    EXPECT_EQ(listed[1], Dev("ttyUSB2") + " HX0007A Dual port");
+    EXPECT_EQ(listed[2], Dev("ttyUSB3") + " HX0007B Dual port");
+    for (const int i : {3, 4}) {
+        EXPECT_EQ(ports[i].path, Dev(i == 3 ? "ttyUSB4" : "ttyUSB5"));
+        EXPECT_EQ(ports[i].serialNumber.size(), 11u);
+        EXPECT_EQ(ports[i].serialNumber[0], 'U');
+    }
+    EXPECT_NE(ports[3].serialNumber, ports[4].serialNumber);
+    EXPECT_EQ(ports[4].serialNumber, driver.ListPorts()[4].serialNumber) << "stable between listings";
+    EXPECT_EQ(listed[5], pty.path + " PORT1 " + pty.path);
+}
 
-    std::ofstream(usb / "serial") << "A-SERIAL-NUMBER-TOO-LONG\n";
-    const auto renamed = driver.ListPorts();
-    EXPECT_EQ(renamed[0].serialNumber.size(), 11u);
-    EXPECT_EQ(renamed[0].serialNumber, driver.ListPorts()[0].serialNumber);
+// A port named in TZ4870_PORTS that is also a listed USB device is listed once.
+TEST_F(SerialUsbDriverTest, APortNamedTwiceIsListedOnce) {
+    AddUsbTty({"ttyUSB0", "0403", "HX000042", "HX814 USB-SPI", 1, 0, pty.path});
+    auto driver = DriverFor(pty.path);
+    const auto ports = driver.ListPorts();
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].serialNumber, "HX000042");
+}
+
+struct LineCase {
+    std::uint32_t baud;
+    speed_t speed;
+};
+
+class SerialLineSettings : public SerialUsbDriverTest, public ::testing::WithParamInterface<LineCase> {};
+
+// The line as the controller's chip leaves power-on (or as TZ4870_BAUD asks):
+// 8 data bits, no parity, one stop bit, no flow control of either kind, raw.
+TEST_P(SerialLineSettings, AreEightNOneRawWithoutFlowControl) {
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.master, &before), 0);
+    before.c_cflag |= CSTOPB | CRTSCTS | PARENB;
+    before.c_iflag |= IXON | IXOFF | ICRNL;
+    before.c_lflag |= ICANON | ECHO;
+    ::cfsetospeed(&before, B38400);
+    ASSERT_EQ(::tcsetattr(pty.master, TCSANOW, &before), 0);
+
+    auto driver = DriverFor(pty.path, GetParam().baud);
+    const UsbHandle handle = OpenFirst(driver);
+    termios line{};
+    ASSERT_EQ(::tcgetattr(pty.master, &line), 0);
+    EXPECT_EQ(::cfgetospeed(&line), GetParam().speed);
+    EXPECT_EQ(::cfgetispeed(&line), GetParam().speed);
+    EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(line.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(line.c_iflag & (IXON | IXOFF | IXANY | ICRNL | ISTRIP), 0u);
+    EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(line.c_oflag & OPOST, 0u);
+    driver.Close(handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SerialLineSettings,
+                         ::testing::Values(LineCase{SerialUsbDriver::kPowerOnBaud, B9600},
+                                           LineCase{115200, B115200}, LineCase{3000000, B3000000}));
+
+TEST(SerialUsbDriverBaud, OnlyRatesTheTerminalCanSetAreSupported) {
+    for (const std::uint32_t baud : {1200u, 9600u, 115200u, 921600u, 3000000u}) {
+        EXPECT_TRUE(SerialUsbDriver::IsSupportedBaud(baud)) << baud;
+    }
+    for (const std::uint32_t baud : {0u, 9601u, 100000u, 4000000u}) {
+        EXPECT_FALSE(SerialUsbDriver::IsSupportedBaud(baud)) << baud;
+    }
+}
+
+// A controller in use by one program is refused to every other, root
+// included, and is free again once closed.
+TEST_F(SerialUsbDriverTest, AnOpenPortIsBusyForAnyOtherOpen) {
+    auto first = DriverFor(pty.path);
+    auto second = DriverFor(pty.path);
+    const UsbHandle handle = OpenFirst(first);
+    std::uint32_t count = 0;
+    second.CountDevices(count);
+    UsbHandle refused = kNoUsbHandle;
+    EXPECT_EQ(second.OpenBySerialNumber("PORT1", refused), kUsbDeviceNotOpened);
+    EXPECT_EQ(second.OpenFailure("PORT1"), "device busy on " + pty.path + ": another program has it open");
+    first.Close(handle);
+    EXPECT_EQ(second.OpenBySerialNumber("PORT1", refused), kUsbOk);
+    EXPECT_EQ(second.OpenFailure("PORT1"), "");
+    second.Close(refused);
+}
+
+// Run without root's privileges, in a child process, what a user without
+// access to the port meets; and that a port this program closed opens again
+// while the far end still holds the terminal (the exclusive flag outlives
+// the open that set it).
+TEST_F(SerialUsbDriverTest, AsAnOrdinaryUserOpenFailuresNameThePortAndTheRemedy) {
+    AddUsbTty({"ttyUSB0", "0403", "HX000042", "HX814 USB-SPI", 1, 0, pty.path});
+    AddUsbTty({"ttyUSB1", "0403", "HX000043", "HX814 USB-SPI", 1, 0, (scratch / "locked").string()});
+    std::ofstream(scratch / "locked") << "";
+    fs::permissions(scratch / "locked", fs::perms::none);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(pty.path.c_str(), 65534, 65534), 0);
+    }
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(2);
+            auto driver = DriverFor("");
+            std::uint32_t count = 0;
+            driver.CountDevices(count);
+            UsbHandle handle = kNoUsbHandle;
+            if (driver.OpenBySerialNumber("HX000043", handle) != kUsbDeviceNotOpened) std::_Exit(3);
+            std::fprintf(stderr, "%s\n", driver.OpenFailure("HX000043").c_str());
+            for (int open = 0; open < 2; ++open) {
+                if (driver.OpenBySerialNumber("HX000042", handle) != kUsbOk) std::_Exit(4 + open);
+                driver.Close(handle);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "permission denied on " + Dev("ttyUSB1") +
+            ": add your user to the dialout group or install the udev rule");
 }
 
 TEST_F(SerialUsbDriverTest, ReadReturnsAtTheCountOrAtTheTimeOut) {

@@ -1,0 +1,33 @@
+#!/bin/sh
+# cpack -G DEB builds a package with the installed files and the library
+# dependencies dpkg-shlibdeps reads off the programs.
+# usage: check_deb.sh BUILD_DIR CPACK VERSION
+set -eu
+build=$1
+cpack=$2
+version=$3
+for tool in dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "$tool not found (dpkg-dev)"; exit 77; }
+done
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 \
+  || { cat "$out/cpack.log" >&2; exit 1; }
+deb=$(ls "$out"/*.deb)
+
+fail() { echo "check_deb: $*" >&2; exit 1; }
+[ "$(dpkg-deb -f "$deb" Package)" = tz4870 ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version is not $version"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6 libqt6widgets6 libqt6printsupport6 libqt6svg6 libudev1; do
+  echo "$depends" | grep -q "\\b$library\\b" || fail "Depends lacks $library: $depends"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for file in ./usr/bin/tz4870 ./usr/bin/tz4870-cli ./usr/bin/hx814-sim \
+            ./usr/share/applications/tz4870.desktop ./usr/share/icons/hicolor/scalable/apps/tz4870.svg \
+            ./usr/lib/udev/rules.d/70-tz4870.rules ./usr/share/tz4870/manual/index.html; do
+  echo "$contents" | grep -qx "$file" || fail "$file is not in the package"
+done
+if echo "$contents" | grep -E '\.(a|h)$|/include/'; then fail "build files in the package"; fi
