@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
-namespace tz4870 {
-
+// The process environment is a C global; declared inside the namespace it
+// would name a variable nobody defines.
 extern char** environ;
+
+namespace tz4870 {
 
 // A program started for an end-to-end test, with its standard output and
 // error captured. Every wait is bounded, so a hang fails the test instead of

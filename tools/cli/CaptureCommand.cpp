@@ -13,8 +13,19 @@ constexpr long long kMaxSamples = 1'000'000'000'000LL;
 
 int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     long long count = 1000;
+    int readAhead = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string value;
+        if (args[i] == "--read-ahead" && i + 1 < args.size()) {
+            const auto parsed = ParseWholeIn(args[++i], 1, DataCapture::kMaxReadAhead);
+            if (!parsed) {
+                err << "tz4870-cli capture: --read-ahead needs a whole number from 1 to "
+                    << DataCapture::kMaxReadAhead << ", not '" << args[i] << "'\n";
+                return kExitUsage;
+            }
+            readAhead = *parsed;
+            continue;
+        }
         if (args[i] == "-n" && i + 1 < args.size()) {
             value = args[++i];
         } else if (args[i].rfind("-n", 0) == 0 && args[i].size() > 2) {
@@ -36,7 +47,8 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         DataCapture capture(driver);
         // A collection run always resynchronises before its first sample.
         capture.Reset();
-        for (long long i = 0; i < count; ++i) out << capture.ReadSample() << '\n';
+        capture.SetReadAhead(readAhead);
+        for (long long i = 0; i < count; ++i) out << capture.ReadSample(count - i) << '\n';
     } catch (const HardwareException& error) {
         out.flush();
         return ReportHardwareError(error, err);
@@ -48,10 +60,12 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 const CliRegistration registration({
     "capture",
     "read samples and print their codes",
-    "usage: tz4870-cli capture [-n N]\n\n"
+    "usage: tz4870-cli capture [-n N] [--read-ahead K]\n\n"
     "Finds the controller, resets it as a collection run does, reads N samples\n"
     "(default 1000) and prints each decoded ADC code as a decimal integer on its\n"
     "own line.\n\n"
+    "  --read-ahead K  keep up to K sample commands on their way, 1 to 64\n"
+    "                  (default 1: one command, one reply; untested on hardware)\n\n"
     "Exit status: 0 done; 2 usage; 3 no controller; 4 no supported board;\n"
     "5 cannot open; 6 read failed; 7 reset failed.\n",
     Capture,
