@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReadAheadCapture,
     ::testing::Values(CaptureCase{"part=TZ48018C-8;noise=800;seed=31", 500, 8, 0, "", 500},
                       CaptureCase{"part=TZ48016C-6;convert=150;seed=4", 300, 64, 0, "", 300},
+                      CaptureCase{"part=TZ48036C-1;convert=200;seed=5", 4000, 8, 0, "", 4000},
                       CaptureCase{"seed=9;fault=unplug:37", 100, 8, 6, "Error while reading data\n", 37},
                       CaptureCase{"fault=garbled", 100, 8, 6, "Error while reading data\n", 0}));
 
