@@ -66,6 +66,9 @@ class CaptureOwner {
     std::atomic<bool> collecting{false};
     std::atomic<bool> workerRunning{false};
     std::atomic<bool> logging{false};
+    // Sample commands a worker keeps on their way (DataCapture::SetReadAhead),
+    // taken when it starts. 1 is the plain one-command-one-reply exchange.
+    std::atomic<int> readAhead{1};
 };
 
 }  // namespace tz4870

@@ -23,6 +23,7 @@ int CollectionWorker::Run(CaptureOwner& owner) {
     } else if (owner.collecting) {
         try {
             owner.dataCapture->Reset();
+            owner.dataCapture->SetReadAhead(owner.readAhead);
             for (;;) {
                 const std::int32_t code = owner.dataCapture->ReadSample();
                 {
@@ -35,6 +36,9 @@ int CollectionWorker::Run(CaptureOwner& owner) {
                 }
                 std::this_thread::yield();
             }
+            // The commands sent ahead of the pause are still answered; their
+            // replies must not greet whoever uses the link next.
+            owner.dataCapture->DiscardReadAhead();
         } catch (...) {
             FailWorker(owner, WorkerError::Worker::Collection, FaultOf(std::current_exception()));
         }

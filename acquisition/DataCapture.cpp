@@ -1,5 +1,6 @@
 #include "acquisition/DataCapture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "acquisition/Exceptions.h"
@@ -129,6 +130,8 @@ void DataCapture::Open() {
 void DataCapture::Close() {
     if (!isOpen) return;
     isOpen = false;
+    // Replies still on their way die with the handle.
+    inFlight = 0;
     driver->Close(handle);
     handle = kNoUsbHandle;
 }
@@ -220,12 +223,33 @@ bool DataCapture::Resynchronise(int attempt) {
     return received == 6 && std::memcmp(greeting, "hello\n", 6) == 0;
 }
 
-std::int32_t DataCapture::ReadSample() {
-    Send(readCommand, std::strlen(readCommand));
+void DataCapture::SetReadAhead(int commands) {
+    readAhead = std::clamp(commands, 1, kMaxReadAhead);
+}
+
+void DataCapture::SendReadCommands(int count) {
+    const std::size_t length = std::strlen(readCommand);
+    char commands[kMaxReadAhead * (sizeof readCommand - 1)];
+    for (int i = 0; i < count; ++i)
+        std::memcpy(commands + static_cast<std::size_t>(i) * length, readCommand, length);
+    Send(commands, static_cast<std::size_t>(count) * length);
+    inFlight += count;
+}
+
+std::int32_t DataCapture::ReadSample(std::int64_t wanted) {
+    // Topping up only once half the commands have been answered sends them in
+    // a few larger writes (each write may cost a bus frame) while the
+    // controller never runs out of work.
+    if (inFlight * 2 <= readAhead) {
+        const std::int64_t more =
+            std::min<std::int64_t>(readAhead, std::max<std::int64_t>(wanted, 1)) - inFlight;
+        if (more > 0) SendReadCommands(static_cast<int>(more));
+    }
     const auto expected = static_cast<std::size_t>(hexDigits) + 1;
     char reply[8] = {};
     std::size_t received = Receive(reply, expected);
     if (received < expected) received += Receive(reply + received, expected - received);
+    --inFlight;
 
     const PartCoding coding = Coding();
     const auto frame =
@@ -235,6 +259,14 @@ std::int32_t DataCapture::ReadSample() {
         throw ReadDataException("Error while reading data", kSource, 259);
     }
     return coding.Decode(*frame);
+}
+
+void DataCapture::DiscardReadAhead() {
+    if (isOpen && inFlight > 0) {
+        char replies[kMaxReadAhead * 8];
+        Receive(replies, static_cast<std::size_t>(inFlight) * (static_cast<std::size_t>(hexDigits) + 1));
+    }
+    inFlight = 0;
 }
 
 PartCoding DataCapture::Coding() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,8 +34,25 @@ class DataCapture {
     std::pair<std::wstring, std::wstring> Identify();
     // Reopens and resynchronises the controller. Raises ResetException.
     void Reset();
-    // One decoded code. Raises ReadDataException.
-    std::int32_t ReadSample();
+    // Most sample commands that may be on their way at once.
+    static constexpr int kMaxReadAhead = 64;
+    static constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
+
+    // How many sample commands ReadSample keeps on their way ahead of the
+    // reply it reads, brought into 1 to kMaxReadAhead. At 1, the default,
+    // every sample is one command and one reply.
+    void SetReadAhead(int commands);
+    int ReadAhead() const { return readAhead; }
+    // One decoded code; each reply is checked alike whatever the read-ahead.
+    // `wanted` is how many samples the caller still means to read, this one
+    // included: no command goes out for a sample past them. Raises
+    // ReadDataException.
+    std::int32_t ReadSample(std::int64_t wanted = kNoEnd);
+    // Reads and drops the replies of commands sent ahead and not yet read, so
+    // that a run stopped early leaves nothing on the link for the next
+    // exchange. Raises nothing: what does not come within the read time-out
+    // is left to the drain of the next Reset.
+    void DiscardReadAhead();
     std::wstring GetPartName() const { return partName; }
 
     bool IsOpen() const { return isOpen; }
@@ -54,6 +72,7 @@ class DataCapture {
     // Sends a command that expects 50 bytes, with one reset and retry.
     bool Ask(const char* command, char (&reply)[50]);
     bool Resynchronise(int attempt);
+    void SendReadCommands(int count);
     PartCoding Coding() const;
 
     std::shared_ptr<UsbDriver> driver;
@@ -71,6 +90,8 @@ class DataCapture {
     char readCommand[8] = "xRRXZ";
     std::wstring partName;
     UsbHandle handle = kNoUsbHandle;
+    int readAhead = 1;
+    int inFlight = 0;  // sample commands sent whose replies are not read yet
 };
 
 }  // namespace tz4870

@@ -45,8 +45,11 @@ int LoggingWorker::Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_
     } else if (owner.collecting) {
         try {
             owner.dataCapture->Reset();
+            // A command sent ahead is converted when it arrives, not when the
+            // period says, so only back-to-back logging may read ahead.
+            owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);
             for (std::int32_t i = 0; i < pointCount && owner.collecting; ++i) {
-                if (!Enqueue(owner, owner.dataCapture->ReadSample())) break;
+                if (!Enqueue(owner, owner.dataCapture->ReadSample(pointCount - i))) break;
                 // The period is the pause between one reply and the next
                 // command, so the real spacing adds one round trip. A period
                 // of 0 logs back to back: each read already waits on the
@@ -54,6 +57,8 @@ int LoggingWorker::Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_
                 // fastest runs several times over.
                 if (samplePeriodMs > 0) owner.Sleep(std::chrono::milliseconds(samplePeriodMs));
             }
+            // A cancelled run may leave commands sent ahead still answering.
+            owner.dataCapture->DiscardReadAhead();
         } catch (...) {
             FailWorker(owner, WorkerError::Worker::Logging, FaultOf(std::current_exception()));
         }

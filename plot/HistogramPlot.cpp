@@ -52,6 +52,11 @@ void HistogramPlot::SetData(const std::vector<double>& samples) {
 }
 
 void HistogramPlot::DrawAxes(DeviceContext& dc, bool printing) {
+    PrepareAxes();
+    DrawPreparedAxes(dc, printing);
+}
+
+void HistogramPlot::PrepareAxes() {
     countBelow = std::exchange(pendingBelow, 0);
     countAbove = std::exchange(pendingAbove, 0);
     const std::size_t fit = static_cast<std::size_t>(std::max(0, Truncate(areaWidth * 0.25)));
@@ -72,6 +77,9 @@ void HistogramPlot::DrawAxes(DeviceContext& dc, bool printing) {
         xMin = xValues.front() - 1.5 * binWidth;
         xMax = xValues.back() + 1.5 * binWidth;
     }
+}
+
+void HistogramPlot::DrawPreparedAxes(DeviceContext& dc, bool printing) {
     DrawAxesAndTicks(dc, printing, false, 1.0);
 }
 

@@ -31,6 +31,11 @@ class HistogramPlot final : public Plot {
     // DrawAxes, exactly as if it had dropped their bins itself.
     static constexpr std::size_t kKeptBins = 16385;
 
+  protected:
+    // The dropping of bins, the counts and the x range.
+    void PrepareAxes() override;
+    void DrawPreparedAxes(DeviceContext& dc, bool printing) override;
+
   private:
     void DrawBars(DeviceContext& dc, const std::vector<double>& xs, bool hatched, const Color& color,
                   const std::vector<double>& ys);

@@ -26,6 +26,9 @@ class LinePlot final : public Plot {
     void SetData(const std::vector<double>& samples) override;
     void DrawAxes(DeviceContext& dc, bool printing) override;
     void DrawData(DeviceContext& dc, bool printing) override;
+
+  protected:
+    Units AxesUnits() const override { return {scale, volts}; }
 };
 
 }  // namespace tz4870

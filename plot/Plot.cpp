@@ -11,16 +11,7 @@ using MapCoords::Truncate;
 
 void Plot::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {
     if (width < 100 || height < 100) return;
-    // The pan keeps its place in proportion when the surface changes size,
-    // also between the screen and a page.
-    if (lastWidth != 0 && lastHeight != 0) {
-        if (width != lastWidth) view.panX = (static_cast<double>(width) / lastWidth) * view.panX;
-        if (height != lastHeight) view.panY = (static_cast<double>(height) / lastHeight) * view.panY;
-    }
-    lastWidth = width;
-    lastHeight = height;
-
-    ComputeLayout(dc, width, height);
+    FitToSurface(dc, width, height);
     DrawAxes(dc, printing);
 
     if (printing) {
@@ -31,7 +22,60 @@ void Plot::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool
         dc.LineTo(Truncate(leftMargin), 0);
         dc.SelectPen(old);
     }
+    DrawDataClipped(dc, printing);
+}
 
+bool Plot::PrepareTick(DeviceContext& dc, std::int32_t width, std::int32_t height) {
+    if (width >= 100 && height >= 100) {
+        FitToSurface(dc, width, height);
+        PrepareAxes();
+    }
+    const AxesKey key{.width = width,
+                      .height = height,
+                      .zoomX = view.zoomX,
+                      .zoomY = view.zoomY,
+                      .panX = view.panX,
+                      .panY = view.panY,
+                      .xMin = xMin,
+                      .xMax = xMax,
+                      .yMin = yMin,
+                      .yMax = yMax,
+                      .xTitle = xTitle,
+                      .yTitle = yTitle,
+                      .back = backColor.value,
+                      .axes = axesColor.value,
+                      .units = AxesUnits()};
+    const bool changed = !tickAxesKnown || !(key == tickAxes);
+    tickAxes = key;
+    tickAxesKnown = true;
+    return changed;
+}
+
+void Plot::DrawAxesPicture(DeviceContext& dc) {
+    if (TickDrawable()) DrawPreparedAxes(dc, false);
+}
+
+void Plot::DrawDataOver(DeviceContext& dc) {
+    if (!TickDrawable()) return;
+    // The mapping is shared by every plot; another may have drawn since this
+    // one last drew its axes.
+    MapCoords::SetMapping(leftMargin, areaWidth, areaHeight, xMin, xMax, yMin, yMax);
+    DrawDataClipped(dc, false);
+}
+
+void Plot::FitToSurface(DeviceContext& dc, std::int32_t width, std::int32_t height) {
+    // The pan keeps its place in proportion when the surface changes size,
+    // also between the screen and a page.
+    if (lastWidth != 0 && lastHeight != 0) {
+        if (width != lastWidth) view.panX = (static_cast<double>(width) / lastWidth) * view.panX;
+        if (height != lastHeight) view.panY = (static_cast<double>(height) / lastHeight) * view.panY;
+    }
+    lastWidth = width;
+    lastHeight = height;
+    ComputeLayout(dc, width, height);
+}
+
+void Plot::DrawDataClipped(DeviceContext& dc, bool printing) {
     MapCoords::MapXY(xValues, yValues, xMapped, yMapped);
     ApplyView(view, xMapped, yMapped);
 

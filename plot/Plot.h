@@ -30,6 +30,16 @@ class Plot {
     void Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing);
     void ResetView();
 
+    // A screen tick on a surface that keeps the axes as a picture between
+    // ticks, drawn as Draw draws them but in three steps: PrepareTick lays
+    // the plot out for width x height and tells whether the axes differ from
+    // the last ones it was asked about (size, view, ranges, titles, units or
+    // colours); when they do, DrawAxesPicture draws them into the kept
+    // picture; DrawDataOver then draws the data over a copy of it.
+    bool PrepareTick(DeviceContext& dc, std::int32_t width, std::int32_t height);
+    void DrawAxesPicture(DeviceContext& dc);
+    void DrawDataOver(DeviceContext& dc);
+
     std::vector<double> yValues;
     std::vector<double> xValues;
     std::vector<double> xMapped;
@@ -65,10 +75,51 @@ class Plot {
     Plot(const Plot&) = default;
     Plot& operator=(const Plot&) = default;
 
+    // What the axes are drawn from besides the data ranges: the label unit
+    // per ADC code and whether the y steps are chosen in microvolts.
+    struct Units {
+        double scale = 1.0;
+        bool volts = false;
+        bool operator==(const Units&) const = default;
+    };
+    virtual Units AxesUnits() const { return {}; }
+    // The work of DrawAxes that the data depend on, with no drawing: a tick
+    // runs it whether or not its axes are redrawn.
+    virtual void PrepareAxes() {}
+    // DrawAxes once PrepareAxes has run.
+    virtual void DrawPreparedAxes(DeviceContext& dc, bool printing) { DrawAxes(dc, printing); }
+
     void ComputeLayout(DeviceContext& dc, std::int32_t width, std::int32_t height);
     // volts chooses the y tick step in millionths of the display unit; scale
     // turns y data values into the display unit for the y labels.
     void DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double scale);
+
+  private:
+    struct AxesKey {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        double zoomX = 0.0;
+        double zoomY = 0.0;
+        double panX = 0.0;
+        double panY = 0.0;
+        double xMin = 0.0;
+        double xMax = 0.0;
+        double yMin = 0.0;
+        double yMax = 0.0;
+        std::string xTitle;
+        std::string yTitle;
+        ColorRef back = 0;
+        ColorRef axes = 0;
+        Units units;
+        bool operator==(const AxesKey&) const = default;
+    };
+
+    void FitToSurface(DeviceContext& dc, std::int32_t width, std::int32_t height);
+    void DrawDataClipped(DeviceContext& dc, bool printing);
+    bool TickDrawable() const { return tickAxes.width >= 100 && tickAxes.height >= 100; }
+
+    AxesKey tickAxes;
+    bool tickAxesKnown = false;
 };
 
 }  // namespace tz4870

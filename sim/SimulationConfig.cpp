@@ -115,6 +115,12 @@ SimulationConfig SimulationConfig::Parse(const std::string& text) {
             config.driftMicrovoltsPerSecond = ParseNumber(key, value);
         } else if (key == "mains") {
             config.mainsMicrovolts = ParseNumber(key, value);
+        } else if (key == "convert") {
+            config.convertMicroseconds = ParseNumber(key, value);
+            // A conversion of more than a second would outlast every read time-out.
+            if (config.convertMicroseconds < 0 || config.convertMicroseconds > 1e6) {
+                Fail("'convert' needs microseconds from 0 to 1000000");
+            }
         } else if (key == "seed") {
             config.seed = static_cast<std::uint64_t>(ParseCount(key, value));
         } else if (key == "fault") {
@@ -126,7 +132,8 @@ SimulationConfig SimulationConfig::Parse(const std::string& text) {
                 if (!token.empty() && token != "none") ApplyFault(config.faults, token);
             }
         } else {
-            Fail("unknown key '" + key + "' (known: part, board, volts, noise, drift, mains, seed, fault)");
+            Fail("unknown key '" + key +
+                 "' (known: part, board, volts, noise, drift, mains, convert, seed, fault)");
         }
     }
     return config;

@@ -26,7 +26,7 @@ struct SimulationFaults {
 // One virtual controller with its demo board and input signal, as given by
 // TZ4870_SIMULATE or hx814-sim's argument: "1" for the default board, or
 // "key=value;key=value" with the keys part, board, volts, noise, drift,
-// mains, seed and fault.
+// mains, convert, seed and fault.
 struct SimulationConfig {
     std::string part = "TZ48010C-2";
     std::string board;               // empty: the catalogue's board for the part
@@ -34,6 +34,9 @@ struct SimulationConfig {
     double noiseMicrovolts = 500.0;  // white Gaussian noise, rms
     double driftMicrovoltsPerSecond = 0.0;
     double mainsMicrovolts = 0.0;  // 50 Hz pickup, amplitude
+    // Time of one conversion; the converter does one at a time, so commands
+    // sent ahead queue behind it. 0: only the reply's fixed delay.
+    double convertMicroseconds = 0.0;
     std::uint64_t seed = 1;
     SimulationFaults faults;
 

@@ -1,6 +1,7 @@
 #include "sim/VirtualController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tz4870 {
@@ -15,13 +16,21 @@ void VirtualController::Opened() {
 }
 
 void VirtualController::Replugged() {
+    unplugDue = false;
     unplugged = false;
     config.faults.unplugAfter = -1;
 }
 
 void VirtualController::Receive(const void* data, std::size_t count, std::int64_t nowUs) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < count && !unplugged; ++i) Step(bytes[i], nowUs);
+    for (std::size_t i = 0; i < count && !unplugDue; ++i) Step(bytes[i], nowUs);
+    UnplugWhenDrained();
+}
+
+void VirtualController::UnplugWhenDrained() {
+    // Replies the controller sent before it went are already on the wire and
+    // reach the host, however many commands the host had sent ahead.
+    if (unplugDue && pending.empty()) unplugged = true;
 }
 
 void VirtualController::Step(std::uint8_t byte, std::int64_t nowUs) {
@@ -112,8 +121,7 @@ void VirtualController::Step(std::uint8_t byte, std::int64_t nowUs) {
 void VirtualController::ServeSample(std::int64_t nowUs) {
     const SimulationFaults& faults = config.faults;
     if (faults.unplugAfter >= 0 && samplesServed >= faults.unplugAfter) {
-        unplugged = true;
-        pending.clear();
+        unplugDue = true;
         return;
     }
     ++samplesServed;
@@ -125,7 +133,13 @@ void VirtualController::ServeSample(std::int64_t nowUs) {
     if (faults.longReply) digits.push_back('0');
     digits.push_back(faults.noLineFeed ? '\r' : '\n');
 
-    const std::int64_t ready = nowUs + kSampleDelayUs;
+    std::int64_t ready = nowUs + kSampleDelayUs;
+    const auto convertUs = static_cast<std::int64_t>(std::llround(config.convertMicroseconds));
+    if (convertUs > 0) {
+        // One converter: a command that arrives while it is busy waits its turn.
+        converterFreeUs = std::max(nowUs, converterFreeUs) + convertUs;
+        ready = converterFreeUs + kSampleDelayUs;
+    }
     if (faults.late) {
         Emit(std::move(digits), nowUs + 2 * readTimeoutUs + 10000);
     } else if (faults.splitReply && digits.size() > 1) {
@@ -185,6 +199,7 @@ std::size_t VirtualController::Take(void* buffer, std::size_t count, std::int64_
         chunk.bytes.erase(0, n);
         if (chunk.bytes.empty()) pending.pop_front();
     }
+    UnplugWhenDrained();
     return taken;
 }
 

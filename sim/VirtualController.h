@@ -18,7 +18,8 @@ namespace tz4870 {
 class VirtualController {
   public:
     static constexpr std::int64_t kReplyDelayUs = 1000;  // probe and identification
-    static constexpr std::int64_t kSampleDelayUs = 200;  // one conversion and its transfer
+    // A sample's reply follows its conversion (the convert setting) after this.
+    static constexpr std::int64_t kSampleDelayUs = 200;
     static constexpr std::int64_t kHelloDelayUs = 20000;
 
     explicit VirtualController(const SimulationConfig& config);
@@ -40,7 +41,8 @@ class VirtualController {
     std::size_t Take(void* buffer, std::size_t count, std::int64_t nowUs);
     void Purge() { pending.clear(); }
 
-    // Set once the unplug fault has fired; the carrier then drops the device.
+    // Set once the unplug fault has fired and the replies served before it
+    // have been taken; the carrier then drops the device.
     bool Unplugged() const { return unplugged; }
     // Plugged in again: serves on, without the unplug fault.
     void Replugged();
@@ -59,6 +61,7 @@ class VirtualController {
     void Step(std::uint8_t byte, std::int64_t nowUs);
     void Emit(std::string bytes, std::int64_t readyUs);
     void ServeSample(std::int64_t nowUs);
+    void UnplugWhenDrained();
     static std::string Padded(std::string text);
 
     SimulationConfig config;
@@ -71,7 +74,9 @@ class VirtualController {
     bool armed = false;
     int attemptsSinceOpen = 0;
     std::int64_t readTimeoutUs = 300000;
+    bool unplugDue = false;  // the unplug fault has fired: no more answers
     bool unplugged = false;
+    std::int64_t converterFreeUs = 0;
     std::int64_t samplesServed = 0;
     int resyncBlocks = 0;
     int hellosSent = 0;

@@ -9,9 +9,9 @@
 #include <array>
 
 #include "acquisition/Exceptions.h"
-#include "ui/ProgramResources.h"
 #include "platform/draw/QtDeviceContext.h"
 #include "plot/Plot.h"
+#include "ui/ProgramResources.h"
 
 namespace tz4870 {
 
@@ -141,10 +141,23 @@ void PlotPanel::SetMouseMode(bool zoomIn, bool zoomOut, bool pan) {
 void PlotPanel::FillAndDraw() {
     QPainter painter(&backBuffer);
     QtDeviceContext dc(painter);
-    // The fill also makes the background the text background, so that the
-    // plot's label cells blend in.
-    dc.FillSolidRect(DcRect{0, 0, clientWidth, clientHeight}, backColor.value);
-    plot->Draw(dc, clientWidth, clientHeight, false);
+    // Axes, ticks and labels cost more than the trace and change far less
+    // often: they are kept as a picture and redrawn only when they differ.
+    const bool axesChanged = plot->PrepareTick(dc, clientWidth, clientHeight);
+    if (axesChanged || axesPicture.size() != backBuffer.size()) {
+        if (axesPicture.size() != backBuffer.size()) {
+            axesPicture = QImage(clientWidth, clientHeight, QImage::Format_RGB32);
+        }
+        QPainter axesPainter(&axesPicture);
+        QtDeviceContext axes(axesPainter);
+        // The fill also makes the background the text background, so that
+        // the plot's label cells blend in.
+        axes.FillSolidRect(DcRect{0, 0, clientWidth, clientHeight}, backColor.value);
+        plot->DrawAxesPicture(axes);
+    }
+    painter.drawImage(0, 0, axesPicture);
+    dc.SetBkColor(backColor.value);
+    plot->DrawDataOver(dc);
 }
 
 void PlotPanel::resizeEvent(QResizeEvent* event) {
@@ -152,6 +165,7 @@ void PlotPanel::resizeEvent(QResizeEvent* event) {
     clientWidth = width();
     clientHeight = height();
     backBuffer = QImage();
+    axesPicture = QImage();
     if (clientWidth > 0 && clientHeight > 0) {
         backBuffer = QImage(clientWidth, clientHeight, QImage::Format_RGB32);
         // A paint that follows redraws again only if the plot is dirty.

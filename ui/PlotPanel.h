@@ -15,8 +15,9 @@ class Plot;
 
 // Shows one plot, which the main window owns. The picture is kept off screen
 // and redrawn only when the plot is dirty or the panel changes size, so that
-// the main window's frequent refresh costs one copy; mouse gestures zoom and
-// pan the plot's view in the mode the main window sets.
+// the main window's frequent refresh costs one copy; a redraw draws the axes
+// only when they changed and otherwise the data over a kept picture of them.
+// Mouse gestures zoom and pan the plot's view in the mode the main window sets.
 class PlotPanel : public QWidget {
     Q_OBJECT
 
@@ -64,6 +65,8 @@ class PlotPanel : public QWidget {
     std::int32_t clientWidth = 0;
     std::int32_t clientHeight = 0;
     QImage backBuffer;
+    // Background, axes, ticks and labels, as the plot last drew them.
+    QImage axesPicture;
     bool lightBackground = false;
     Color backColor{0, 0, 0};
     bool zoomInMode = false;

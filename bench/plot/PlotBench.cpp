@@ -53,6 +53,42 @@ void BM_LinePlotDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_LinePlotDraw)->Unit(benchmark::kMicrosecond);
 
+// A panel's tick: the axes kept as a picture, copied in, the trace drawn
+// over it (the axes themselves are drawn only by the first tick).
+void LinePlotTick(benchmark::State& state, int samples) {
+    LinePlot plot;
+    // The window as long as the data, as in the panel: the trace spans the width.
+    plot.windowLength = samples;
+    std::vector<double> data = Noise(300, 1);
+    data.resize(static_cast<std::size_t>(samples));
+    plot.SetData(data);
+    QImage axesPicture = Surface();
+    {
+        QPainter axesPainter(&axesPicture);
+        QtDeviceContext axes(axesPainter);
+        plot.PrepareTick(axes, kWidth, kHeight);
+        plot.DrawAxesPicture(axes);
+    }
+    QImage image = Surface();
+    QPainter painter(&image);
+    QtDeviceContext dc(painter);
+    for (auto _ : state) {
+        if (plot.PrepareTick(dc, kWidth, kHeight)) state.SkipWithError("the axes changed");
+        painter.drawImage(0, 0, axesPicture);
+        plot.DrawDataOver(dc);
+    }
+}
+
+void BM_LinePlotTick(benchmark::State& state) {
+    LinePlotTick(state, kSamples);
+}
+BENCHMARK(BM_LinePlotTick)->Unit(benchmark::kMicrosecond);
+
+void BM_LinePlotTick1000(benchmark::State& state) {
+    LinePlotTick(state, 1000);
+}
+BENCHMARK(BM_LinePlotTick1000)->Unit(benchmark::kMicrosecond);
+
 // The same 30000 device points as one polyline, nothing else drawn.
 void BM_BarePolyline(benchmark::State& state) {
     LinePlot plot = NoisyLinePlot();
@@ -117,6 +153,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatio(reporter, "LinePlot::Draw of 30000 samples / bare drawPolyline of 30000 points",
                "BM_LinePlotDraw", "BM_BarePolyline", "<= 0.25");
+    PrintRatio(reporter, "Line plot tick of 30000 samples (kept axes + trace) / bare drawPolyline",
+               "BM_LinePlotTick", "BM_BarePolyline", "<= 0.25");
+    PrintRatio(reporter, "Line plot tick of 30000 samples / whole LinePlot::Draw", "BM_LinePlotTick",
+               "BM_LinePlotDraw", "none: 1 minus the axes' share");
+    PrintRatio(reporter, "Line plot tick of 30000 samples / of 1000 samples", "BM_LinePlotTick",
+               "BM_LinePlotTick1000", "<= 1.3");
     PrintRatio(reporter, "Histogram SetData + Draw, codes over +-500000 / over +-5", "BM_HistogramWideSpread",
                "BM_HistogramNarrowSpread", "<= 3");
     benchmark::Shutdown();

@@ -43,6 +43,24 @@ TEST_F(CollectionWorkerTest, AddsTheCodesInOrderAndNoneAfterAPause) {
     EXPECT_NE(owner.dataCapture, nullptr);
 }
 
+// A pause with commands in flight: the codes kept are the controller's in
+// order, and the replies still owed do not reach whoever uses the link next.
+TEST_F(CollectionWorkerTest, ReadAheadKeepsTheOrderAndAPauseLeavesTheLinkClean) {
+    SimulatedBench bench;
+    bench.Connect(owner);
+    owner.readAhead = 8;
+    StartRun();
+    ASSERT_TRUE(Eventually([&] { return owner.displayWindow.Count() >= 200; }));
+    owner.StopWorker(1ms, false);
+
+    const auto atStop = owner.displayWindow.CopySamples();
+    EXPECT_EQ(atStop, bench.ExpectedCodes(atStop.size()));
+    EXPECT_TRUE(owner.Errors().empty());
+    ASSERT_NE(owner.dataCapture, nullptr);
+    EXPECT_EQ(owner.dataCapture->Identify().first, L"TZ48010C-2");
+    EXPECT_LE(bench.driver->Stats(bench.serial).samplesServed, static_cast<std::int64_t>(atStop.size()) + 8);
+}
+
 TEST_F(CollectionWorkerTest, AStopThatOvertookTheStartLeavesTheHardwareAlone) {
     SimulatedBench bench;
     bench.Connect(owner);
@@ -109,6 +127,7 @@ struct FailureCase {
     WorkerError::Fault fault;
     std::string text;
     int samplesKept;
+    int readAhead = 1;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -122,6 +141,7 @@ TEST_P(CollectionWorkerFailure, ReportsOnceReleasesTheLinkAndKeepsTheSamples) {
     const auto& c = GetParam();
     SimulatedBench bench(SimulationConfig::Parse(c.simulate));
     bench.Connect(owner);
+    owner.readAhead = c.readAhead;
     StartRun();
     ASSERT_TRUE(Eventually([&] { return !owner.workerRunning; }));
 
@@ -142,11 +162,14 @@ const std::string kResetText = "There was an error reseting device at start of c
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CollectionWorkerFailure,
-    testing::Values(FailureCase{"UnplugMidRun", "fault=unplug:300", WorkerError::Fault::ReadData, kReadText,
-                                300},
-                    FailureCase{"GarbledReply", "fault=garbled", WorkerError::Fault::ReadData, kReadText, 0},
-                    FailureCase{"NoHello", "fault=hello:7", WorkerError::Fault::Reset, kResetText, 0},
-                    FailureCase{"ReopenFails", "fault=openfail:1", WorkerError::Fault::Reset, kResetText, 0}),
+    testing::Values(
+        FailureCase{"UnplugMidRun", "fault=unplug:300", WorkerError::Fault::ReadData, kReadText, 300},
+        FailureCase{"GarbledReply", "fault=garbled", WorkerError::Fault::ReadData, kReadText, 0},
+        FailureCase{"NoHello", "fault=hello:7", WorkerError::Fault::Reset, kResetText, 0},
+        FailureCase{"ReopenFails", "fault=openfail:1", WorkerError::Fault::Reset, kResetText, 0},
+        FailureCase{"UnplugMidBurst", "fault=unplug:301", WorkerError::Fault::ReadData, kReadText, 301, 8},
+        FailureCase{"ShortReplyAhead", "fault=short", WorkerError::Fault::ReadData, kReadText, 0, 8},
+        FailureCase{"LateReplyAhead", "fault=late", WorkerError::Fault::ReadData, kReadText, 0, 8}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CollectionWorkerTest, WithoutALinkReportsAResetFailure) {

@@ -239,6 +239,38 @@ TEST_F(DataCaptureExchange, SampleReadAsksForTheMissingBytesOnly) {
     EXPECT_THAT(driver->log, ElementsAre("write xRRRXZ", "read 7", "read 4"));
 }
 
+TEST_F(DataCaptureExchange, ReadAheadTopsUpAtHalfAndSendsNothingPastTheEnd) {
+    auto capture = Build("TZ48015C-1", "HX7002A");
+    capture->SetReadAhead(4);
+    driver->replies.assign(6, "7FF8\n");
+    for (int left = 6; left > 0; --left) EXPECT_EQ(capture->ReadSample(left), 4095);
+    EXPECT_THAT(driver->log, ElementsAre("write xRRXZxRRXZxRRXZxRRXZ", "read 5", "read 5", "write xRRXZxRRXZ",
+                                         "read 5", "read 5", "read 5", "read 5"));
+}
+
+TEST_F(DataCaptureExchange, ReadAheadOfOneIsTheOneCommandOneReplyExchange) {
+    auto capture = Build("TZ48018C-8", "HX7010A");
+    capture->SetReadAhead(1);
+    driver->replies = {"FFFFC0\n", "FFF", "FC0\n"};
+    EXPECT_EQ(capture->ReadSample(), -1);
+    EXPECT_EQ(capture->ReadSample(), -1);
+    capture->DiscardReadAhead();
+    EXPECT_THAT(driver->log, ElementsAre("write xRRRXZ", "read 7", "write xRRRXZ", "read 7", "read 4"));
+}
+
+TEST_F(DataCaptureExchange, DiscardReadsTheRepliesStillOwedOnce) {
+    auto capture = Build("TZ48015C-1", "HX7002A");
+    capture->SetReadAhead(8);
+    driver->replies = {"7FF8\n"};
+    capture->ReadSample();
+    capture->DiscardReadAhead();
+    capture->DiscardReadAhead();
+    std::string eightCommands;
+    for (int i = 0; i < 8; ++i) eightCommands += "xRRXZ";
+    EXPECT_THAT(driver->log, ElementsAre("write " + eightCommands, "read 5", "read 35"));
+    EXPECT_TRUE(capture->IsOpen());
+}
+
 }  // namespace
 
 }  // namespace tz4870

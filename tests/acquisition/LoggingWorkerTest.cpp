@@ -43,6 +43,53 @@ TEST_F(LoggingWorkerTest, ReadsThePointsInOrderSleepingThePeriodAfterEach) {
     EXPECT_TRUE(owner.Errors().empty());
 }
 
+TEST_F(LoggingWorkerTest, ReadAheadAtPeriodZeroLogsEveryPointOnceAndAsksForNoMore) {
+    owner.readAhead = 8;
+    EXPECT_EQ(LoggingWorker::Run(owner, 1001, 0), 0);
+
+    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(1001));
+    EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 1001);
+    EXPECT_TRUE(owner.Errors().empty());
+}
+
+// Samples taken ahead would be converted when their command arrived, not a
+// period apart: with a period every point is asked for after the pause.
+TEST(LoggingWorkerPacing, APeriodSendsEachCommandAfterItsPauseWhateverTheReadAhead) {
+    class PacingOwner : public WorkerTestOwner {
+      public:
+        explicit PacingOwner(const SimulatedBench& bench) : bench(bench) {}
+        void Sleep(std::chrono::milliseconds duration) override {
+            servedAtSleep.push_back(bench.driver->Stats(bench.serial).samplesServed);
+            WorkerTestOwner::Sleep(duration);
+        }
+        const SimulatedBench& bench;
+        std::vector<std::int64_t> servedAtSleep;
+    };
+    SimulatedBench bench;
+    PacingOwner owner(bench);
+    bench.Connect(owner);
+    owner.logWindow.SetCapacity(100);
+    owner.readAhead = 8;
+    owner.collecting = true;
+    owner.workerRunning = true;
+    LoggingWorker::Run(owner, 5, 20);
+
+    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(5));
+    EXPECT_EQ(owner.servedAtSleep, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(LoggingWorkerTest, CancelWithCommandsInFlightLeavesTheLinkClean) {
+    owner.logWindow.SetCapacity(4);
+    owner.readAhead = 8;
+    LoggingWorker::Start(owner, 1000, 0);
+    ASSERT_TRUE(Eventually([&] { return owner.logWindow.Count() == 4; }));
+
+    owner.StopWorker(10ms, true);
+    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(4));
+    ASSERT_NE(owner.dataCapture, nullptr);
+    EXPECT_EQ(owner.dataCapture->Identify().first, L"TZ48010C-2");
+}
+
 TEST_F(LoggingWorkerTest, ZeroPointsResetsTheControllerAndReadsNothing) {
     const int opensBefore = bench.driver->Stats(bench.serial).opens;
     LoggingWorker::Run(owner, 0, 100);

@@ -19,7 +19,7 @@ TEST(SimulationConfig, OneGivesTheDefaultBoard) {
 
 TEST(SimulationConfig, KeysSetTheirFields) {
     const SimulationConfig config = SimulationConfig::Parse(
-        "part=TZ48076C-1; volts=-1.25;noise=12.5;drift=3;mains=40;seed=77;"
+        "part=TZ48076C-1; volts=-1.25;noise=12.5;drift=3;mains=40;convert=250;seed=77;"
         "fault=split, unplug:20,hello:2,openfail:1,nolf;");
     EXPECT_EQ(config.part, "TZ48076C-1");
     EXPECT_EQ(config.BoardName(), "HX7026B");
@@ -27,6 +27,7 @@ TEST(SimulationConfig, KeysSetTheirFields) {
     EXPECT_DOUBLE_EQ(config.noiseMicrovolts, 12.5);
     EXPECT_DOUBLE_EQ(config.driftMicrovoltsPerSecond, 3);
     EXPECT_DOUBLE_EQ(config.mainsMicrovolts, 40);
+    EXPECT_DOUBLE_EQ(config.convertMicroseconds, 250);
     EXPECT_EQ(config.seed, 77u);
     EXPECT_TRUE(config.faults.splitReply);
     EXPECT_TRUE(config.faults.noLineFeed);
@@ -68,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"seed=1e3", "seed"}, BadCase{"part=", "part"}, BadCase{"part=TZ,48", "comma"},
                       BadCase{"board=HX 7", "board"}, BadCase{"part=TZ48010C-2TZ48010C-2", "part"},
                       BadCase{"fault=melt", "unknown fault 'melt'"}, BadCase{"fault=unplug", "unplug"},
-                      BadCase{"fault=unplug:x", "unplug"}, BadCase{"fault=split:3", "split"}));
+                      BadCase{"fault=unplug:x", "unplug"}, BadCase{"fault=split:3", "split"},
+                      BadCase{"convert=-1", "convert"}, BadCase{"convert=2e6", "convert"},
+                      BadCase{"convert=fast", "convert=fast"}));
 
 }  // namespace
 

@@ -150,6 +150,32 @@ TEST_F(VirtualControllerTest, UnplugAfterNSamplesStopsAnswering) {
     EXPECT_EQ(All(controller).size(), 5u);
 }
 
+// Replies served before the unplug are already on their way and arrive; the
+// controller is gone once the host has taken them.
+TEST_F(VirtualControllerTest, UnplugWithCommandsInFlightDeliversWhatWasServed) {
+    auto controller = Make("fault=unplug:2");
+    Send(controller, "xRRXZxRRXZxRRXZxRRXZ");
+    EXPECT_EQ(controller.SamplesServed(), 2);
+    EXPECT_FALSE(controller.Unplugged());
+    EXPECT_EQ(All(controller).size(), 10u);
+    EXPECT_TRUE(controller.Unplugged());
+}
+
+// One converter: commands sent together are answered one conversion apart,
+// and a command after a pause waits for no earlier one.
+TEST_F(VirtualControllerTest, ConversionsQueueBehindEachOther) {
+    auto controller = Make("convert=100");
+    Send(controller, "xRRXZxRRXZxRRXZ");
+    constexpr std::int64_t delay = VirtualController::kSampleDelayUs;
+    EXPECT_EQ(controller.ArrivalOf(5), 100 + delay);
+    EXPECT_EQ(controller.ArrivalOf(10), 200 + delay);
+    EXPECT_EQ(controller.ArrivalOf(15), 300 + delay);
+    All(controller);
+    now = 10'000;
+    Send(controller, "xRRXZ");
+    EXPECT_EQ(controller.ArrivalOf(5), now + 100 + delay);
+}
+
 TEST_F(VirtualControllerTest, SilentControllerAnswersNothing) {
     auto controller = Make("fault=nocontroller");
     Send(controller, "i\nI\nxRRXZ" + kBlock + "\x81");

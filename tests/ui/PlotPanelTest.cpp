@@ -4,10 +4,13 @@
 #include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QTest>
 
 #include "acquisition/Exceptions.h"
+#include "platform/draw/QtDeviceContext.h"
+#include "plot/LinePlot.h"
 #include "plot/Plot.h"
 #include "ui/PlotPanel.h"
 
@@ -17,13 +20,15 @@ namespace {
 
 // A plot whose area is fixed: 40 pixels of margin on the left, 30 below, so
 // that a panel of 440 x 230 has a plot area of 400 x 200 whose top is the
-// panel's top. It counts how often its data are drawn.
+// panel's top. It counts how often its axes and its data are drawn.
 class AreaPlot final : public Plot {
   public:
     int dataDraws = 0;
+    int axesDraws = 0;
 
     void SetData(const std::vector<double>&) override { dirty = true; }
     void DrawAxes(DeviceContext&, bool) override {
+        ++axesDraws;
         view.pixelLeft = 40;
         view.pixelWidth = lastWidth - 40;
         view.pixelHeight = lastHeight - 30;
@@ -250,6 +255,54 @@ TEST_F(PlotPanelTest, PictureIsRedrawnOnlyWhenDirtyOrResized) {
     panel.resize(500, 300);
     EXPECT_EQ(plot.dataDraws, atStart + 2);
     EXPECT_FALSE(plot.dirty);
+}
+
+TEST_F(PlotPanelTest, AxesAreRedrawnOnlyWhenTheyChange) {
+    const int atStart = plot.axesDraws;
+    for (int tick = 0; tick < 3; ++tick) {
+        plot.dirty = true;
+        panel.repaint();
+    }
+    EXPECT_EQ(plot.axesDraws, atStart);
+    EXPECT_GE(plot.dataDraws, 3);
+
+    panel.SetColors(Color(10, 20, 30), Color(), Color(), Color());
+    panel.repaint();
+    EXPECT_EQ(plot.axesDraws, atStart + 1);
+    plot.view.zoomX = 2;
+    plot.dirty = true;
+    panel.repaint();
+    EXPECT_EQ(plot.axesDraws, atStart + 2);
+    panel.resize(500, 300);
+    EXPECT_EQ(plot.axesDraws, atStart + 3);
+}
+
+// The data drawn over the kept axes picture give the picture a whole redraw
+// gives, tick after tick.
+TEST(PlotPanelPicture, TicksOverTheKeptAxesMatchAWholeDraw) {
+    LinePlot shown;
+    LinePlot reference;
+    PlotPanel panel(&shown);
+    panel.resize(440, 230);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.SetColors(Color(0, 0, 0), Color(128, 128, 128), Color(0, 255, 255), Color(0, 32, 96));
+    for (int tick = 0; tick < 4; ++tick) {
+        std::vector<double> samples;
+        for (int i = 0; i < 1000; ++i) samples.push_back((i * (37 + tick)) % 61 - 30);
+        shown.SetData(samples);
+        reference.SetData(samples);
+        panel.repaint();
+
+        QImage whole(440, 230, QImage::Format_RGB32);
+        {
+            QPainter painter(&whole);
+            QtDeviceContext dc(painter);
+            dc.FillSolidRect(DcRect{0, 0, 440, 230}, MakeColorRef(0, 0, 0));
+            reference.Draw(dc, 440, 230, false);
+        }
+        EXPECT_EQ(panel.grab().toImage().convertToFormat(QImage::Format_RGB32), whole) << "tick " << tick;
+    }
 }
 
 TEST_F(PlotPanelTest, ResizeKeepsZoomAndScalesPan) {

@@ -16,8 +16,19 @@ int Capture(std::vector<std::string> args, std::ostream& out, std::ostream& err)
     std::optional<std::string> device;
     if (!TakeDeviceOption("capture", args, device, err)) return kExitUsage;
     long long count = 1000;
+    int readAhead = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string value;
+        if (args[i] == "--read-ahead" && i + 1 < args.size()) {
+            const auto parsed = ParseWholeIn(args[++i], 1, DataCapture::kMaxReadAhead);
+            if (!parsed) {
+                err << "tz4870-cli capture: --read-ahead needs a whole number from 1 to "
+                    << DataCapture::kMaxReadAhead << ", not '" << args[i] << "'\n";
+                return kExitUsage;
+            }
+            readAhead = *parsed;
+            continue;
+        }
         if (args[i] == "-n" && i + 1 < args.size()) {
             value = args[++i];
         } else if (args[i].rfind("-n", 0) == 0 && args[i].size() > 2) {
@@ -39,7 +50,8 @@ int Capture(std::vector<std::string> args, std::ostream& out, std::ostream& err)
         DataCapture capture(driver);
         // A collection run always resynchronises before its first sample.
         capture.Reset();
-        for (long long i = 0; i < count; ++i) out << capture.ReadSample() << '\n';
+        capture.SetReadAhead(readAhead);
+        for (long long i = 0; i < count; ++i) out << capture.ReadSample(count - i) << '\n';
     } catch (const HardwareException& error) {
         out.flush();
         return ReportHardwareError(error, *driver, err);
@@ -51,11 +63,14 @@ int Capture(std::vector<std::string> args, std::ostream& out, std::ostream& err)
 const CliRegistration registration({
     "capture",
     "read samples and print their codes",
-    "usage: tz4870-cli capture [-n N] [--device SERIAL]\n\n"
+    "usage: tz4870-cli capture [-n N] [--read-ahead K] [--device SERIAL]\n\n"
     "Finds the controller, resets it as a collection run does, reads N samples\n"
     "(default 1000) and prints each decoded ADC code as a decimal integer on its\n"
-    "own line. --device SERIAL (default TZ4870_DEVICE) uses only the device\n"
-    "listed under that serial number.\n\n"
+    "own line.\n\n"
+    "  --read-ahead K   keep up to K sample commands on their way, 1 to 64\n"
+    "                   (default 1: one command, one reply; untested on hardware)\n"
+    "  --device SERIAL  use only the device listed under that serial number\n"
+    "                   (default TZ4870_DEVICE)\n\n"
     "Exit status: 0 done; 2 usage; 3 no controller; 4 no supported board;\n"
     "5 cannot open; 6 read failed; 7 reset failed.\n",
     Capture,

@@ -73,6 +73,7 @@ struct LogOptions {
     std::int32_t periodMs = 100;
     std::optional<double> refVoltage;
     bool force = false;
+    int readAhead = 1;
 };
 
 std::optional<std::int32_t> Bounded(const std::string& text, long long most) {
@@ -105,7 +106,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Lo
             continue;
         }
         if (name != "-o" && name != "--output" && name != "--points" && name != "--time" &&
-            name != "--period" && name != "--ref") {
+            name != "--period" && name != "--ref" && name != "--read-ahead") {
             return "unexpected argument '" + name + "'";
         }
         if (i + 1 == args.size()) return name + " needs a value";
@@ -125,6 +126,13 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Lo
             const auto period = Bounded(value, 1000);
             if (!period) return "--period needs milliseconds from 0 to 1000, not '" + value + "'";
             options.periodMs = *period;
+        } else if (name == "--read-ahead") {
+            const auto commands = ParseWholeIn(value, 1, DataCapture::kMaxReadAhead);
+            if (!commands) {
+                return "--read-ahead needs a whole number from 1 to " +
+                       std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value + "'";
+            }
+            options.readAhead = *commands;
         } else {
             char* end = nullptr;
             const double volts = std::strtod(value.c_str(), &end);
@@ -185,6 +193,7 @@ int Log(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
     CliOwner owner;
+    owner.readAhead = options.readAhead;
     try {
         owner.dataCapture = std::make_unique<DataCapture>(driver);
     } catch (const HardwareException& error) {
@@ -235,8 +244,8 @@ int Log(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
 const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
-    "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS] [--force]\n"
-    "                      [--device SERIAL]\n\n"
+    "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n"
+    "                      [--read-ahead K] [--device SERIAL] [--force]\n\n"
     "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
     "finds the controller, writes the data-file header to FILE announcing the\n"
     "points to log, reads one sample per period, appends them to FILE batch by\n"
@@ -249,6 +258,8 @@ const CliRegistration registration({
     "                     (default 100)\n"
     "  --ref VOLTS        reference voltage for the header, 0 to 10.5 (default\n"
     "                     the part's: 5.0 for part codes 12 to 14, else 4.096)\n"
+    "  --read-ahead K     with --period 0, keep up to K sample commands on their\n"
+    "                     way, 1 to 64 (default 1; untested on hardware)\n"
     "  -f, --force        overwrite FILE if it exists\n"
     "  --device SERIAL    log only from the device listed under SERIAL (default\n"
     "                     TZ4870_DEVICE), so that several runs log several boards\n\n"

@@ -58,7 +58,9 @@ void PtyServer::Serve(const volatile std::sig_atomic_t& stop) {
     while (stop == 0 && !controller.Unplugged()) {
         Flush();
         const std::int64_t now = clock.NowUs();
-        const std::int64_t next = controller.NextArrival(now);
+        // A reply that fell due since Flush took the ready ones must not wait
+        // for the next command or the one-second idle wake-up.
+        const std::int64_t next = controller.Available(now) > 0 ? now : controller.NextArrival(now);
         timespec timeout{1, 0};
         if (next >= 0) {
             const std::int64_t wait = std::max<std::int64_t>(next - now, 0);

@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "SIGINT or SIGTERM. Point the program at it with TZ4870_PORTS=<path>.\n\n"
     "CONFIGURATION is what TZ4870_SIMULATE takes: 1 (the default board) or\n"
     "key=value pairs separated by ';': part, board, volts, noise (uV rms),\n"
-    "drift (uV/s), mains (uV), seed, fault (comma-separated). See the README.\n";
+    "drift (uV/s), mains (uV), convert (us per conversion), seed, fault\n"
+    "(comma-separated). See the README.\n";
 
 }  // namespace
 
