@@ -50,7 +50,7 @@ DataFileCodeCount ReadDataFileCodes(std::istream& in, const std::filesystem::pat
 
     std::vector<std::int32_t> block;
     block.reserve(kBlock);
-    while (result.present < result.announced && ReadLine(in, line)) {
+    while (result.present < result.announced && ReadLine(in, line) && line != "END") {
         block.push_back(LeadingInteger(line));
         ++result.present;
         if (block.size() == kBlock) {

@@ -11,18 +11,16 @@ namespace tz4870 {
 // What reading a data file's codes found.
 struct DataFileCodeCount {
     std::int32_t announced = 0;  // the count on header line 5
-    // Of them, the lines the file holds; the rest (announced - present) read
-    // as 0 by the rules of Load Data and are not passed to the visitor.
+    // Of them, the codes the file holds (a log cut short holds fewer).
     std::int32_t present = 0;
-
-    std::int32_t Missing() const { return announced - present; }
 };
 
 // Every code of a data file by the count and end-of-file rules of Load Data
 // (datafiles/DataFileReader.h), without its 30000-sample window: the count
-// at the start of line 5 is the number of codes; each code line gives its
-// leading integer (0 for a line that does not start with one, END
-// included); nothing after the count-th line is read. The codes go to
+// at the start of line 5 is the most codes read; they end early at the end
+// of the file or a line END; each code line gives its leading integer (0 for
+// a line that does not start with one); nothing after the count-th line is
+// read. The codes go to
 // `visit` in blocks of a few thousand, so memory stays the same whatever
 // the length of the file.
 //

@@ -17,15 +17,6 @@ void NoiseAccumulator::Add(std::span<const std::int32_t> codes) {
     for (const std::int32_t code : codes) Add(code);
 }
 
-void NoiseAccumulator::AddRepeated(std::int32_t code, std::int64_t times) {
-    if (times <= 0) return;
-    count += times;
-    sum += static_cast<Int128>(code) * times;
-    squares += static_cast<Int128>(std::int64_t{code} * code) * times;
-    lowest = std::min(lowest, code);
-    highest = std::max(highest, code);
-}
-
 NoiseFigures NoiseAccumulator::Figures(std::int32_t resolutionBits) const {
     NoiseFigures figures;
     figures.count = count;

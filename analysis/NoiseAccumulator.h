@@ -16,9 +16,6 @@ class NoiseAccumulator {
   public:
     void Add(std::int32_t code);
     void Add(std::span<const std::int32_t> codes);
-    // `times` copies of one code: the zeros Load Data reads past the end of
-    // a short file cost nothing this way.
-    void AddRepeated(std::int32_t code, std::int64_t times);
 
     std::int64_t Count() const { return count; }
     NoiseFigures Figures(std::int32_t resolutionBits) const;

@@ -89,6 +89,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
 
     // Device presence.
     void ApplyDevice();
+    // The title, caption, reference and scale of the session's board.
+    void ShowBoard(double refVoltage);
     std::unique_ptr<DataCapture> PromptForController();
     void OnDeviceChange(DeviceEvent event);
     // The evaluation host's identification message (user message 1024).

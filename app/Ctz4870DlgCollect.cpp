@@ -241,8 +241,11 @@ void Ctz4870Dlg::Shutdown() {
     // A logging run cut short by closing keeps every sample already read, as
     // Cancel does (the file gets no END). No box here: a signal may be
     // closing an unattended window.
+    const bool logRunCut = session.CurrentLogRun().Active();
     try {
         session.Stop(std::chrono::milliseconds(10));
+        if (logRunCut)
+            std::fprintf(stderr, "tz4870: Logging cancelled: %s\n", session.CurrentLogRun().WrittenText().c_str());
     } catch (const DataFileError& error) {
         std::fprintf(stderr, "tz4870: %s\n", error.what());
     }

@@ -59,7 +59,8 @@ void Ctz4870Dlg::OnSaveData() {
     const DisplaySnapshot snapshot = session.Snapshot();
     const BoardInfo& board = session.Board();
     const DataFileHeader header =
-        DataFileHeader::ForSave(board.partName, board.resolutionBits, refVoltageEdit->Value(), snapshot.count);
+        DataFileHeader::ForSave(board.partName, board.resolutionBits, refVoltageEdit->Value(), board.spanFactor,
+                                snapshot.count);
     try {
         WriteDataFile(Files::NativePath(dataPath), header, snapshot.samples);
     } catch (const DataFileError& error) {
@@ -78,8 +79,9 @@ void Ctz4870Dlg::OnLoadData() {
     if (!chosen) return;
     dataPath = FromDialog(*chosen);
 
+    const std::filesystem::path path = Files::NativePath(dataPath);
     try {
-        LoadDataFile(Files::NativePath(dataPath), session.displayWindow);
+        LoadDataFile(path, session.displayWindow);
     } catch (const DataFileFormatError& error) {
         shell.ShowMessageBox(
             {Owner(), "Error reading data", error.what(), ShellButtons::Ok, ShellIcon::None});
@@ -88,6 +90,9 @@ void Ctz4870Dlg::OnLoadData() {
         ShowError("Error reading data", error.what());
         return;
     }
+    const Recording recording = Recording::FromHeader(path);
+    session.ShowRecording(recording.board);
+    ShowBoard(recording.refVoltage);
     UpdateStatus();
 }
 
@@ -96,7 +101,11 @@ void Ctz4870Dlg::OnDataLogging() {
     if (!logDlg->Run()) return;
     if (!logDlg->ConfirmOverwrite(Owner())) return;
 
-    if (session.workerRunning) {
+    if (session.logging && !session.workerRunning) {
+        // The run ended while the dialog was open: it ends as the timer would
+        // have ended it, with the rest of its samples, END and its message.
+        WriteLogBatch();
+    } else if (session.workerRunning) {
         // A new run replaces the one in progress, which keeps no end line.
         try {
             session.CancelLog(std::chrono::milliseconds(5));
@@ -141,7 +150,8 @@ void Ctz4870Dlg::WriteLogBatch() {
         SetCollectButton("Collect", "Start collecting");
         resetButton->setEnabled(true);
         ShowLogProgress(false);
-        ShowError("Data Logging", std::string(error.what()) + "\nLogging has stopped.");
+        ShowError("Data Logging", std::string(error.what()) + "\nLogging has stopped: " +
+                                      session.CurrentLogRun().WrittenText() + ".");
         return;
     }
     if (tick == LogRun::Tick::Empty) {
@@ -162,8 +172,12 @@ void Ctz4870Dlg::EndLogRun() {
     UpdateLogProgress();
     ShowLogProgress(false);
     UpdateStatus();
-    shell.ShowMessageBox(
-        {Owner(), "Finished", "Logging complete.", ShellButtons::Ok, ShellIcon::Information});
+    // A worker that failed has ended the file early; its box has said why.
+    const LogRun& run = session.CurrentLogRun();
+    const std::string text = run.PointsWritten() < run.PointsAnnounced()
+                                 ? "Logging ended early: " + run.WrittenText() + "."
+                                 : std::string("Logging complete.");
+    shell.ShowMessageBox({Owner(), "Finished", text, ShellButtons::Ok, ShellIcon::Information});
 }
 
 void Ctz4870Dlg::CancelLogRun() {
@@ -175,6 +189,8 @@ void Ctz4870Dlg::CancelLogRun() {
         return;
     }
     ShowLogProgress(false);
+    shell.ShowMessageBox({Owner(), "Data Logging", "Logging cancelled: " + session.CurrentLogRun().WrittenText() + ".",
+                          ShellButtons::Ok, ShellIcon::Information});
 }
 
 void Ctz4870Dlg::ShowLogProgress(bool visible) {

@@ -21,12 +21,16 @@ void Ctz4870Dlg::SetCaption(const std::wstring& caption) {
 }
 
 void Ctz4870Dlg::ApplyDevice() {
+    ShowBoard(session.Board().DefaultRefVoltage());
+}
+
+void Ctz4870Dlg::ShowBoard(double refVoltage) {
     const BoardInfo& board = session.Board();
     title->SetNameText(board.partName);
     SetCaption(board.partName);
     client->update();
+    refVoltageEdit->SetValue(refVoltage);
     UpdateScale();
-    refVoltageEdit->SetValue(board.DefaultRefVoltage());
 }
 
 void Ctz4870Dlg::PollForDevice() {

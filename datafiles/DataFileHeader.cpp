@@ -18,9 +18,8 @@ std::int32_t FullScale(std::int32_t resolutionBits) {
 }  // namespace
 
 DataFileHeader DataFileHeader::ForSave(const std::wstring& partName, std::int32_t resolutionBits,
-                                       double refVoltage, std::int32_t sampleCount) {
-    return {ToFileText(partName), resolutionBits, refVoltage, refVoltage / FullScale(resolutionBits),
-            sampleCount};
+                                       double refVoltage, double spanFactor, std::int32_t sampleCount) {
+    return ForLog(partName, resolutionBits, refVoltage, spanFactor, sampleCount);
 }
 
 DataFileHeader DataFileHeader::ForLog(const std::wstring& partName, std::int32_t resolutionBits,

@@ -14,9 +14,10 @@ struct DataFileHeader {
     double codeSize = 0.001;  // volts per code
     std::int32_t count = 0;   // sample lines announced
 
-    // Save Data: the code size leaves the input span out.
+    // Save Data: the code size includes the span factor, as a log's does, so
+    // that a script reading either header computes the same volts.
     static DataFileHeader ForSave(const std::wstring& partName, std::int32_t resolutionBits,
-                                  double refVoltage, std::int32_t sampleCount);
+                                  double refVoltage, double spanFactor, std::int32_t sampleCount);
     // A logging run: the code size includes the link's span factor, and the
     // count is the number of points the run is set to record.
     static DataFileHeader ForLog(const std::wstring& partName, std::int32_t resolutionBits, double refVoltage,

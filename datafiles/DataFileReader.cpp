@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
@@ -68,26 +69,32 @@ bool HasFormatMark(std::string_view firstLine) {
     return false;
 }
 
-std::int32_t LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window) {
+LoadedCounts LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window) {
     std::string line;
     ReadLine(in, line);
     if (!HasFormatMark(line)) throw DataFileFormatError(path);
     for (int skipped = 0; skipped < 3; ++skipped) ReadLine(in, line);
-    const std::int32_t count = ReadLine(in, line) ? LeadingInteger(line) : 0;
+    LoadedCounts counts;
+    counts.announced = ReadLine(in, line) ? LeadingInteger(line) : 0;
 
-    window.SetCapacity(std::min(kMostSamples, std::max(window.Capacity(), count)));
-    std::int32_t added = 0;
-    for (; added < count && ReadLine(in, line); ++added) window.AddSample(LeadingInteger(line));
-    // Past the end of the file every remaining line reads as 0. Only the last
-    // `capacity` of them can still be in the window, and the statistics
-    // depend on nothing else, so adding just those gives the same result as
-    // adding all (a count near 2^31 would otherwise take minutes).
-    const std::int64_t zeros = std::min<std::int64_t>(count - added, window.Capacity());
-    for (std::int64_t i = 0; i < zeros; ++i) window.AddSample(0);
-    return count;
+    // Only the last 30000 codes can reach the window, whatever the file's
+    // length, so no more are held while the capacity is not yet known.
+    std::vector<double> last;
+    for (; counts.read < counts.announced && ReadLine(in, line) && line != "END"; ++counts.read) {
+        const double code = LeadingInteger(line);
+        if (last.size() < static_cast<std::size_t>(kMostSamples))
+            last.push_back(code);
+        else
+            last[static_cast<std::size_t>(counts.read % kMostSamples)] = code;
+    }
+    window.SetCapacity(std::min(kMostSamples, std::max(window.Capacity(), counts.read)));
+    const std::int32_t kept = std::min(counts.read, window.Capacity());
+    for (std::int32_t i = counts.read - kept; i < counts.read; ++i)
+        window.AddSample(last[static_cast<std::size_t>(i % kMostSamples)]);
+    return counts;
 }
 
-std::int32_t LoadDataFile(const std::filesystem::path& path, SampleWindow& window) {
+LoadedCounts LoadDataFile(const std::filesystem::path& path, SampleWindow& window) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) throw DataFileError::FromErrno("open", path, EISDIR);
     errno = 0;

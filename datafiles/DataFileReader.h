@@ -11,19 +11,24 @@ namespace tz4870 {
 
 // Load Data: the rules by which a data file's codes replace a window's
 // contents. Only the format mark on line 1 and the count at the start of line
-// 5 are read from the header. The window's capacity becomes the smaller of
-// 30000 and the larger of its capacity and the count; then count lines are
-// added, a line that does not start with a number (the END line included) or
-// is missing altogether adding 0. Nothing after the count-th code is read.
+// 5 are read from the header. Then at most count lines are read, up to the
+// end of the file or a line END: a file cut short (a log that was cancelled)
+// gives only the codes it holds, while a line that is there but does not
+// start with a number reads as 0. The window's capacity becomes the smaller
+// of 30000 and the larger of its capacity and the codes read, which then
+// fill it. Nothing after the count-th code is read.
+struct LoadedCounts {
+    std::int32_t announced = 0;  // the count on line 5
+    std::int32_t read = 0;       // the codes the file held of them
+};
 
 // Throws DataFileError when the file cannot be opened, and
 // DataFileFormatError (leaving the window as it was) when the mark is wrong.
-// Returns the count announced by the file.
-std::int32_t LoadDataFile(const std::filesystem::path& path, SampleWindow& window);
+LoadedCounts LoadDataFile(const std::filesystem::path& path, SampleWindow& window);
 
 // The same from a stream of the file's bytes; `path` only names the file in
 // errors.
-std::int32_t LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window);
+LoadedCounts LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window);
 
 // The decimal integer at the start of `text`, after any leading white space:
 // an optional sign and digits, 0 when there are none, clamped to 32 bits.

@@ -9,6 +9,9 @@ namespace tz4870 {
 // derived from the point count, and turns a chosen time back into points,
 // both with truncating integer division.
 struct LogDuration {
+    // The most points one run logs, whether given as points or as a time.
+    static constexpr std::int32_t kMostPoints = 5000000;
+
     std::int32_t hours = 0;
     std::int32_t minutes = 0;
     std::int32_t seconds = 0;

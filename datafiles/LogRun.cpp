@@ -20,6 +20,7 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
 
     path = logPath;
     written = 0;
+    announced = header.count;
     active = true;
     owner.logging = true;
     owner.collecting = true;
@@ -76,6 +77,10 @@ void LogRun::Cancel(std::chrono::milliseconds poll) {
     if (!active) return;
     active = false;
     WriteQueued(false);
+}
+
+std::string LogRun::WrittenText() const {
+    return std::to_string(written) + " of " + std::to_string(announced) + " points written to " + path.string();
 }
 
 }  // namespace tz4870

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "acquisition/CaptureOwner.h"
 #include "datafiles/DataFileHeader.h"
@@ -56,6 +57,10 @@ class LogRun {
     bool Active() const { return active; }
     const std::filesystem::path& Path() const { return path; }
     std::int64_t PointsWritten() const { return written; }
+    std::int32_t PointsAnnounced() const { return announced; }
+    // "270 of 5000 points written to /path/run.adc": what a run that ended
+    // early, or was cut short, left in its file.
+    std::string WrittenText() const;
 
   private:
     bool WriteQueued(bool end);
@@ -64,6 +69,7 @@ class LogRun {
     std::filesystem::path path;
     bool active = false;
     std::int64_t written = 0;
+    std::int32_t announced = 0;
 };
 
 }  // namespace tz4870

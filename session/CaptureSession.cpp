@@ -7,6 +7,8 @@
 #include "acquisition/CollectionWorker.h"
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
+#include "acquisition/PartCoding.h"
+#include "datafiles/DataFileHints.h"
 #include "platform/usb/PollingUsbDriver.h"
 
 namespace tz4870 {
@@ -40,6 +42,18 @@ std::unique_ptr<DataCapture> CaptureSession::NewLink(bool fullSearch) {
         driver->EndSearch(false);
         throw;
     }
+}
+
+Recording Recording::FromHeader(const std::filesystem::path& path) {
+    const DataFileHints hints = DataFileHints::Read(path);
+    const auto coding = PartCoding::For(hints.partName, L"");
+    Recording recording;
+    if (!hints.partName.empty()) recording.board.partName = hints.partName;
+    recording.board.partCode = coding ? coding->partCode : recording.board.partCode;
+    recording.board.resolutionBits = hints.bits.value_or(coding ? coding->resolutionBits : 12);
+    recording.board.spanFactor = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
+    recording.refVoltage = hints.refVoltage.value_or(4.096);
+    return recording;
 }
 
 void CaptureSession::OpenLink(bool fullSearch) {

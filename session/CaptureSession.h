@@ -39,6 +39,16 @@ struct BoardInfo {
     double DefaultRefVoltage() const { return partCode >= 12 && partCode <= 14 ? 5.0 : 4.096; }
 };
 
+// The converter a data file was recorded from, as its header tells: what the
+// header leaves out comes from the part name, else a 12-bit part with a span
+// of 1 at 4.096 V.
+struct Recording {
+    BoardInfo board;
+    double refVoltage = 4.096;
+
+    static Recording FromHeader(const std::filesystem::path& path);
+};
+
 // What the display takes from the samples on each tick, read together under
 // the capture mutex so that they agree with each other.
 struct DisplaySnapshot {
@@ -75,6 +85,9 @@ class CaptureSession : public CaptureOwner {
     void Adopt(std::unique_ptr<DataCapture> link);
     bool HasLink() const { return dataCapture != nullptr; }
     const BoardInfo& Board() const { return board; }
+    // Loaded data is shown as it was recorded: the board becomes the file's
+    // until the next link is taken up.
+    void ShowRecording(const BoardInfo& recorded) { board = recorded; }
 
     // Before a run: keeps the link only while it still reaches the board the
     // session knows (the board may have been exchanged since it was opened).

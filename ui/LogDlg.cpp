@@ -14,7 +14,7 @@
 #include "datafiles/LogDuration.h"
 #include "datafiles/NextFreeName.h"
 #include "platform/files/Files.h"
-#include "platform/shell/QtShell.h"
+#include "platform/shell/Shell.h"
 
 namespace tz4870 {
 
@@ -139,7 +139,7 @@ void LogDlg::OnTimeMode() {
 
 void LogDlg::OnBrowse() {
     FileDialogRequest request;
-    request.owner = QtShell::OwnerOf(this);
+    request.owner = ShellOwner{static_cast<QWidget*>(this)};
     request.defaultExtension = "adc";
     request.filter = "ADC Files (*.adc)|*.adc|All Files (*.*)|*.*||";
     const std::filesystem::path current = Files::NativePath(logPath);
@@ -162,7 +162,7 @@ void LogDlg::OnStartLogging() {
         // With no time between samples, a time says nothing about how many
         // to take; the settings stay as they were until the user decides.
         MessageBoxRequest box;
-        box.owner = QtShell::OwnerOf(this);
+        box.owner = ShellOwner{static_cast<QWidget*>(this)};
         box.title = "Data Logging";
         box.text =
             "A sample period of 0 ms logs as fast as the controller answers, so a logging time gives no "
@@ -170,6 +170,20 @@ void LogDlg::OnStartLogging() {
         box.icon = ShellIcon::Warning;
         shell.ShowMessageBox(box);
         periodEdit->setFocus();
+        return;
+    }
+    if (timeMode && *timedPoints > LogDuration::kMostPoints) {
+        // Anything longer would be cut short when the count comes back from
+        // the preferences, so the dialog says so now.
+        MessageBoxRequest box;
+        box.owner = ShellOwner{static_cast<QWidget*>(this)};
+        box.title = "Data Logging";
+        box.text = "This logging time gives " + std::to_string(*timedPoints) + " points at the sample period; at "
+                   "most " + std::to_string(LogDuration::kMostPoints) + " points can be logged.\nPlease enter a "
+                   "shorter time or a longer sample period.";
+        box.icon = ShellIcon::Warning;
+        shell.ShowMessageBox(box);
+        hoursEdit->setFocus();
         return;
     }
     hours = duration.hours;

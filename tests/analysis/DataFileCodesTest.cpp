@@ -46,10 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"Complete", kHeader + "3,1,    ,X\r\n2047\r\n2049\r\n-5\r\nEND\r\n", {2047, 2049, -5}, 3},
         // Lines after the count-th are never read, END or not.
         FileCase{"CountShort", kHeader + "2,1,    ,X\r\n1\r\n2\r\n3\r\nEND\r\n", {1, 2}, 2},
-        // Announced but absent: counted as missing, not visited.
+        // Announced but absent: a log cut short holds only what it read.
         FileCase{"Cancelled", kHeader + "5,1,    ,X\r\n7\r\n8\r\n", {7, 8}, 5},
-        // Within the count, END and text read as 0; LF alone ends a line too.
-        FileCase{"EndWithinCount", kHeader + "4,1,    ,X\n10\nEND\nx9\n  +12 \n", {10, 0, 0, 12}, 4},
+        // Within the count, text reads as 0, END ends the codes; LF alone ends a line too.
+        FileCase{"TextWithinCount", kHeader + "4,1,    ,X\nx9\n10\n  +12 \n", {0, 10, 12}, 4},
+        FileCase{"EndWithinCount", kHeader + "4,1,    ,X\n10\nEND\nx9\n  +12 \n", {10}, 4},
         FileCase{"NoCount", kHeader + "X\r\n1\r\n", {}, 0},
         FileCase{"NegativeCount", kHeader + "-3\r\n1\r\n", {}, 0},
         FileCase{"HeaderOnly", "TZ48010C-2,101\r\n", {}, 0}),

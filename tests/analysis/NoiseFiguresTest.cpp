@@ -106,21 +106,19 @@ TEST(NoiseFigures, AgreeWithANaiveComputation) {
     EXPECT_EQ(fractional.peakToPeak, figures.peakToPeak);
 }
 
-TEST(NoiseAccumulator, GivesTheSameFiguresInBlocksOneByOneAndRepeated) {
+TEST(NoiseAccumulator, GivesTheSameFiguresInBlocksAndOneByOne) {
     const auto codes = WhiteNoiseCodes(10000, 2.0, 100.0, 3);
     NoiseAccumulator whole;
     whole.Add(codes);
-    whole.AddRepeated(0, 500);
     NoiseAccumulator single;
     for (const std::int32_t code : codes) single.Add(code);
-    for (int i = 0; i < 500; ++i) single.Add(0);
 
     const NoiseFigures a = whole.Figures(12);
     const NoiseFigures b = single.Figures(12);
-    EXPECT_EQ(a.count, 10500);
+    EXPECT_EQ(a.count, 10000);
     EXPECT_EQ(a.mean, b.mean);
     EXPECT_EQ(a.std, b.std);
-    EXPECT_EQ(a.min, 0.0);
+    EXPECT_EQ(a.min, b.min);
     EXPECT_EQ(a.max, b.max);
 }
 

@@ -1,6 +1,9 @@
 #include "app/MainMenu.h"
 #include "ui/COptionsDlg.h"
+#include "datafiles/DataFileHeader.h"
+#include "platform/shell/ScriptedShell.h"
 #include "prefs/Preferences.h"
+#include "tests/report/PdfText.h"
 #include "tests/app/CommandsFixture.h"
 
 namespace tz4870 {
@@ -129,6 +132,31 @@ TEST_F(DataCommandsTest, LoadRefusesAFileWithoutTheFormatMarkAndKeepsTheDisplay)
     }
 }
 
+// Without a board, a 16-bit file recorded at 1.25 V with a span of 5 shows
+// its own part, reference and volts, and prints its own samples.
+TEST_F(DataCommandsTest, LoadedDataIsShownAndPrintedAsRecorded) {
+    Open();
+    std::string text = DataFileHeader::ForLog(L"TZ48016C-6", 16, 1.25, 5.0, 2000).Format();
+    for (int i = 0; i < 2000; ++i) text += std::to_string(4000 + i % 2) + "\r\n";
+    TempFolder::Write(folder / "recorded.adc", text + "END\r\n");
+    shell.QueueOpenPath((folder / "recorded.adc").string());
+    dialog->OnCommand(kLoadData);
+
+    EXPECT_EQ(dialog->PartName(), L"TZ48016C-6");
+    EXPECT_DOUBLE_EQ(dialog->DisplayScale(), 1.25 / 65536 * 5);
+    EXPECT_EQ(StatusText(), L"DC: 4001 (0.381565 Volts), RMS Noise 0.5");
+
+    const auto pdf = folder / "page.pdf";
+    shell.QueuePrint(ScriptedShell::PdfPrinter(pdf.string(), false));
+    dialog->OnCommand(kPrint);
+    const std::vector<std::string> lines = PdfLines(pdf);
+    EXPECT_TRUE(Contains(lines, "TZ48016C-6"));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("# Samples: 2000, # RMS Samples: 64", 0) == 0;
+    })) << "the page counts the loaded samples";
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
 TEST_F(DataCommandsTest, LoadSizesTheDisplayForTheFileUpToItsLimit) {
     Open();
     const struct {
@@ -137,8 +165,8 @@ TEST_F(DataCommandsTest, LoadSizesTheDisplayForTheFileUpToItsLimit) {
         int capacity;
         int shown;
     } cases[] = {
-        // Lines missing at the end, the END line among them, count as 0.
-        {5, 3, 1000, 5},
+        // A file cut short (a cancelled log) shows only the codes it holds.
+        {5, 3, 1000, 3},
         {20000, 20000, 20000, 20000},
         {50000, 50000, 30000, 30000},
     };
@@ -152,7 +180,7 @@ TEST_F(DataCommandsTest, LoadSizesTheDisplayForTheFileUpToItsLimit) {
         EXPECT_EQ(dialog->Session().displayWindow.Capacity(), c.capacity);
         const std::vector<double> shown = Displayed();
         ASSERT_EQ(static_cast<int>(shown.size()), c.shown);
-        EXPECT_EQ(shown.back(), c.written == c.announced ? (c.written - 1) % 100 - 17 : 0);
+        EXPECT_EQ(shown.back(), (c.written - 1) % 100 - 17);
     }
     EXPECT_EQ(dialog->OptionsDialog().sampleCount, 1000) << "the Options sample count stays";
 }

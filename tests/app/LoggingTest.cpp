@@ -1,6 +1,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <chrono>
+#include <thread>
 
 #include "app/MainMenu.h"
 #include "ui/LongEdit.h"
@@ -68,8 +70,8 @@ class LoggingTest : public CommandsFixture {
                                         std::int32_t* announced = nullptr) {
         SampleWindow window;
         window.SetCapacity(30000);
-        const std::int32_t count = LoadDataFile(path, window);
-        if (announced != nullptr) *announced = count;
+        const LoadedCounts counts = LoadDataFile(path, window);
+        if (announced != nullptr) *announced = counts.announced;
         return window.CopySamples();
     }
 };
@@ -160,7 +162,35 @@ TEST_F(LoggingTest, CancelKeepsWhatWasWrittenWithoutEnd) {
     EXPECT_EQ(static_cast<std::int64_t>(lines.size()) - 5, dialog->CurrentLogRun().PointsWritten());
     Pump();
     EXPECT_EQ(Lines(path).size(), lines.size()) << "nothing is written after Cancel";
-    EXPECT_TRUE(shell.Boxes().empty());
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"Data Logging"});
+    EXPECT_EQ(shell.Boxes()[0].request.text, "Logging cancelled: " + std::to_string(lines.size() - 5) +
+                                                 " of 1000000 points written to " + path.string() + ".");
+}
+
+// The run ends while the dialog is open, and the dialog starts the next:
+// the first file still gets every sample, END and its message.
+TEST_F(LoggingTest, ARunThatEndsWhileTheDialogIsOpenLosesNothing) {
+    AddBoard();
+    Open();
+    const auto first = folder / "first.adc";
+    const auto second = folder / "second.adc";
+    QueueLogDialog({.points = 300, .period = 0, .path = first});
+    dialog->OnCommand(kDataLogging);
+    shell.QueueDialog([this] {
+        // Until the worker has read the last point, with the timer stopped.
+        while (dialog->Session().workerRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return DialogResult::Cancel;
+    });
+    QueueLogDialog({.points = 10, .period = 0, .path = second});
+    dialog->OnCommand(kDataLogging);
+    dialog->OnCommand(kDataLogging);
+    ASSERT_TRUE(WaitUntil([&] { return BoxTitles().size() == 2u; }));
+
+    const std::vector<std::string> lines = Lines(first);
+    ASSERT_EQ(lines.size(), 5u + 300u + 1u);
+    EXPECT_EQ(lines.back(), "END");
+    EXPECT_EQ(shell.Boxes()[0].request.text, "Logging complete.");
+    EXPECT_EQ(Lines(second).back(), "END");
 }
 
 TEST_F(LoggingTest, ClosingTheWindowWritesEverySampleAlreadyRead) {
@@ -236,6 +266,8 @@ TEST_F(LoggingTest, AWorkerFailureEndsTheFileAndReportsBoth) {
     EXPECT_EQ(titles[0], "Collection Error");
     const std::vector<std::string> lines = Lines(path);
     EXPECT_EQ(lines.back(), "END");
+    EXPECT_EQ(shell.Boxes()[1].request.text, "Logging ended early: " + std::to_string(lines.size() - 6) +
+                                                 " of 500 points written to " + path.string() + ".");
     EXPECT_LE(lines.size(), 5u + 60u + 1u);
     EXPECT_EQ(CollectButton()->text(), "Collect");
 }

@@ -41,7 +41,9 @@ TEST_P(DataFileLoad, ReplacesTheWindowByTheRules) {
     SampleWindow window;
     window.AddSample(555);
     std::istringstream in(c.bytes);
-    EXPECT_EQ(LoadDataFile(in, "case.adc", window), c.count);
+    const LoadedCounts counts = LoadDataFile(in, "case.adc", window);
+    EXPECT_EQ(counts.announced, c.count);
+    EXPECT_EQ(counts.read, static_cast<std::int32_t>(c.samples.size()));
     EXPECT_EQ(window.CopySamples(), c.samples);
     EXPECT_EQ(window.Capacity(), 1000);
 }
@@ -50,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DataFileLoad,
     testing::Values(
         LoadCase{"Saved", File("3", {"2047", "2049", "-17", "END"}), 3, {2047, 2049, -17}},
-        LoadCase{"CountBeyondLinesFillsZerosEndIncluded", File("5", {"7", "8", "END"}), 5, {7, 8, 0, 0, 0}},
+        LoadCase{"EndBeforeTheCountEndsTheCodes", File("5", {"7", "8", "END"}), 5, {7, 8}},
+        LoadCase{"AFileCutShortGivesOnlyItsCodes", File("5000", {"7", "8", "9"}), 5000, {7, 8, 9}},
+        LoadCase{"ACutLastLineIsStillALine", File("4", {"7", "8"}) + "2", 4, {7, 8, 2}},
         LoadCase{"NothingAfterTheCount", File("2", {"1", "2", "3", "END"}), 2, {1, 2}},
         LoadCase{"NotNumbersReadAsZero", File("4", {"x12", "  12abc", "+5", "-"}), 4, {0, 12, 5, 0}},
         LoadCase{"LineFeedsAlone", "P,101\nADC\nChanID\n0\n2,1,    ,X\n4\n5\nEND\n", 2, {4, 5}},
@@ -106,7 +110,7 @@ struct CapacityCase {
     std::int32_t after;
 };
 
-TEST(DataFileLoad, CapacityGrowsToTheCountUpToThirtyThousand) {
+TEST(DataFileLoad, CapacityGrowsToTheCodesReadUpToThirtyThousand) {
     const CapacityCase cases[] = {
         {1000, 20000, 20000}, {1000, 50000, 30000}, {5000, 10, 5000}, {30000, 3, 30000}};
     for (const auto& c : cases) {
@@ -125,24 +129,39 @@ TEST(DataFileLoad, CapacityGrowsToTheCountUpToThirtyThousand) {
 }
 
 // A count near 2^31 with a short file must not spin through billions of
-// zeros, yet leave what adding them all would: a window full of zeros.
-TEST(DataFileLoad, AHugeCountOnAShortFileEndsWithAWindowOfZeros) {
+// missing lines, nor count them as samples.
+TEST(DataFileLoad, AHugeCountOnAShortFileGivesOnlyItsCodes) {
     std::istringstream in(File("2147483647", {"12", "13"}));
     SampleWindow window;
-    EXPECT_EQ(LoadDataFile(in, "x.adc", window), 2147483647);
-    EXPECT_EQ(window.Capacity(), 30000);
-    EXPECT_EQ(window.CopySamples(), std::vector<double>(30000, 0.0));
-    EXPECT_EQ(window.Mean(), 0.0);
-    EXPECT_EQ(window.RmsNoise(), 0.0);
+    const LoadedCounts counts = LoadDataFile(in, "x.adc", window);
+    EXPECT_EQ(counts.announced, 2147483647);
+    EXPECT_EQ(counts.read, 2);
+    EXPECT_EQ(window.Capacity(), 1000);
+    EXPECT_EQ(window.CopySamples(), (std::vector<double>{12, 13}));
+    EXPECT_EQ(window.Mean(), 12.5);
+}
+
+// A file longer than the largest window keeps its last 30000 codes in order.
+TEST(DataFileLoad, ALongFileKeepsItsLastCodes) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 70001; ++i) lines.push_back(std::to_string(i));
+    lines.push_back("END");
+    std::istringstream in(File("70001", lines));
+    SampleWindow window;
+    EXPECT_EQ(LoadDataFile(in, "x.adc", window).read, 70001);
+    const auto samples = window.CopySamples();
+    ASSERT_EQ(samples.size(), 30000u);
+    EXPECT_EQ(samples.front(), 40001);
+    EXPECT_EQ(samples.back(), 70000);
 }
 
 TEST(DataFileLoad, ReadsBackWhatSaveWrote) {
     TempFolder folder;
     const auto file = folder / "round.adc";
     const std::vector<double> codes = {-131072, 131071, -1, 0, 77};
-    WriteDataFile(file, DataFileHeader::ForSave(L"TZ48018C-8", 18, 4.096, 5), codes);
+    WriteDataFile(file, DataFileHeader::ForSave(L"TZ48018C-8", 18, 4.096, 5.0, 5), codes);
     SampleWindow window;
-    EXPECT_EQ(LoadDataFile(file, window), 5);
+    EXPECT_EQ(LoadDataFile(file, window).announced, 5);
     EXPECT_EQ(window.CopySamples(), codes);
 }
 

@@ -28,12 +28,12 @@ TEST_P(DataFileHeaderFormat, IsTheTemplateByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, DataFileHeaderFormat,
-    testing::Values(HeaderCase{"SaveTwelveBits", DataFileHeader::ForSave(L"TZ48010C-2", 12, 4.096, 3),
+    testing::Values(HeaderCase{"SaveTwelveBits", DataFileHeader::ForSave(L"TZ48010C-2", 12, 4.096, 1.0, 3),
                                "TZ48010C-2,101\r\nADC,4096,4.096,0.001,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
                                "0,4.096,0.001,0.0,Volts\r\n3,1,    ,X\r\n"},
-                    HeaderCase{"SaveLeavesSpanOut", DataFileHeader::ForSave(L"TZ48016C-6", 16, 4.096, 0),
-                               "TZ48016C-6,101\r\nADC,65536,4.096,6.25e-05,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
-                               "0,4.096,6.25e-05,0.0,Volts\r\n0,1,    ,X\r\n"},
+                    HeaderCase{"SaveIncludesTheSpan", DataFileHeader::ForSave(L"TZ48016C-6", 16, 4.096, 5.0, 0),
+                               "TZ48016C-6,101\r\nADC,65536,4.096,0.0003125,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
+                               "0,4.096,0.0003125,0.0,Volts\r\n0,1,    ,X\r\n"},
                     HeaderCase{"LogSpanOne", DataFileHeader::ForLog(L"TZ48010C-2", 12, 4.096, 1.0, 100),
                                "TZ48010C-2,101\r\nADC,4096,4.096,0.001,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
                                "0,4.096,0.001,0.0,Volts\r\n100,1,    ,X\r\n"},
@@ -44,14 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
                                DataFileHeader::ForLog(L"TZ48076C-1", 20, 5.0, 4.0, 5000000),
                                "TZ48076C-1,101\r\nADC,1048576,5,1.90735e-05,0.0\r\nChanID,0,0,CH0,0-5\r\n"
                                "0,5,1.90735e-05,0.0,Volts\r\n5000000,1,    ,X\r\n"},
-                    HeaderCase{"NoDeviceYet", DataFileHeader::ForSave(L"NoDevice", 12, 4.096, 0),
+                    HeaderCase{"NoDeviceYet", DataFileHeader::ForSave(L"NoDevice", 12, 4.096, 1.0, 0),
                                "NoDevice,101\r\nADC,4096,4.096,0.001,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
                                "0,4.096,0.001,0.0,Volts\r\n0,1,    ,X\r\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(DataFileHeader, KeepsALongPartNameWhole) {
     const std::wstring name(300, L'Q');
-    const std::string text = DataFileHeader::ForSave(name, 12, 4.096, 0).Format();
+    const std::string text = DataFileHeader::ForSave(name, 12, 4.096, 1.0, 0).Format();
     EXPECT_EQ(text.substr(0, 305), std::string(300, 'Q') + ",101\r");
     EXPECT_TRUE(text.ends_with("\r\n0,1,    ,X\r\n"));
 }
@@ -59,9 +59,9 @@ TEST(DataFileHeader, KeepsALongPartNameWhole) {
 TEST(DataFileWriter, SaveWritesTheCountedCodesWithoutFractionsThenEnd) {
     TempFolder folder;
     const auto file = folder / "save.adc";
-    WriteDataFile(file, DataFileHeader::ForSave(L"TZ48010C-2", 12, 4.096, 4),
+    WriteDataFile(file, DataFileHeader::ForSave(L"TZ48010C-2", 12, 4.096, 1.0, 4),
                   {2047, -17, 2048.9, -2.5, 9999});
-    EXPECT_EQ(TempFolder::Read(file), DataFileHeader::ForSave(L"TZ48010C-2", 12, 4.096, 4).Format() +
+    EXPECT_EQ(TempFolder::Read(file), DataFileHeader::ForSave(L"TZ48010C-2", 12, 4.096, 1.0, 4).Format() +
                                           "2047\r\n-17\r\n2048\r\n-2\r\nEND\r\n");
 }
 
@@ -69,8 +69,8 @@ TEST(DataFileWriter, AnEmptyWindowGivesHeaderAndEnd) {
     TempFolder folder;
     const auto file = folder / "empty.adc";
     TempFolder::Write(file, "older and longer contents that must go");
-    WriteDataFile(file, DataFileHeader::ForSave(L"P", 12, 4.096, 0), {});
-    EXPECT_EQ(TempFolder::Read(file), DataFileHeader::ForSave(L"P", 12, 4.096, 0).Format() + "END\r\n");
+    WriteDataFile(file, DataFileHeader::ForSave(L"P", 12, 4.096, 1.0, 0), {});
+    EXPECT_EQ(TempFolder::Read(file), DataFileHeader::ForSave(L"P", 12, 4.096, 1.0, 0).Format() + "END\r\n");
 }
 
 TEST(DataFileWriter, LogFileIsCreatedThenAppendedBatchByBatch) {
@@ -87,7 +87,7 @@ TEST(DataFileWriter, LogFileIsCreatedThenAppendedBatchByBatch) {
 // A file that cannot be written is an error naming the file and the reason.
 TEST(DataFileWriter, FailuresNameTheFileAndTheReason) {
     TempFolder folder;
-    const auto header = DataFileHeader::ForSave(L"P", 12, 4.096, 0);
+    const auto header = DataFileHeader::ForSave(L"P", 12, 4.096, 1.0, 0);
     const auto missing = folder / "no-such-folder" / "x.adc";
     const auto expectError = [](const std::function<void()>& write, const std::filesystem::path& file,
                                 const std::string& reason) {

@@ -88,16 +88,16 @@ TEST_F(AnalyzeCommand, GivesConstantCodesNoSpreadAndTheFullResolution) {
     EXPECT_FALSE(json.contains("sample_rate_hz"));
 }
 
-TEST_F(AnalyzeCommand, ReadsEveryCodePastTheWindowAndCountsMissingOnesAsZero) {
+TEST_F(AnalyzeCommand, ReadsEveryCodePastTheWindowAndNoMissingOnes) {
     // 40000 codes, more than Load Data's window keeps; 5 more announced but
-    // absent (a cancelled log) read as 0.
+    // absent (a cancelled log) are no samples.
     std::vector<std::int32_t> codes(40000, 10);
     codes[0] = 12;
     ASSERT_EQ(Run({"analyze", WriteDataFile("long.adc", codes, 40005, false)}), 0) << errors;
-    EXPECT_TRUE(output.contains("count: 40005\n")) << output.toStdString();
-    EXPECT_TRUE(output.contains("min: 0\n"));
+    EXPECT_TRUE(output.contains("count: 40000\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("min: 10\n"));
     EXPECT_TRUE(output.contains("max: 12\n"));
-    EXPECT_TRUE(output.contains("peak_to_peak: 12\n"));
+    EXPECT_TRUE(output.contains("peak_to_peak: 2\n"));
 }
 
 TEST_F(AnalyzeCommand, PrintsKeyValueLinesInCodesAndVolts) {

@@ -37,18 +37,18 @@ TEST_F(ExportCommand, WritesEveryCodeInTheChosenUnits) {
 TEST_F(ExportCommand, GivesTimesFromThePeriodAndReadsPastTheWindow) {
     std::vector<std::int32_t> codes(30010);
     for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<std::int32_t>(i % 7);
-    // Two codes announced but absent read as 0, as Load Data reads them.
+    // Two codes announced but absent are no samples, as Load Data reads them.
     ASSERT_EQ(Run({"export", WriteDataFile("long.adc", codes, 30012, false), "-o", Path("out.csv"),
                    "--period", "0.5", "--units", "counts"}),
               0)
         << errors;
     const QList<QByteArray> rows = Csv().split('\n');
-    ASSERT_EQ(rows.size(), 1 + 30012 + 1);  // the last split is empty
+    ASSERT_EQ(rows.size(), 1 + 30010 + 1);  // the last split is empty
     EXPECT_EQ(rows[0], "index,time_s,code,counts\r");
     EXPECT_EQ(rows[3], "2,0.001,2,2\r");
     EXPECT_EQ(rows[30001], "30000,15,5,5\r");
-    EXPECT_EQ(rows[30012], "30011,15.0055,0,0\r");
-    EXPECT_EQ(rows[30013], "");
+    EXPECT_EQ(rows[30010], "30009,15.0045,0,0\r");
+    EXPECT_EQ(rows[30011], "");
 }
 
 TEST_F(ExportCommand, UsesTheDecimalPointUnderAnyLocale) {

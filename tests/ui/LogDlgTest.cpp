@@ -121,7 +121,7 @@ TEST_F(LogDlgTest, StartLoggingTakesTheFields) {
     } cases[] = {
         {"time", LogDlg::kTimeMode, "100", "5", "0", "1", "40", 1000},
         {"time, truncated", LogDlg::kTimeMode, "7", "5", "0", "0", "1", 142},
-        {"time, longest", LogDlg::kTimeMode, "1", "5", "60", "60", "60", 219660000},
+        {"time, longest", LogDlg::kTimeMode, "1000", "5", "60", "60", "60", 219660},
         {"points", LogDlg::kPointsMode, "100", "2500", "9", "9", "9", 2500},
         {"points at period 0", LogDlg::kPointsMode, "0", "40", "0", "1", "0", 40},
         {"points clamped", LogDlg::kPointsMode, "5000", "9999999", "0", "0", "0", 5000000},
@@ -159,6 +159,39 @@ TEST_F(LogDlgTest, TimeModeRefusesPeriodZero) {
     EXPECT_EQ(dialog.samplePeriod, 100);
     EXPECT_EQ(dialog.pointCount, 100);
     EXPECT_EQ(dialog.durationMode, LogDlg::kTimeMode);
+}
+
+// 60:00:00 at 1 ms would be 216,000,000 points; the run stops at 5,000,000.
+TEST_F(LogDlgTest, TimeModeRefusesMoreThanTheMostPoints) {
+    dialog.durationMode = LogDlg::kTimeMode;
+    dialog.show();
+    const struct {
+        const char* hours;
+        const char* minutes;
+        const char* period;
+        bool accepted;
+    } cases[] = {
+        {"60", "0", "1", false},
+        {"1", "23", "1", true},   // 4,980,000 points
+        {"1", "24", "1", false},  // 5,040,000 points
+        {"60", "0", "44", true},  // 4,909,090 points
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.hours) + ":" + c.minutes + " at " + c.period);
+        shell.ClearRecords();
+        dialog.show();
+        Enter(dialog.hoursEdit, c.hours);
+        Enter(dialog.minutesEdit, c.minutes);
+        Enter(dialog.secondsEdit, "0");
+        Enter(dialog.periodEdit, c.period);
+        Click(1);
+        EXPECT_EQ(dialog.isVisible(), !c.accepted);
+        EXPECT_EQ(shell.Boxes().size(), c.accepted ? 0u : 1u);
+        if (!c.accepted) {
+            EXPECT_NE(shell.Boxes()[0].request.text.find("5000000"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(dialog.pointCount, 4909090);
 }
 
 TEST_F(LogDlgTest, CancelKeepsTheSettings) {

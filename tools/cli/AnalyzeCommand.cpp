@@ -268,8 +268,7 @@ int Analyze(const std::vector<std::string>& argList, std::ostream& out, std::ost
     NoiseAccumulator accumulator;
     std::vector<std::int32_t> held;
     try {
-        const DataFileCodeCount count =
-            ReadDataFileCodes(args->input, [&](std::span<const std::int32_t> block) {
+        ReadDataFileCodes(args->input, [&](std::span<const std::int32_t> block) {
                 accumulator.Add(block);
                 if (args->periodMs && held.size() < kMostHeld) {
                     held.insert(held.end(), block.begin(),
@@ -277,10 +276,6 @@ int Analyze(const std::vector<std::string>& argList, std::ostream& out, std::ost
                                                     std::min(block.size(), kMostHeld - held.size())));
                 }
             });
-        accumulator.AddRepeated(0, count.Missing());
-        if (args->periodMs) {
-            held.resize(std::min(kMostHeld, held.size() + static_cast<std::size_t>(count.Missing())), 0);
-        }
     } catch (const DataFileFormatError&) {
         err << "tz4870-cli analyze: '" << args->input << "' is not a data file\n";
         return kExitFile;

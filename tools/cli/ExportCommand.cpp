@@ -115,12 +115,9 @@ int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostr
     csv << "index" << (args->periodMs ? ",time_s" : "") << ",code," << unitsName << "\r\n";
     CsvRows rows(csv, args->periodMs, unitsPerCode);
     try {
-        const DataFileCodeCount count =
-            ReadDataFileCodes(args->input, [&](std::span<const std::int32_t> block) {
+        ReadDataFileCodes(args->input, [&](std::span<const std::int32_t> block) {
                 for (const std::int32_t code : block) rows.Add(code);
             });
-        // Load Data reads the announced codes the file lacks as 0.
-        for (std::int32_t i = 0; i < count.Missing(); ++i) rows.Add(0);
     } catch (const DataFileFormatError&) {
         err << "tz4870-cli export: '" << args->input << "' is not a data file\n";
         return kExitFile;

@@ -9,12 +9,12 @@
 #include <ostream>
 #include <thread>
 
-#include "acquisition/CaptureOwner.h"
 #include "acquisition/Exceptions.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/LogDuration.h"
 #include "datafiles/LogRun.h"
+#include "session/CaptureSession.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 
@@ -23,7 +23,6 @@ namespace tz4870 {
 namespace {
 
 constexpr int kExitCancelled = 130;
-constexpr long long kMostPoints = 5000000;
 constexpr auto kTimerPeriod = std::chrono::milliseconds(15);
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -48,11 +47,11 @@ class InterruptGuard {
     struct sigaction previous = {};
 };
 
-// The owner a headless run needs: a worker's error is kept for the end of
-// the run, when it decides the exit status.
-class CliOwner : public CaptureOwner {
+// A worker's error is kept for the end of the run, when it decides the exit
+// status.
+class KeptError : public WorkerErrorSink {
   public:
-    void ReportWorkerError(const WorkerError& error) noexcept override {
+    void OnWorkerError(const WorkerError& error) noexcept override {
         std::lock_guard lock(mutex);
         if (!firstError) firstError = error;
     }
@@ -115,7 +114,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Lo
             if (value.empty()) return "-o needs a file name";
             options.output = value;
         } else if (name == "--points") {
-            const auto points = Bounded(value, kMostPoints);
+            const auto points = Bounded(value, LogDuration::kMostPoints);
             if (!points) return "--points needs a whole number from 0 to 5000000, not '" + value + "'";
             options.points = *points;
             pointsGiven = true;
@@ -147,6 +146,10 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Lo
     if (options.time) {
         const auto points = options.time->Points(options.periodMs);
         if (!points) return "--time needs a --period of at least 1 ms";
+        if (*points > LogDuration::kMostPoints) {
+            return "--time gives " + std::to_string(*points) + " points at this period, more than the " +
+                   std::to_string(LogDuration::kMostPoints) + " one run can log";
+        }
         options.points = *points;
     }
     return std::nullopt;
@@ -192,34 +195,33 @@ int Log(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
 
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
-    CliOwner owner;
-    owner.readAhead = options.readAhead;
+    KeptError workerError;
+    CaptureSession session(driver, workerError);
+    session.readAhead = options.readAhead;
     try {
-        owner.dataCapture = std::make_unique<DataCapture>(driver);
+        session.OpenLink(true);
     } catch (const HardwareException& error) {
         return ReportHardwareError(error, *driver, err);
     }
-    const DataCapture& link = *owner.dataCapture;
-    const double refVoltage =
-        options.refVoltage.value_or(link.PartCode() >= 12 && link.PartCode() <= 14 ? 5.0 : 4.096);
-    const auto header = DataFileHeader::ForLog(link.GetPartName(), link.ResolutionBits(), refVoltage,
-                                               link.SpanFactor(), options.points);
+    const BoardInfo& board = session.Board();
+    const double refVoltage = options.refVoltage.value_or(board.DefaultRefVoltage());
+    const auto header = DataFileHeader::ForLog(board.partName, board.resolutionBits, refVoltage,
+                                               board.spanFactor, options.points);
 
     const bool progress = isatty(STDERR_FILENO) != 0;
     InterruptGuard interruptGuard;
-    LogRun run(owner);
+    const LogRun& run = session.CurrentLogRun();
     const auto started = std::chrono::steady_clock::now();
     try {
-        run.Start(options.output, header, options.periodMs);
+        session.StartLog(options.output, header, options.periodMs);
         for (;;) {
             if (interrupted) {
-                run.Cancel();
+                session.CancelLog(std::chrono::milliseconds(10));
                 if (progress) err << '\n';
-                err << "Logging cancelled: " << run.PointsWritten() << " points in \""
-                    << options.output.string() << "\", without END\n";
+                err << "Logging cancelled: " << run.WrittenText() << " (no END line)\n";
                 return kExitCancelled;
             }
-            const LogRun::Tick tick = run.OnTimer();
+            const LogRun::Tick tick = session.AdvanceLog();
             if (progress) {
                 const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
                 ShowProgress(err, run.PointsWritten(), options.points, elapsed.count(), options.periodMs);
@@ -230,11 +232,13 @@ int Log(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     } catch (const DataFileError& error) {
         if (progress) err << '\n';
         err << "tz4870-cli log: " << error.what() << '\n';
+        err << "Logging stopped: " << run.WrittenText() << '\n';
         return kExitFile;
     }
     if (progress) err << '\n';
-    if (const auto error = owner.Error()) {
+    if (const auto error = workerError.Error()) {
         err << error->caption << ": " << error->text << '\n';
+        err << "Logging ended early: " << run.WrittenText() << '\n';
         return error->fault == WorkerError::Fault::Reset ? 7 : 6;
     }
     out << "Logging complete.\n";

@@ -15,17 +15,18 @@ std::string DataFileReaderFault(const std::uint8_t* data, std::size_t size) {
     window.SetCapacity(100);
     window.AddSample(42);
 
-    std::int32_t count = 0;
+    LoadedCounts counts;
     try {
-        count = LoadDataFile(in, "fuzz.adc", window);
+        counts = LoadDataFile(in, "fuzz.adc", window);
     } catch (const DataFileFormatError&) {
         if (window.CopySamples() != std::vector<double>{42}) return "a rejected file changed the window";
         return {};
     }
 
-    const std::int32_t capacity = std::min(30000, std::max(100, count));
-    if (window.Capacity() != capacity) return "capacity is not min(30000, max(old, count))";
-    if (window.Count() != std::min(capacity, std::max(0, count))) return "window does not hold the count";
+    if (counts.read < 0 || counts.read > std::max(0, counts.announced)) return "more codes read than announced";
+    const std::int32_t capacity = std::min(30000, std::max(100, counts.read));
+    if (window.Capacity() != capacity) return "capacity is not min(30000, max(old, codes read))";
+    if (window.Count() != std::min(capacity, counts.read)) return "window does not hold the codes read";
     for (double sample : window.CopySamples()) {
         if (sample != std::trunc(sample) || std::fabs(sample) > 2147483648.0) return "a sample is not a code";
     }
