@@ -16,8 +16,6 @@
 
 namespace tz4870 {
 
-extern char** environ;
-
 // A program started for an end-to-end test, with its standard output and
 // error captured. Every wait is bounded, so a hang fails the test instead of
 // stalling the run; the child is killed if the test lets go of it early.
@@ -28,7 +26,7 @@ class ChildProcess {
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
         std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
+        for (char** entry = ::environ; *entry != nullptr; ++entry) {
             // The test decides which controller the program sees.
             if (std::strncmp(*entry, "TZ4870_", 7) != 0) environment.emplace_back(*entry);
         }
