@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +82,22 @@ TEST(CliThroughSimulator, ListIdentifyAndCaptureOverThePseudoTerminal) {
         expected.push_back(model.NextCode(0.0, BoardCatalogue::CodingFor(config.part, config.BoardName())));
     }
     EXPECT_EQ(Lines(capture.out), expected);
+}
+
+TEST(CliThroughSimulator, WhatADeviceNamesItselfReachesTheTerminalEscaped) {
+    Simulator sim("1");
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tz4870-port-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    // The port's path is its description; this one clears the screen and forges a line.
+    const std::string hostile = folder.string() + "/pty\x1b[2J\r\nPORT9\tfake\\";
+    std::filesystem::create_symlink(sim.path, hostile);
+
+    const Result list = Cli({"list"}, {"TZ4870_PORTS=" + hostile});
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "PORT1\t" + folder.string() +
+                            "/pty\\x1b[2J\\x0d\\x0aPORT9\\x09fake\\x5c\tcontroller with TZ48010C-2\n");
 }
 
 TEST(CliThroughSimulator, SimulatorStoppedMidCaptureIsAReadErrorNotAHang) {

@@ -28,6 +28,11 @@ std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err);
 // failure.
 int ReportHardwareError(const HardwareException& error, std::ostream& err);
 
+// Text a device supplied (serial number, description, part name) fit for a
+// terminal: every byte outside printable ASCII, and the backslash, written as
+// \xHH, so that a device can neither send escape sequences nor forge lines.
+std::string Printable(const std::string& text);
+
 // A non-negative whole number, or nothing.
 std::optional<long long> ParseCount(const std::string& text);
 

@@ -24,8 +24,8 @@ int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!driver) return kExitUsage;
     try {
         const DataCapture capture(driver);
-        out << "serial: " << capture.SerialNumber() << '\n'
-            << "part: " << Narrow(capture.GetPartName()) << '\n'
+        out << "serial: " << Printable(capture.SerialNumber()) << '\n'
+            << "part: " << Printable(Narrow(capture.GetPartName())) << '\n'
             << "code: " << capture.PartCode() << '\n'
             << "bits: " << capture.ResolutionBits() << '\n'
             << "hexdigits: " << capture.HexDigits() << '\n'

@@ -63,7 +63,7 @@ std::string Narrow(const std::wstring& wide) {
 std::string WhatAnswers(const std::shared_ptr<UsbDriver>& driver, std::uint32_t index) {
     try {
         const DataCapture capture(std::make_shared<OneDeviceDriver>(driver, index));
-        return "controller with " + Narrow(capture.GetPartName());
+        return "controller with " + Printable(Narrow(capture.GetPartName()));
     } catch (const NoDaughterBoardException&) {
         return "controller without a supported board";
     } catch (const OpenDeviceException&) {
@@ -91,7 +91,8 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         std::string description;
         if (driver->GetSerialNumber(index, serial) != kUsbOk) serial = "?";
         if (driver->GetDescription(index, description) != kUsbOk) description = "?";
-        out << serial << '\t' << description << '\t' << WhatAnswers(driver, index) << '\n';
+        out << Printable(serial) << '\t' << Printable(description) << '\t' << WhatAnswers(driver, index)
+            << '\n';
         out.flush();
     }
     return kExitOk;
