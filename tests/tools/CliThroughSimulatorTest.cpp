@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +173,39 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{{"capture", "-n"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli capture: unexpected"},
                       CliCase{{"identify", "now"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli identify: unexpected"},
                       CliCase{{"list", "--help"}, "TZ4870_SIMULATE=1", 0, ""}));
+
+// A service manager stops a run with SIGTERM, a user with Ctrl-C: either way
+// the file keeps every sample read, without END, and the run says so.
+TEST(CliLog, InterruptAndTerminateBothCancelTheRun) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const auto file =
+            std::filesystem::temp_directory_path() /
+            ("tz4870-cancel-" + std::to_string(::getpid()) + "-" + std::to_string(signal) + ".adc");
+        std::filesystem::remove(file);
+        ChildProcess log({TZ4870_CLI, "log", "-o", file.string(), "--points", "5000000", "--period", "0"},
+                         {"TZ4870_SIMULATE=1"});
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while ((!std::filesystem::exists(file) || std::filesystem::file_size(file) < 10000) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        log.Signal(signal);
+        EXPECT_EQ(log.Wait(kLimit), 130) << log.err;
+        std::ifstream in(file, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        std::filesystem::remove(file);
+        ASSERT_GT(lines.size(), 5u);
+        const std::vector<std::string> codes(lines.begin() + 5, lines.end());
+        EXPECT_EQ(log.err, "Logging cancelled: " + std::to_string(codes.size()) + " points in \"" +
+                               file.string() + "\", without END\n");
+        for (const std::string& code : codes) {
+            ASSERT_TRUE(code.size() >= 2 && code.back() == '\r') << code;
+            EXPECT_NEAR(std::stol(code), 2048, 10) << code;
+        }
+    }
+}
 
 TEST(CliHelp, EveryCommandExplainsItself) {
     for (const std::string command : {"list", "identify", "capture"}) {
