@@ -13,13 +13,11 @@ namespace tz4870 {
 namespace {
 
 constexpr std::int32_t kMostSamples = 30000;
-// Everything the reader looks at sits at the start of a line; the rest of an
-// absurdly long line is skipped instead of held in memory.
 constexpr std::size_t kLineKept = 4096;
 
-// One line without its LF or CR LF; false at the end of the input (or on a
-// read error, which ends the file just the same).
-bool ReadLine(std::istream& in, std::string& line) {
+}  // namespace
+
+bool ReadDataFileLine(std::istream& in, std::string& line) {
     line.clear();
     if (!in.good()) return false;
     std::istreambuf_iterator<char> it(in), end;
@@ -39,8 +37,6 @@ bool ReadLine(std::istream& in, std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
-
-}  // namespace
 
 std::int32_t LeadingInteger(std::string_view text) {
     std::size_t i = 0;
@@ -70,14 +66,14 @@ bool HasFormatMark(std::string_view firstLine) {
 
 std::int32_t LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window) {
     std::string line;
-    ReadLine(in, line);
+    ReadDataFileLine(in, line);
     if (!HasFormatMark(line)) throw DataFileFormatError(path);
-    for (int skipped = 0; skipped < 3; ++skipped) ReadLine(in, line);
-    const std::int32_t count = ReadLine(in, line) ? LeadingInteger(line) : 0;
+    for (int skipped = 0; skipped < 3; ++skipped) ReadDataFileLine(in, line);
+    const std::int32_t count = ReadDataFileLine(in, line) ? LeadingInteger(line) : 0;
 
     window.SetCapacity(std::min(kMostSamples, std::max(window.Capacity(), count)));
     std::int32_t added = 0;
-    for (; added < count && ReadLine(in, line); ++added) window.AddSample(LeadingInteger(line));
+    for (; added < count && ReadDataFileLine(in, line); ++added) window.AddSample(LeadingInteger(line));
     // Past the end of the file every remaining line reads as 0. Only the last
     // `capacity` of them can still be in the window, and the statistics
     // depend on nothing else, so adding just those gives the same result as
@@ -87,12 +83,21 @@ std::int32_t LoadDataFile(std::istream& in, const std::filesystem::path& path, S
     return count;
 }
 
-std::int32_t LoadDataFile(const std::filesystem::path& path, SampleWindow& window) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) throw DataFileError::FromErrno("open", path, EISDIR);
+std::ifstream OpenDataFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) throw DataFileError::FromErrno("open", path, EISDIR);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw DataFileError("Cannot open \"" + path.string() + "\": not a regular file", path);
+    }
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) throw DataFileError::FromErrno("open", path, errno);
+    return in;
+}
+
+std::int32_t LoadDataFile(const std::filesystem::path& path, SampleWindow& window) {
+    std::ifstream in = OpenDataFile(path);
     return LoadDataFile(in, path, window);
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <istream>
+#include <string>
 #include <string_view>
 
 #include "acquisition/SampleWindow.h"
@@ -15,6 +17,16 @@ namespace tz4870 {
 // 30000 and the larger of its capacity and the count; then count lines are
 // added, a line that does not start with a number (the END line included) or
 // is missing altogether adding 0. Nothing after the count-th code is read.
+
+// Opens a data file for reading. Throws DataFileError when it cannot be
+// opened or is not a regular file: a device or a pipe may never end, and
+// merely opening a pipe can wait for ever.
+std::ifstream OpenDataFile(const std::filesystem::path& path);
+
+// One line without its LF or CR LF; false at the end of the input. Only the
+// first 4096 characters are kept: everything the readers look at sits at the
+// start of a line, and the rest of an absurdly long one is skipped, not held.
+bool ReadDataFileLine(std::istream& in, std::string& line);
 
 // Throws DataFileError when the file cannot be opened, and
 // DataFileFormatError (leaving the window as it was) when the mark is wrong.

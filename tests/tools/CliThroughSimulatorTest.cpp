@@ -172,7 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{{"capture", "-n", "many"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli capture: -n"},
                       CliCase{{"capture", "-n"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli capture: unexpected"},
                       CliCase{{"identify", "now"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli identify: unexpected"},
-                      CliCase{{"list", "--help"}, "TZ4870_SIMULATE=1", 0, ""}));
+                      CliCase{{"list", "--help"}, "TZ4870_SIMULATE=1", 0, ""},
+                      CliCase{{"stats", "/dev/zero"},
+                              "TZ4870_SIMULATE=1",
+                              8,
+                              "tz4870-cli stats: Cannot open \"/dev/zero\": not a regular file\n"}));
 
 // A service manager stops a run with SIGTERM, a user with Ctrl-C: either way
 // the file keeps every sample read, without END, and the run says so.
