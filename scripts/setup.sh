@@ -9,6 +9,7 @@ packages=(
   libgl-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth poppler-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()
