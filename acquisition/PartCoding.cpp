@@ -16,10 +16,19 @@ PartCoding Row(std::int32_t bits, std::int32_t hexDigits, std::int32_t signShift
     return coding;
 }
 
+// Names reach log headers and terminals; a device that puts line ends or
+// escape sequences in them is treated as an unknown board rather than passed on.
+bool HasControlCharacter(const std::wstring& text) {
+    for (const wchar_t c : text) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> PartCoding::PartCodeOf(const std::wstring& partName) {
-    if (partName.size() < 10) return std::nullopt;
+    if (partName.size() < 10 || HasControlCharacter(partName)) return std::nullopt;
     const wchar_t c5 = partName[5];
     const wchar_t c6 = partName[6];
     if (c6 < L'0' || c6 > L'9') return std::nullopt;
@@ -33,7 +42,7 @@ std::optional<std::int32_t> PartCoding::PartCodeOf(const std::wstring& partName)
 
 std::optional<PartCoding> PartCoding::For(const std::wstring& partName, const std::wstring& boardName) {
     const auto code = PartCodeOf(partName);
-    if (!code) return std::nullopt;
+    if (!code || HasControlCharacter(boardName)) return std::nullopt;
     const wchar_t c9 = partName[9];
     constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
     PartCoding coding;

@@ -20,8 +20,9 @@ struct PartCoding {
 
     // The part code from characters 5 and 6; nothing for a name the family's
     // rule cannot place (a non-digit, or too short to hold characters 5, 6
-    // and 9), or a code outside 0 to 14.
+    // and 9), a code outside 0 to 14, or a name with a control character.
     static std::optional<std::int32_t> PartCodeOf(const std::wstring& partName);
+    // Nothing as well for a board name with a control character.
     static std::optional<PartCoding> For(const std::wstring& partName, const std::wstring& boardName);
 
     // The reply's `hexDigits` characters as a number; nothing unless every one

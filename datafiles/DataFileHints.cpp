@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "datafiles/DataFileError.h"
 #include "datafiles/DataFileReader.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/Utf8.h"
@@ -60,13 +61,15 @@ DataFileHints DataFileHints::FromHeader(std::string_view firstLine, std::string_
 }
 
 DataFileHints DataFileHints::Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    try {
+        in = OpenDataFile(path);
+    } catch (const DataFileError&) {
+        return {};
+    }
     std::string first;
     std::string second;
-    if (!std::getline(in, first) || !std::getline(in, second)) return {};
-    for (std::string* line : {&first, &second}) {
-        if (!line->empty() && line->back() == '\r') line->pop_back();
-    }
+    if (!ReadDataFileLine(in, first) || !ReadDataFileLine(in, second)) return {};
     return FromHeader(first, second);
 }
 

@@ -14,13 +14,11 @@ namespace tz4870 {
 namespace {
 
 constexpr std::int32_t kMostSamples = 30000;
-// Everything the reader looks at sits at the start of a line; the rest of an
-// absurdly long line is skipped instead of held in memory.
 constexpr std::size_t kLineKept = 4096;
 
-// One line without its LF or CR LF; false at the end of the input (or on a
-// read error, which ends the file just the same).
-bool ReadLine(std::istream& in, std::string& line) {
+}  // namespace
+
+bool ReadDataFileLine(std::istream& in, std::string& line) {
     line.clear();
     if (!in.good()) return false;
     std::istreambuf_iterator<char> it(in), end;
@@ -40,8 +38,6 @@ bool ReadLine(std::istream& in, std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
-
-}  // namespace
 
 std::int32_t LeadingInteger(std::string_view text) {
     std::size_t i = 0;
@@ -71,16 +67,16 @@ bool HasFormatMark(std::string_view firstLine) {
 
 LoadedCounts LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window) {
     std::string line;
-    ReadLine(in, line);
+    ReadDataFileLine(in, line);
     if (!HasFormatMark(line)) throw DataFileFormatError(path);
-    for (int skipped = 0; skipped < 3; ++skipped) ReadLine(in, line);
+    for (int skipped = 0; skipped < 3; ++skipped) ReadDataFileLine(in, line);
     LoadedCounts counts;
-    counts.announced = ReadLine(in, line) ? LeadingInteger(line) : 0;
+    counts.announced = ReadDataFileLine(in, line) ? LeadingInteger(line) : 0;
 
     // Only the last 30000 codes can reach the window, whatever the file's
     // length, so no more are held while the capacity is not yet known.
     std::vector<double> last;
-    for (; counts.read < counts.announced && ReadLine(in, line) && line != "END"; ++counts.read) {
+    for (; counts.read < counts.announced && ReadDataFileLine(in, line) && line != "END"; ++counts.read) {
         const double code = LeadingInteger(line);
         if (last.size() < static_cast<std::size_t>(kMostSamples))
             last.push_back(code);
@@ -94,12 +90,21 @@ LoadedCounts LoadDataFile(std::istream& in, const std::filesystem::path& path, S
     return counts;
 }
 
-LoadedCounts LoadDataFile(const std::filesystem::path& path, SampleWindow& window) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) throw DataFileError::FromErrno("open", path, EISDIR);
+std::ifstream OpenDataFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) throw DataFileError::FromErrno("open", path, EISDIR);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw DataFileError("Cannot open \"" + path.string() + "\": not a regular file", path);
+    }
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) throw DataFileError::FromErrno("open", path, errno);
+    return in;
+}
+
+LoadedCounts LoadDataFile(const std::filesystem::path& path, SampleWindow& window) {
+    std::ifstream in = OpenDataFile(path);
     return LoadDataFile(in, path, window);
 }
 

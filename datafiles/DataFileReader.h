@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <istream>
+#include <string>
 #include <string_view>
 
 #include "acquisition/SampleWindow.h"
@@ -21,6 +23,16 @@ struct LoadedCounts {
     std::int32_t announced = 0;  // the count on line 5
     std::int32_t read = 0;       // the codes the file held of them
 };
+
+// Opens a data file for reading. Throws DataFileError when it cannot be
+// opened or is not a regular file: a device or a pipe may never end, and
+// merely opening a pipe can wait for ever.
+std::ifstream OpenDataFile(const std::filesystem::path& path);
+
+// One line without its LF or CR LF; false at the end of the input. Only the
+// first 4096 characters are kept: everything the readers look at sits at the
+// start of a line, and the rest of an absurdly long one is skipped, not held.
+bool ReadDataFileLine(std::istream& in, std::string& line);
 
 // Throws DataFileError when the file cannot be opened, and
 // DataFileFormatError (leaving the window as it was) when the mark is wrong.

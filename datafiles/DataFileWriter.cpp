@@ -13,12 +13,10 @@ namespace tz4870 {
 
 namespace {
 
-void WriteFile(const std::filesystem::path& path, const char* mode, const std::string& text) {
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), mode);
-    if (file == nullptr) {
-        throw DataFileError::FromErrno(mode[0] == 'a' ? "open" : "create", path, errno);
-    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw DataFileError::FromErrno("create", path, errno);
     errno = 0;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const int writeError = errno;
@@ -52,19 +50,7 @@ void WriteDataFile(const std::filesystem::path& path, const DataFileHeader& head
     const std::size_t lines = std::min(samples.size(), static_cast<std::size_t>(std::max(0, header.count)));
     for (std::size_t i = 0; i < lines; ++i) AppendCodeLine(text, samples[i]);
     text += "END\r\n";
-    WriteFile(path, "wb", text);
-}
-
-void CreateLogFile(const std::filesystem::path& path, const DataFileHeader& header) {
-    WriteFile(path, "wb", header.Format());
-}
-
-void AppendToDataFile(const std::filesystem::path& path, const std::vector<double>& samples, bool end) {
-    std::string text;
-    text.reserve(samples.size() * 9 + 5);
-    for (double sample : samples) AppendCodeLine(text, sample);
-    if (end) text += "END\r\n";
-    WriteFile(path, "ab", text);
+    WriteFile(path, text);
 }
 
 }  // namespace tz4870

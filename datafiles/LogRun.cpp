@@ -6,7 +6,6 @@
 
 #include "acquisition/LoggingWorker.h"
 #include "datafiles/DataFileError.h"
-#include "datafiles/DataFileWriter.h"
 
 namespace tz4870 {
 
@@ -16,7 +15,7 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
                    std::int32_t samplePeriodMs) {
     if (owner.workerRunning) throw std::logic_error("a worker is still running");
     if (!owner.dataCapture) throw std::logic_error("no controller link to log from");
-    CreateLogFile(logPath, header);
+    file = std::make_unique<LogFile>(logPath, header);
 
     path = logPath;
     written = 0;
@@ -36,6 +35,7 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
     } catch (...) {
         owner.logging = false;
         active = false;
+        file.reset();
         throw;
     }
 }
@@ -48,7 +48,7 @@ bool LogRun::WriteQueued(bool end) {
         owner.logWindow.Clear();
     }
     if (batch.empty() && !end) return false;
-    AppendToDataFile(path, batch, end);
+    file->Append(batch, end);
     written += static_cast<std::int64_t>(batch.size());
     for (double sample : batch) owner.displayWindow.AddSample(sample);
     return !batch.empty();
@@ -62,21 +62,31 @@ LogRun::Tick LogRun::OnTimer() {
         } catch (const DataFileError&) {
             owner.StopWorker(std::chrono::milliseconds(10), true);
             active = false;
+            file.reset();
             throw;
         }
     }
     owner.logging = false;
     owner.collecting = false;
-    active = false;
-    WriteQueued(true);
+    Finish(true);
     return Tick::Ended;
 }
 
 void LogRun::Cancel(std::chrono::milliseconds poll) {
     owner.StopWorker(poll, true);
     if (!active) return;
+    Finish(false);
+}
+
+void LogRun::Finish(bool end) {
     active = false;
-    WriteQueued(false);
+    try {
+        WriteQueued(end);
+    } catch (const DataFileError&) {
+        file.reset();
+        throw;
+    }
+    file.reset();
 }
 
 std::string LogRun::WrittenText() const {

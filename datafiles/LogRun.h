@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <memory>
 
 #include "acquisition/CaptureOwner.h"
 #include "datafiles/DataFileHeader.h"
+#include "datafiles/LogFile.h"
 
 namespace tz4870 {
 
@@ -44,9 +46,10 @@ class LogRun {
     // (std::logic_error otherwise).
     void Start(const std::filesystem::path& path, const DataFileHeader& header, std::int32_t samplePeriodMs);
 
-    // The timer's share of the run. A file that can no longer be written
-    // stops the run (as Cancel does, keeping what the file already holds)
-    // and throws DataFileError.
+    // The timer's share of the run. A file that can no longer be written, or
+    // that the path no longer names (removed, renamed, replaced), stops the
+    // run (as Cancel does, keeping what the file already holds) and throws
+    // DataFileError.
     Tick OnTimer();
 
     // The Cancel button: stops the worker, polling every `poll`, and appends
@@ -64,9 +67,13 @@ class LogRun {
 
   private:
     bool WriteQueued(bool end);
+    void Finish(bool end);
 
     CaptureOwner& owner;
     std::filesystem::path path;
+    // Open for the whole run: a batch never goes to another file that has
+    // taken the path meanwhile.
+    std::unique_ptr<LogFile> file;
     bool active = false;
     std::int64_t written = 0;
     std::int32_t announced = 0;

@@ -1,6 +1,7 @@
 #include "prefs/PrefsParser.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -92,6 +93,11 @@ std::int32_t ParseNumber(const std::wstring& word) {
 PrefsInput PrefsParser::OpenForReading(const std::wstring& path) {
     const auto attributes = Files::Attributes(path);
     if (!attributes || attributes->folder) Raise("Could not open file", kReadOpenLine);
+    // A pipe or a device may never end, and opening a pipe alone can wait for
+    // ever; only a regular file can be a preferences file.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(Files::NativePath(path), ignored))
+        Raise("Could not open file", kReadOpenLine);
     auto file = std::make_unique<std::ifstream>(Files::NativePath(path), std::ios::binary);
     if (!file->is_open()) Raise("Could not open file", kReadOpenLine);
     return OpenForReading(std::move(file));

@@ -1,8 +1,7 @@
 #include "sim/SimulationConfig.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
@@ -25,10 +24,13 @@ std::string Trim(std::string_view text) {
 
 double ParseNumber(const std::string& key, const std::string& value) {
     if (value.empty()) Fail("'" + key + "' needs a number");
-    errno = 0;
-    char* end = nullptr;
-    const double number = std::strtod(value.c_str(), &end);
-    if (end != value.c_str() + value.size() || errno != 0 || !std::isfinite(number)) {
+    // Decimal only, and the same under every locale: strtod would also take
+    // hexadecimal (0x10 as sixteen) and, in the window, the user's decimal comma.
+    const char* first = value.data() + (value[0] == '+' && value.size() > 1 && value[1] != '-' ? 1 : 0);
+    const char* last = value.data() + value.size();
+    double number = 0;
+    const auto [end, error] = std::from_chars(first, last, number, std::chars_format::general);
+    if (error != std::errc() || end != last || !std::isfinite(number)) {
         Fail("'" + key + "=" + value + "' is not a number");
     }
     return number;

@@ -185,7 +185,7 @@ TEST_F(CollectionWorkerTest, WithoutALinkReportsAResetFailure) {
 TEST_F(CollectionWorkerTest, StartStopCyclesLeaveNoWorkerBehind) {
     SimulatedBench bench;
     bench.Connect(owner);
-    const std::size_t threadsBefore = ThreadCount();
+    const std::size_t threadsBefore = ThreadBaseline();
     std::mt19937 random(7);
     std::int32_t countAtStop = 0;
     for (int cycle = 0; cycle < 1000; ++cycle) {
@@ -210,7 +210,7 @@ TEST_F(CollectionWorkerTest, StartStopCyclesLeaveNoWorkerBehind) {
 // reported, a failed worker has released the link, and nothing hangs.
 TEST_F(CollectionWorkerTest, UnplugRacingAPauseNeverHangs) {
     SimulatedBench bench;
-    const std::size_t threadsBefore = ThreadCount();
+    const std::size_t threadsBefore = ThreadBaseline();
     std::mt19937 random(11);
     std::size_t errorsSoFar = 0;
     for (int cycle = 0; cycle < 100; ++cycle) {

@@ -125,7 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
         IdentCase{std::string("TZ48076C-1\0,J4471-A,HX7026B,", 28) + std::string(21, ' ') + "\n", 177, 0},
         IdentCase{ScriptedUsbDriver::Padded(",J4471-A,HX7026B,"), 177, 0},
         IdentCase{Ident("TZ4801XC-1", "HX7001A"), 165, 0}, IdentCase{Ident("TZ4801", "HX7001A"), 165, 0},
-        IdentCase{Ident("TZ48010C-", "HX7001A"), 165, 0}));
+        IdentCase{Ident("TZ48010C-", "HX7001A"), 165, 0},
+        IdentCase{Ident("TZ48076C-1\r\n", "HX7026B"), 165, 0},
+        IdentCase{Ident("TZ48076C-1\x1b[2J", "HX7026B"), 165, 0},
+        IdentCase{Ident("TZ48\t76C-1", "HX7026B"), 165, 0},
+        IdentCase{Ident("TZ48076C-1\x7f", "HX7026B"), 165, 0},
+        IdentCase{Ident("TZ48076C-1\x9b", "HX7026B"), 165, 0},
+        IdentCase{Ident("TZ48076C-1", "HX7026B\a"), 165, 0}));
 
 TEST_F(DataCaptureExchange, ResetReopensDrainsAndResynchronises) {
     auto capture = Build("TZ48010C-2");

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "acquisition/CaptureOwner.h"
+#include "platform/usb/SimulatedUsbDriver.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
-#include "platform/usb/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 
@@ -76,6 +76,14 @@ inline std::size_t ThreadCount() {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
     return count;
+}
+
+// The process's threads at rest, to count against at the end of a test. One
+// thread is started and joined first: ThreadSanitizer's runtime adds a helper
+// thread of its own at the first thread start, and that one never leaves.
+inline std::size_t ThreadBaseline() {
+    std::thread([] {}).join();
+    return ThreadCount();
 }
 
 // Waits for a condition another thread brings about; a generous limit turns a

@@ -1,11 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <numeric>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
+#include "datafiles/DataFileHints.h"
 #include "datafiles/DataFileReader.h"
 #include "datafiles/DataFileWriter.h"
 #include "tests/datafiles/TempFolder.h"
@@ -181,6 +189,41 @@ TEST(DataFileLoad, AFileThatCannotBeOpenedIsNamedWithTheReason) {
             EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
         }
     }
+}
+
+// What never ends (a device, a pipe) is refused at once instead of read for
+// ever; a load that still runs after the limit fails the test rather than
+// hanging it.
+TEST(DataFileLoad, WhatIsNotARegularFileIsRefusedAtOnce) {
+    TempFolder folder;
+    const auto fifo = folder / "pipe.adc";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A writer that never writes: without it opening the pipe would wait, with
+    // it every read does.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const auto zeros = folder / "zeros.adc";
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    for (const auto& file : {fifo, zeros, std::filesystem::path("/dev/zero")}) {
+        SCOPED_TRACE(file.string());
+        auto outcome = std::make_shared<std::promise<std::string>>();
+        auto done = outcome->get_future();
+        std::thread([file, outcome] {
+            SampleWindow window;
+            try {
+                LoadDataFile(file, window);
+                outcome->set_value("loaded");
+            } catch (const std::exception& error) {
+                outcome->set_value(error.what());
+            }
+        }).detach();
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "still reading";
+        const std::string message = done.get();
+        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        EXPECT_TRUE(DataFileHints::Read(file).partName.empty());
+    }
+    ::close(writer);
 }
 
 TEST(LeadingInteger, ReadsSignAndDigitsAfterSpace) {

@@ -73,17 +73,6 @@ TEST(DataFileWriter, AnEmptyWindowGivesHeaderAndEnd) {
     EXPECT_EQ(TempFolder::Read(file), DataFileHeader::ForSave(L"P", 12, 4.096, 1.0, 0).Format() + "END\r\n");
 }
 
-TEST(DataFileWriter, LogFileIsCreatedThenAppendedBatchByBatch) {
-    TempFolder folder;
-    const auto file = folder / "log.adc";
-    const auto header = DataFileHeader::ForLog(L"P", 12, 4.096, 1.0, 5);
-    CreateLogFile(file, header);
-    AppendToDataFile(file, {1, 2}, false);
-    AppendToDataFile(file, {}, false);
-    AppendToDataFile(file, {3}, true);
-    EXPECT_EQ(TempFolder::Read(file), header.Format() + "1\r\n2\r\n3\r\nEND\r\n");
-}
-
 // A file that cannot be written is an error naming the file and the reason.
 TEST(DataFileWriter, FailuresNameTheFileAndTheReason) {
     TempFolder folder;
@@ -101,10 +90,9 @@ TEST(DataFileWriter, FailuresNameTheFileAndTheReason) {
         }
     };
     expectError([&] { WriteDataFile(missing, header, {}); }, missing, "No such file or directory");
-    expectError([&] { CreateLogFile(folder.path, header); }, folder.path, "Is a directory");
-    expectError([&] { AppendToDataFile(missing, {1}, true); }, missing, "No such file or directory");
+    expectError([&] { WriteDataFile(folder.path, header, {}); }, folder.path, "Is a directory");
     if (std::filesystem::exists("/dev/full")) {
-        expectError([&] { AppendToDataFile("/dev/full", {1, 2, 3}, true); }, "/dev/full", "No space left");
+        expectError([&] { WriteDataFile("/dev/full", header, {1, 2, 3}); }, "/dev/full", "No space left");
     }
 }
 

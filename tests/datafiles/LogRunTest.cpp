@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
+#include <functional>
 #include <sstream>
 
 #include "datafiles/DataFileError.h"
@@ -135,6 +139,93 @@ TEST_F(LogRunTest, AFileThatCannotBeWrittenStopsTheRun) {
     }
     EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
     EXPECT_FALSE(run.Active());
+}
+
+// Whatever becomes of the path, the run writes only the file it created, and
+// stops as soon as that file is no longer the one the path names.
+struct TakenAwayCase {
+    const char* name;
+    std::function<void(const std::filesystem::path& file, const std::filesystem::path& elsewhere)> takeAway;
+    const char* reason;
+    bool fileAtPathIsTheRunOwn;
+};
+
+TEST_F(LogRunTest, AFileRemovedOrReplacedMidRunStopsTheRunWithoutANewFile) {
+    const TakenAwayCase cases[] = {
+        {"removed", [](const auto& file, const auto&) { std::filesystem::remove(file); }, "was removed",
+         false},
+        {"renamed away",
+         [](const auto& file, const auto& elsewhere) { std::filesystem::rename(file, elsewhere); },
+         "was removed", false},
+        {"replaced",
+         [](const auto& file, const auto& elsewhere) {
+             TempFolder::Write(elsewhere, "someone else's\r\n");
+             std::filesystem::rename(elsewhere, file);
+         },
+         "was replaced", false},
+    };
+    Connect();
+    for (const TakenAwayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogRun run(owner);
+        const auto file = folder / (std::string(c.name) + ".adc");
+        const auto elsewhere = folder / (std::string(c.name) + ".moved");
+        run.Start(file, Header(1000000), 0);
+        ASSERT_TRUE(Eventually([&] {
+            run.OnTimer();
+            return run.PointsWritten() > 100;
+        }));
+        c.takeAway(file, elsewhere);
+        const std::string atPath = std::filesystem::exists(file) ? TempFolder::Read(file) : "";
+        try {
+            ASSERT_TRUE(Eventually([&] { return run.OnTimer() == LogRun::Tick::Wrote; }));
+            ADD_FAILURE() << "no error";
+        } catch (const DataFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+        EXPECT_FALSE(run.Active());
+        const std::string nowAtPath = std::filesystem::exists(file) ? TempFolder::Read(file) : "";
+        EXPECT_TRUE(nowAtPath == atPath)
+            << "the run wrote " << nowAtPath.size() - atPath.size() << " bytes there";
+    }
+}
+
+// A full disk (here the process's file size limit) in the middle of a batch:
+// the file keeps its whole lines only, so no cut code loads as a sample.
+TEST_F(LogRunTest, AFailedBatchLeavesTheFileOnItsLastWholeLine) {
+    Connect();
+    LogRun run(owner);
+    const auto file = folder / "full.adc";
+    run.Start(file, Header(1000000), 0);
+    const std::size_t headerBytes = Header(1000000).Format().size();
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit tight = previous;
+    tight.rlim_cur = headerBytes + 4000 + 3;  // inside a line, whatever the batches
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    std::string error;
+    try {
+        for (int tick = 0; tick < 200000 && run.Active(); ++tick) {
+            run.OnTimer();
+            std::this_thread::sleep_for(200us);
+        }
+    } catch (const DataFileError& failure) {
+        error = failure.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+    const std::string text = TempFolder::Read(file);
+    ASSERT_GE(text.size(), headerBytes);
+    const std::size_t codes =
+        static_cast<std::size_t>(std::count(text.begin() + headerBytes, text.end(), '\n'));
+    EXPECT_EQ(text, Header(1000000).Format() + Codes(bench->ExpectedCodes(codes)));
+    EXPECT_LE(text.size(), tight.rlim_cur);
 }
 
 TEST_F(LogRunTest, RefusesToStartBesideARunningWorkerOrWithoutALink) {

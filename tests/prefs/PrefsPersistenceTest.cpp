@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/files/Files.h"
 #include "prefs/PreferenceTable.h"
@@ -83,6 +89,32 @@ TEST_F(PreferencesTest, WithoutAFileEveryValueIsItsDefault) {
     EXPECT_EQ(LoadPreferences(location), ExpectedDefaults());
     EXPECT_EQ(PreferenceTable::Defaults(kDesktop), ExpectedDefaults());
     EXPECT_EQ(PreferenceTable::Defaults(L"").dataPath, L"/TessaraModule_data_1.adc");
+}
+
+// A preferences "file" that never ends (a pipe, a device) is no file: start-up
+// goes on with the defaults at once instead of hanging on it.
+TEST_F(PreferencesTest, WhatIsNotARegularFileGivesTheDefaultsAtOnce) {
+    fs::create_directories(File().parent_path());
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    // A writer that never writes: without it opening the pipe would wait, with
+    // it every read does.
+    const int writer = ::open(File().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    for (const char* device : {"pipe", "/dev/zero"}) {
+        SCOPED_TRACE(device);
+        if (fs::path(device).is_absolute()) {
+            fs::remove(File());
+            fs::create_symlink(device, File());
+        }
+        auto outcome = std::make_shared<std::promise<Preferences>>();
+        auto loaded = outcome->get_future();
+        std::thread([location = location, outcome] {
+            outcome->set_value(LoadPreferences(location));
+        }).detach();
+        ASSERT_EQ(loaded.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "still reading";
+        EXPECT_EQ(loaded.get(), ExpectedDefaults());
+    }
+    ::close(writer);
 }
 
 TEST_F(PreferencesTest, DefaultsAreWrittenByteForByte) {

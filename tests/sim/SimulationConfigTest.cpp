@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "sim/SimulationConfig.h"
 
@@ -71,7 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"fault=melt", "unknown fault 'melt'"}, BadCase{"fault=unplug", "unplug"},
                       BadCase{"fault=unplug:x", "unplug"}, BadCase{"fault=split:3", "split"},
                       BadCase{"convert=-1", "convert"}, BadCase{"convert=2e6", "convert"},
-                      BadCase{"convert=fast", "convert=fast"}));
+                      BadCase{"convert=fast", "convert=fast"},
+
+                      BadCase{"volts=0x10", "volts=0x10"}, BadCase{"noise=0X1p3", "noise=0X1p3"},
+                      BadCase{"volts=infinity", "volts=infinity"}, BadCase{"mains=1,5", "mains=1,5"}));
+
+// Numbers are decimal, whatever they look like.
+TEST(SimulationConfig, NumbersReadAsDecimal) {
+    const std::pair<const char*, double> cases[] = {
+        {"volts=010", 10.0}, {"volts=+1.5", 1.5}, {"volts=-2.5e-3", -0.0025}, {"volts=.5", 0.5}};
+    for (const auto& [text, volts] : cases) {
+        EXPECT_DOUBLE_EQ(SimulationConfig::Parse(text).volts, volts) << text;
+    }
+}
 
 }  // namespace
 

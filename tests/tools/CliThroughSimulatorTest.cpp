@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +85,22 @@ TEST(CliThroughSimulator, ListIdentifyAndCaptureOverThePseudoTerminal) {
     EXPECT_EQ(Lines(capture.out), expected);
 }
 
+TEST(CliThroughSimulator, WhatADeviceNamesItselfReachesTheTerminalEscaped) {
+    Simulator sim("1");
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tz4870-port-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    // The port's path is its description; this one clears the screen and forges a line.
+    const std::string hostile = folder.string() + "/pty\x1b[2J\r\nPORT9\tfake\\";
+    std::filesystem::create_symlink(sim.path, hostile);
+
+    const Result list = Cli({"list"}, {"TZ4870_PORTS=" + hostile});
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "PORT1\t" + folder.string() +
+                            "/pty\\x1b[2J\\x0d\\x0aPORT9\\x09fake\\x5c\tcontroller with TZ48010C-2\n");
+}
+
 TEST(CliThroughSimulator, SimulatorStoppedMidCaptureIsAReadErrorNotAHang) {
     Simulator sim("1");
     ChildProcess capture({TZ4870_CLI, "capture", "-n", "100000000"}, {"TZ4870_PORTS=" + sim.path});
@@ -154,7 +172,53 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{{"capture", "-n", "many"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli capture: -n"},
                       CliCase{{"capture", "-n"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli capture: unexpected"},
                       CliCase{{"identify", "now"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli identify: unexpected"},
-                      CliCase{{"list", "--help"}, "TZ4870_SIMULATE=1", 0, ""}));
+                      CliCase{{"list", "--help"}, "TZ4870_SIMULATE=1", 0, ""},
+                      CliCase{{"stats", "/dev/zero"},
+                              "TZ4870_SIMULATE=1",
+                              8,
+                              "tz4870-cli stats: Cannot open \"/dev/zero\": not a regular file\n"}));
+
+// A service manager stops a run with SIGTERM, a user with Ctrl-C: either way
+// the file keeps every sample read, without END, and the run says so.
+TEST(CliLog, InterruptAndTerminateBothCancelTheRun) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const auto file =
+            std::filesystem::temp_directory_path() /
+            ("tz4870-cancel-" + std::to_string(::getpid()) + "-" + std::to_string(signal) + ".adc");
+        std::filesystem::remove(file);
+        ChildProcess log({TZ4870_CLI, "log", "-o", file.string(), "--points", "5000000", "--period", "0"},
+                         {"TZ4870_SIMULATE=1"});
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while ((!std::filesystem::exists(file) || std::filesystem::file_size(file) < 10000) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        log.Signal(signal);
+        EXPECT_EQ(log.Wait(kLimit), 130) << log.err;
+        std::ifstream in(file, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_GT(lines.size(), 5u);
+        const std::vector<std::string> codes(lines.begin() + 5, lines.end());
+        EXPECT_EQ(log.err, "Logging cancelled: " + std::to_string(codes.size()) + " of 5000000 points written to " +
+                               file.string() + " (no END line)\n");
+        double sum = 0;
+        for (const std::string& code : codes) {
+            ASSERT_TRUE(code.size() >= 2 && code.back() == '\r') << code;
+            EXPECT_NEAR(std::stol(code), 2048, 10) << code;
+            sum += std::stol(code);
+        }
+        // The written codes are the samples: no zeros stand in for the rest.
+        ChildProcess stats({TZ4870_CLI, "stats", file.string(), "--capacity", "30000"}, {});
+        EXPECT_EQ(stats.Wait(kLimit), 0) << stats.err;
+        EXPECT_NE(stats.out.find("count: " + std::to_string(codes.size()) + "\n"), std::string::npos) << stats.out;
+        char mean[64];
+        std::snprintf(mean, sizeof mean, "mean: %.6f\n", sum / static_cast<double>(codes.size()));
+        EXPECT_NE(stats.out.find(mean), std::string::npos) << stats.out;
+        std::filesystem::remove(file);
+    }
+}
 
 TEST(CliHelp, EveryCommandExplainsItself) {
     for (const std::string command : {"list", "identify", "capture"}) {

@@ -62,6 +62,20 @@ int ReportHardwareError(const HardwareException& error, UsbDriver& driver, std::
     return 1;
 }
 
+std::string Printable(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string printable;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            printable.push_back(c);
+        } else {
+            printable += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        }
+    }
+    return printable;
+}
+
 std::optional<long long> ParseCount(const std::string& text) {
     if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;

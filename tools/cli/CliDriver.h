@@ -38,6 +38,11 @@ bool TakeDeviceOption(const std::string& command, std::vector<std::string>& args
 // could not be opened, so that the user learns which port and what to do.
 int ReportHardwareError(const HardwareException& error, UsbDriver& driver, std::ostream& err);
 
+// Text a device supplied (serial number, description, part name) fit for a
+// terminal: every byte outside printable ASCII, and the backslash, written as
+// \xHH, so that a device can neither send escape sequences nor forge lines.
+std::string Printable(const std::string& text);
+
 // A non-negative whole number, or nothing.
 std::optional<long long> ParseCount(const std::string& text);
 

@@ -27,8 +27,8 @@ int Identify(std::vector<std::string> args, std::ostream& out, std::ostream& err
     if (!driver) return kExitUsage;
     try {
         const DataCapture capture(driver);
-        out << "serial: " << capture.SerialNumber() << '\n'
-            << "part: " << Narrow(capture.GetPartName()) << '\n'
+        out << "serial: " << Printable(capture.SerialNumber()) << '\n'
+            << "part: " << Printable(Narrow(capture.GetPartName())) << '\n'
             << "code: " << capture.PartCode() << '\n'
             << "bits: " << capture.ResolutionBits() << '\n'
             << "hexdigits: " << capture.HexDigits() << '\n'

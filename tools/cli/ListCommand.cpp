@@ -24,7 +24,7 @@ std::string Narrow(const std::wstring& wide) {
 std::string WhatAnswers(const std::shared_ptr<UsbDriver>& driver, const std::string& serial) {
     try {
         const DataCapture capture(std::make_shared<SelectedDeviceUsbDriver>(driver, serial));
-        return "controller with " + Narrow(capture.GetPartName());
+        return "controller with " + Printable(Narrow(capture.GetPartName()));
     } catch (const NoDaughterBoardException&) {
         return "controller without a supported board";
     } catch (const OpenDeviceException&) {
@@ -60,7 +60,7 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         devices.emplace_back(serial, description);
     }
     for (const auto& [serial, description] : devices) {
-        out << (serial.empty() ? "?" : serial) << '\t' << description << '\t'
+        out << (serial.empty() ? "?" : Printable(serial)) << '\t' << Printable(description) << '\t'
             << (serial.empty() ? "no controller" : WhatAnswers(driver, serial)) << '\n';
         out.flush();
     }

@@ -31,7 +31,9 @@ extern "C" void OnInterrupt(int) {
     interrupted = 1;
 }
 
-// SIGINT cancels the run as the Cancel button would, for as long as one runs.
+// SIGINT (a user) and SIGTERM (a service manager, a shell's kill) cancel the
+// run as the Cancel button would, for as long as one runs: either way the
+// file keeps what was read.
 class InterruptGuard {
   public:
     InterruptGuard() {
@@ -39,12 +41,17 @@ class InterruptGuard {
         struct sigaction action = {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous);
+        sigaction(SIGINT, &action, &previousInterrupt);
+        sigaction(SIGTERM, &action, &previousTerminate);
     }
-    ~InterruptGuard() { sigaction(SIGINT, &previous, nullptr); }
+    ~InterruptGuard() {
+        sigaction(SIGINT, &previousInterrupt, nullptr);
+        sigaction(SIGTERM, &previousTerminate, nullptr);
+    }
 
   private:
-    struct sigaction previous = {};
+    struct sigaction previousInterrupt = {};
+    struct sigaction previousTerminate = {};
 };
 
 // A worker's error is kept for the end of the run, when it decides the exit
@@ -268,8 +275,8 @@ const CliRegistration registration({
     "  --device SERIAL    log only from the device listed under SERIAL (default\n"
     "                     TZ4870_DEVICE), so that several runs log several boards\n\n"
     "Progress and the time left are shown on stderr when it is a terminal.\n"
-    "Ctrl-C cancels like the Cancel button: FILE keeps the samples read so far,\n"
-    "without END.\n\n"
+    "Ctrl-C or SIGTERM cancels like the Cancel button: FILE keeps the samples read\n"
+    "so far, without END, and the exit status is 130 for both.\n\n"
     "Exit status: 0 complete; 2 usage; 3 no controller; 4 no supported board;\n"
     "5 cannot open; 6 read failed; 7 reset failed (the file still gets END);\n"
     "8 FILE cannot be written; 130 cancelled.\n",

@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,10 +37,7 @@ PtyServer::~PtyServer() {
     ::close(master);
 }
 
-void PtyServer::Flush() {
-    char buffer[512];
-    std::size_t n;
-    while ((n = controller.Take(buffer, sizeof buffer, clock.NowUs())) > 0) outgoing.append(buffer, n);
+void PtyServer::Write() {
     while (!outgoing.empty()) {
         const ssize_t written = ::write(master, outgoing.data(), outgoing.size());
         if (written <= 0) break;  // the terminal's buffer is full; poll tells when it drains
@@ -56,16 +52,11 @@ void PtyServer::Serve(const volatile std::sig_atomic_t& stop) {
     ::sigdelset(&waiting, SIGTERM);
     char buffer[512];
     while (stop == 0 && !controller.Unplugged()) {
-        Flush();
-        const std::int64_t now = clock.NowUs();
-        // A reply that fell due since Flush took the ready ones must not wait
-        // for the next command or the one-second idle wake-up.
-        const std::int64_t next = controller.Available(now) > 0 ? now : controller.NextArrival(now);
+        const std::int64_t wait = pump.Pump(outgoing);
+        Write();
         timespec timeout{1, 0};
-        if (next >= 0) {
-            const std::int64_t wait = std::max<std::int64_t>(next - now, 0);
+        if (wait >= 0)
             timeout = {static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
-        }
         pollfd waiter{master, static_cast<short>(POLLIN | (outgoing.empty() ? 0 : POLLOUT)), 0};
         const int ready = ::ppoll(&waiter, 1, &timeout, &waiting);
         if (ready <= 0 || (waiter.revents & POLLIN) == 0) continue;

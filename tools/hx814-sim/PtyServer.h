@@ -5,6 +5,7 @@
 
 #include "sim/SimClock.h"
 #include "sim/VirtualController.h"
+#include "tools/hx814-sim/ReplyPump.h"
 
 namespace tz4870 {
 
@@ -26,10 +27,11 @@ class PtyServer {
     void Serve(const volatile std::sig_atomic_t& stop);
 
   private:
-    void Flush();
+    void Write();
 
     VirtualController& controller;
     SimClock clock{SimClock::Mode::Real};
+    ReplyPump pump{controller, [this] { return clock.NowUs(); }};
     int master = -1;
     // Held open so that the terminal keeps its raw settings and the master
     // sees no hang-up while the program has the port closed (as during a reset).

@@ -1,0 +1,71 @@
+#include "datafiles/LogFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileWriter.h"
+
+namespace tz4870 {
+
+LogFile::LogFile(std::filesystem::path logPath, const DataFileHeader& header) : path(std::move(logPath)) {
+    descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) throw DataFileError::FromErrno("create", path, errno);
+    try {
+        Write(header.Format(), "create");
+    } catch (...) {
+        ::close(descriptor);
+        throw;
+    }
+}
+
+LogFile::~LogFile() {
+    ::close(descriptor);
+}
+
+void LogFile::Append(const std::vector<double>& samples, bool end) {
+    CheckStillAtPath();
+    std::string text;
+    text.reserve(samples.size() * 9 + 5);
+    for (double sample : samples) AppendCodeLine(text, sample);
+    if (end) text += "END\r\n";
+    Write(text, "write");
+}
+
+void LogFile::CheckStillAtPath() const {
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(descriptor, &held) != 0) throw DataFileError::FromErrno("write", path, errno);
+    if (::stat(path.c_str(), &named) != 0) {
+        if (errno != ENOENT) throw DataFileError::FromErrno("write", path, errno);
+        throw DataFileError("Cannot write \"" + path.string() + "\": the file was removed during the run",
+                            path);
+    }
+    if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+        throw DataFileError("Cannot write \"" + path.string() + "\": the file was replaced during the run",
+                            path);
+    }
+}
+
+void LogFile::Write(const std::string& text, const char* action) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(descriptor, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            // A batch cut short would leave part of a code, which a reader
+            // would take for a whole sample.
+            if (::ftruncate(descriptor, size) == 0) ::lseek(descriptor, size, SEEK_SET);
+            throw DataFileError::FromErrno(action, path, error);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    size += static_cast<off_t>(done);
+}
+
+}  // namespace tz4870

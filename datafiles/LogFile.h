@@ -1,0 +1,40 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "datafiles/DataFileHeader.h"
+
+namespace tz4870 {
+
+// A log file held open from its header to its END line, so that every batch
+// goes to the file the run created and not to whatever the path names by
+// then. Each batch is written whole and the file is complete on disk after
+// it (no buffering in the process); errors are DataFileError, naming the file
+// and the reason.
+class LogFile {
+  public:
+    // Replaces the file at `path` with the header.
+    LogFile(std::filesystem::path path, const DataFileHeader& header);
+    ~LogFile();
+
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // Appends the samples, and END when `end` is set: all of it or, on an
+    // error, none of it, so the file always ends on a whole line. Fails when
+    // the path no longer names this file (removed, renamed or replaced).
+    void Append(const std::vector<double>& samples, bool end);
+
+  private:
+    void CheckStillAtPath() const;
+    void Write(const std::string& text, const char* action);
+
+    std::filesystem::path path;
+    int descriptor = -1;
+    off_t size = 0;
+};
+
+}  // namespace tz4870

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "sim/VirtualController.h"
+
+namespace tz4870 {
+
+// Moves the controller's replies onto the wire as they fall due and tells the
+// server how long it may sleep before the next one does.
+class ReplyPump {
+  public:
+    using Clock = std::function<std::int64_t()>;
+
+    ReplyPump(VirtualController& controller, Clock nowUs);
+
+    // Appends every byte due by now to `outgoing`; returns the microseconds
+    // until the next byte falls due, or -1 when none is on its way.
+    std::int64_t Pump(std::string& outgoing);
+
+  private:
+    VirtualController& controller;
+    Clock nowUs;
+};
+
+}  // namespace tz4870
