@@ -9,7 +9,6 @@
 #include <optional>
 #include <ostream>
 
-#include "display/DisplayModel.h"
 #include "acquisition/PartCoding.h"
 #include "analysis/AllanDeviation.h"
 #include "analysis/DataFileCodes.h"
@@ -19,11 +18,14 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileHints.h"
+#include "display/DisplayModel.h"
 #include "platform/draw/QtDeviceContext.h"
 #include "platform/text/NumberText.h"
 #include "plot/LinePlot.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/CommonOptions.h"
 
 namespace tz4870 {
 
@@ -52,53 +54,25 @@ bool EndsWith(std::string text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream& err) {
-    Args parsed;
-    auto fail = [&err](const std::string& message) -> std::optional<Args> {
-        err << "tz4870-cli analyze: " << message << " (see --help)\n";
-        return std::nullopt;
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        auto next = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size()) return std::nullopt;
-            return args[++i];
-        };
-        if (option == "--json") {
-            parsed.json = true;
-        } else if (option == "--period") {
-            const auto v = next();
-            const auto period = v ? ParseFiniteNumber(*v) : std::nullopt;
-            if (!period || *period <= 0 || *period > 3600000) {
-                return fail("--period needs milliseconds above 0, at most 3600000");
-            }
-            parsed.periodMs = *period;
-        } else if (option == "--ref") {
-            const auto v = next();
-            const auto ref = v ? ParseFiniteNumber(*v) : std::nullopt;
-            if (!ref || *ref < 0 || *ref > 10.5) return fail("--ref needs a voltage from 0 to 10.5");
-            parsed.ref = *ref;
-        } else if (option == "--bits") {
-            const auto v = next();
-            if (!v || !(parsed.bits = ParseWholeIn(*v, 12, 20)))
-                return fail("--bits needs a resolution from 12 to 20");
-        } else if (option == "--plot") {
-            const auto v = next();
-            if (!v || !(EndsWith(*v, ".png") || EndsWith(*v, ".pdf"))) {
-                return fail("--plot needs a file name ending in .png or .pdf");
-            }
-            parsed.plot = *v;
-        } else if (!option.empty() && option[0] == '-') {
-            return fail("unknown option '" + option + "'");
-        } else if (parsed.input.empty()) {
-            parsed.input = option;
-        } else {
-            return fail("unexpected argument '" + option + "'");
-        }
-    }
-    if (parsed.input.empty()) return fail("no data file given");
-    if (!parsed.plot.empty() && !parsed.periodMs) return fail("--plot needs --period for the time axis");
-    return parsed;
+// False after telling `err` what is wrong with the arguments.
+bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream& err) {
+    CliOptions options("analyze", " (see --help)", CliOptions::MissingValue::Check);
+    options.NameUnknownOptions();
+    options.Positional(parsed.input);
+    options.Flag("--json", parsed.json);
+    AddPeriodOption(options, parsed.periodMs);
+    AddRefOption(options, parsed.ref);
+    AddBitsOption(options, parsed.bits);
+    options.Value("--plot", [&parsed](const std::string& name) {
+        const bool drawable = EndsWith(name, ".png") || EndsWith(name, ".pdf");
+        return CliOptions::Store(parsed.plot, drawable ? std::optional(name) : std::nullopt,
+                                 "--plot needs a file name ending in .png or .pdf (see --help)");
+    });
+    if (!options.Parse(args, err)) return false;
+    if (parsed.input.empty()) return options.Fail("no data file given", err);
+    if (!parsed.plot.empty() && !parsed.periodMs)
+        return options.Fail("--plot needs --period for the time axis", err);
+    return true;
 }
 
 struct Analysis {
@@ -262,39 +236,39 @@ bool RenderPlot(const std::string& path, const Analysis& a) {
 }
 
 int Analyze(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
-    const auto args = ParseArgs(argList, err);
-    if (!args) return kExitUsage;
+    Args args;
+    if (!ParseArgs(argList, args, err)) return kExitUsage;
 
     NoiseAccumulator accumulator;
     std::vector<std::int32_t> held;
     try {
-        ReadDataFileCodes(args->input, [&](std::span<const std::int32_t> block) {
+        ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) {
                 accumulator.Add(block);
-                if (args->periodMs && held.size() < kMostHeld) {
+                if (args.periodMs && held.size() < kMostHeld) {
                     held.insert(held.end(), block.begin(),
                                 block.begin() + static_cast<std::ptrdiff_t>(
                                                     std::min(block.size(), kMostHeld - held.size())));
                 }
             });
     } catch (const DataFileFormatError&) {
-        err << "tz4870-cli analyze: '" << args->input << "' is not a data file\n";
+        err << "tz4870-cli analyze: '" << args.input << "' is not a data file\n";
         return kExitFile;
     } catch (const DataFileError& error) {
         err << "tz4870-cli analyze: " << error.what() << '\n';
         return kExitFile;
     }
 
-    const auto hints = DataFileHints::Read(args->input);
+    const auto hints = DataFileHints::Read(args.input);
     const auto coding = PartCoding::For(hints.partName, L"");
     Analysis a;
-    a.bits = args->bits.value_or(hints.bits.value_or(coding ? coding->resolutionBits : 12));
-    const double ref = args->ref.value_or(hints.refVoltage.value_or(4.096));
+    a.bits = args.bits.value_or(hints.bits.value_or(coding ? coding->resolutionBits : 12));
+    const double ref = args.ref.value_or(hints.refVoltage.value_or(4.096));
     const double span = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
     a.voltsPerCode = DisplayModel{DisplayUnits::Volts, ref, a.bits, span}.Scale();
     a.codes = accumulator.Figures(a.bits);
     a.volts = a.codes.InUnits(a.voltsPerCode);
-    if (args->periodMs) {
-        a.sampleRateHz = 1000.0 / *args->periodMs;
+    if (args.periodMs) {
+        a.sampleRateHz = 1000.0 / *args.periodMs;
         if (static_cast<std::int64_t>(held.size()) < a.codes.count) {
             err << "tz4870-cli analyze: spectrum and Allan deviation over the first " << held.size()
                 << " samples\n";
@@ -304,11 +278,11 @@ int Analyze(const std::vector<std::string>& argList, std::ostream& out, std::ost
     }
     std::vector<std::int32_t>().swap(held);
 
-    if (!args->plot.empty() && !RenderPlot(args->plot, a)) {
-        err << "tz4870-cli analyze: cannot write '" << args->plot << "'\n";
+    if (!args.plot.empty() && !RenderPlot(args.plot, a)) {
+        err << "tz4870-cli analyze: cannot write '" << args.plot << "'\n";
         return kExitFile;
     }
-    if (args->json) {
+    if (args.json) {
         PrintJson(a, out);
     } else {
         PrintText(a, out);

@@ -5,6 +5,8 @@
 #include "acquisition/Exceptions.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/CommonOptions.h"
 
 namespace tz4870 {
 
@@ -12,38 +14,23 @@ namespace {
 
 constexpr long long kMaxSamples = 1'000'000'000'000LL;
 
-int Capture(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> device;
-    if (!TakeDeviceOption("capture", args, device, err)) return kExitUsage;
     long long count = 1000;
     int readAhead = 1;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string value;
-        if (args[i] == "--read-ahead" && i + 1 < args.size()) {
-            const auto parsed = ParseWholeIn(args[++i], 1, DataCapture::kMaxReadAhead);
-            if (!parsed) {
-                err << "tz4870-cli capture: --read-ahead needs a whole number from 1 to "
-                    << DataCapture::kMaxReadAhead << ", not '" << args[i] << "'\n";
-                return kExitUsage;
-            }
-            readAhead = *parsed;
-            continue;
-        }
-        if (args[i] == "-n" && i + 1 < args.size()) {
-            value = args[++i];
-        } else if (args[i].rfind("-n", 0) == 0 && args[i].size() > 2) {
-            value = args[i].substr(2);
-        } else {
-            err << "tz4870-cli capture: unexpected argument '" << args[i] << "' (see --help)\n";
-            return kExitUsage;
-        }
+    CliOptions options("capture", " (see --help)", CliOptions::MissingValue::Unexpected);
+    AddDeviceOption(options, device);
+    options.Value("-n", [&count](const std::string& value) {
         const auto parsed = ParseCount(value);
-        if (!parsed || *parsed > kMaxSamples) {
-            err << "tz4870-cli capture: -n needs a whole number of samples, not '" << value << "'\n";
-            return kExitUsage;
-        }
-        count = *parsed;
-    }
+        return CliOptions::Store(count, parsed && *parsed <= kMaxSamples ? parsed : std::nullopt,
+                                 "-n needs a whole number of samples, not '" + value + "'");
+    });
+    options.Value("--read-ahead", [&readAhead](const std::string& value) {
+        return CliOptions::Store(readAhead, ParseWholeIn(value, 1, DataCapture::kMaxReadAhead),
+                                 "--read-ahead needs a whole number from 1 to " +
+                                     std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value + "'");
+    });
+    if (!options.Parse(args, err)) return kExitUsage;
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
     try {

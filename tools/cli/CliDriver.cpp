@@ -23,25 +23,6 @@ std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err, const std::optional<
     }
 }
 
-bool TakeDeviceOption(const std::string& command, std::vector<std::string>& args,
-                      std::optional<std::string>& device, std::ostream& err) {
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i].rfind("--device=", 0) == 0) {
-            device = args[i].substr(9);
-        } else if (args[i] != "--device") {
-            rest.push_back(args[i]);
-        } else if (i + 1 < args.size()) {
-            device = args[++i];
-        } else {
-            err << "tz4870-cli " << command << ": --device needs a serial number (see tz4870-cli list)\n";
-            return false;
-        }
-    }
-    args = std::move(rest);
-    return true;
-}
-
 int ReportHardwareError(const HardwareException& error, UsbDriver& driver, std::ostream& err) {
     err << error.what() << '\n';
     if (dynamic_cast<const NoControllerException*>(&error) != nullptr) return 3;

@@ -27,11 +27,6 @@ inline constexpr int kExitFile = 8;
 std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err,
                                          const std::optional<std::string>& device = std::nullopt);
 
-// Takes "--device SERIAL" or "--device=SERIAL" out of `args` for `command`;
-// false after telling `err` that the serial number is missing.
-bool TakeDeviceOption(const std::string& command, std::vector<std::string>& args,
-                      std::optional<std::string>& device, std::ostream& err);
-
 // Prints the error's message and gives the command's exit status: 3 no
 // controller, 4 no supported board, 5 open failure, 6 read failure, 7 reset
 // failure. An open failure is followed by why each device `driver` lists

@@ -4,7 +4,6 @@
 #include <optional>
 #include <ostream>
 
-#include "display/DisplayModel.h"
 #include "acquisition/PartCoding.h"
 #include "analysis/DataFileCodes.h"
 #include "analysis/NoiseFigures.h"
@@ -12,9 +11,12 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileHints.h"
+#include "display/DisplayModel.h"
 #include "platform/text/NumberText.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/CommonOptions.h"
 
 namespace tz4870 {
 
@@ -27,44 +29,18 @@ struct Args {
     DisplayUnits units = DisplayUnits::Volts;
 };
 
-std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream& err) {
-    Args parsed;
-    auto fail = [&err](const std::string& message) -> std::optional<Args> {
-        err << "tz4870-cli export: " << message << " (see --help)\n";
-        return std::nullopt;
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        auto next = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size()) return std::nullopt;
-            return args[++i];
-        };
-        if (option == "-o" || option == "--output") {
-            const auto v = next();
-            if (!v || v->empty()) return fail("-o needs a file name");
-            parsed.output = *v;
-        } else if (option == "--period") {
-            const auto v = next();
-            const auto period = v ? ParseFiniteNumber(*v) : std::nullopt;
-            if (!period || *period <= 0 || *period > 3600000) {
-                return fail("--period needs milliseconds above 0, at most 3600000");
-            }
-            parsed.periodMs = *period;
-        } else if (option == "--units") {
-            const auto units = UnitsFromOption(next().value_or(""));
-            if (!units) return fail("--units needs volts, counts or ppm");
-            parsed.units = *units;
-        } else if (!option.empty() && option[0] == '-') {
-            return fail("unknown option '" + option + "'");
-        } else if (parsed.input.empty()) {
-            parsed.input = option;
-        } else {
-            return fail("unexpected argument '" + option + "'");
-        }
-    }
-    if (parsed.input.empty()) return fail("no data file given");
-    if (parsed.output.empty()) return fail("no output file given (-o OUT.csv)");
-    return parsed;
+// False after telling `err` what is wrong with the arguments.
+bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream& err) {
+    CliOptions options("export", " (see --help)", CliOptions::MissingValue::Check);
+    options.NameUnknownOptions();
+    options.Positional(parsed.input);
+    AddOutputOption(options, parsed.output);
+    AddPeriodOption(options, parsed.periodMs);
+    AddUnitsOption(options, parsed.units);
+    if (!options.Parse(args, err)) return false;
+    if (parsed.input.empty()) return options.Fail("no data file given", err);
+    if (parsed.output.empty()) return options.Fail("no output file given (-o OUT.csv)", err);
+    return true;
 }
 
 // One CSV row per code. Every field is a plain number, which RFC 4180 needs
@@ -93,33 +69,33 @@ class CsvRows {
 };
 
 int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
-    const auto args = ParseArgs(argList, err);
-    if (!args) return kExitUsage;
+    Args args;
+    if (!ParseArgs(argList, args, err)) return kExitUsage;
 
-    const auto hints = DataFileHints::Read(args->input);
+    const auto hints = DataFileHints::Read(args.input);
     const auto coding = PartCoding::For(hints.partName, L"");
     const std::int32_t bits = hints.bits.value_or(coding ? coding->resolutionBits : 12);
     const double ref = hints.refVoltage.value_or(4.096);
     const double span = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
-    const double unitsPerCode = DisplayModel{args->units, ref, bits, span}.Scale();
-    const char* unitsName = args->units == DisplayUnits::Volts ? "volts"
-                            : args->units == DisplayUnits::Ppm ? "ppm"
-                                                               : "counts";
+    const double unitsPerCode = DisplayModel{args.units, ref, bits, span}.Scale();
+    const char* unitsName = args.units == DisplayUnits::Volts ? "volts"
+                            : args.units == DisplayUnits::Ppm ? "ppm"
+                                                              : "counts";
 
     errno = 0;
-    std::ofstream csv(args->output, std::ios::binary | std::ios::trunc);
+    std::ofstream csv(args.output, std::ios::binary | std::ios::trunc);
     if (!csv.is_open()) {
-        err << "tz4870-cli export: cannot create '" << args->output << "': " << std::strerror(errno) << '\n';
+        err << "tz4870-cli export: cannot create '" << args.output << "': " << std::strerror(errno) << '\n';
         return kExitFile;
     }
-    csv << "index" << (args->periodMs ? ",time_s" : "") << ",code," << unitsName << "\r\n";
-    CsvRows rows(csv, args->periodMs, unitsPerCode);
+    csv << "index" << (args.periodMs ? ",time_s" : "") << ",code," << unitsName << "\r\n";
+    CsvRows rows(csv, args.periodMs, unitsPerCode);
     try {
-        ReadDataFileCodes(args->input, [&](std::span<const std::int32_t> block) {
+        ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) {
                 for (const std::int32_t code : block) rows.Add(code);
             });
     } catch (const DataFileFormatError&) {
-        err << "tz4870-cli export: '" << args->input << "' is not a data file\n";
+        err << "tz4870-cli export: '" << args.input << "' is not a data file\n";
         return kExitFile;
     } catch (const DataFileError& error) {
         err << "tz4870-cli export: " << error.what() << '\n';
@@ -127,10 +103,10 @@ int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostr
     }
     csv.close();
     if (!csv) {
-        err << "tz4870-cli export: cannot write '" << args->output << "'\n";
+        err << "tz4870-cli export: cannot write '" << args.output << "'\n";
         return kExitFile;
     }
-    out << args->output << '\n';
+    out << args.output << '\n';
     return kExitOk;
 }
 

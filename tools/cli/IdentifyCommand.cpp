@@ -5,6 +5,8 @@
 #include "acquisition/Exceptions.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/CommonOptions.h"
 
 namespace tz4870 {
 
@@ -16,13 +18,11 @@ std::string Narrow(const std::wstring& wide) {
     return text;
 }
 
-int Identify(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+int Identify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> device;
-    if (!TakeDeviceOption("identify", args, device, err)) return kExitUsage;
-    if (!args.empty()) {
-        err << "tz4870-cli identify: unexpected argument '" << args[0] << "'\n";
-        return kExitUsage;
-    }
+    CliOptions options("identify", "", CliOptions::MissingValue::Unexpected);
+    AddDeviceOption(options, device);
+    if (!options.Parse(args, err)) return kExitUsage;
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
     try {

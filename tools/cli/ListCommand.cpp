@@ -8,6 +8,7 @@
 #include "platform/usb/SelectedDeviceUsbDriver.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
 
 namespace tz4870 {
 
@@ -37,10 +38,7 @@ std::string WhatAnswers(const std::shared_ptr<UsbDriver>& driver, const std::str
 }
 
 int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (!args.empty()) {
-        err << "tz4870-cli list: unexpected argument '" << args[0] << "'\n";
-        return kExitUsage;
-    }
+    if (!CliOptions("list", "", CliOptions::MissingValue::Unexpected).Parse(args, err)) return kExitUsage;
     // Every device, whatever TZ4870_DEVICE selects: this is where the user
     // finds the serial numbers to select by.
     const auto driver = MakeCliDriver(err, std::string());

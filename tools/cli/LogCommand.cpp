@@ -17,6 +17,8 @@
 #include "session/CaptureSession.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/CommonOptions.h"
 
 namespace tz4870 {
 
@@ -102,64 +104,58 @@ std::optional<LogDuration> ParseTime(const std::string& text) {
     return LogDuration{fields[0], fields[1], fields[2]};
 }
 
-// Returns an error message, or nothing when the arguments are good.
-std::optional<std::string> ParseOptions(const std::vector<std::string>& args, LogOptions& options) {
-    bool pointsGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        if (name == "--force" || name == "-f") {
-            options.force = true;
-            continue;
-        }
-        if (name != "-o" && name != "--output" && name != "--points" && name != "--time" &&
-            name != "--period" && name != "--ref" && name != "--read-ahead") {
-            return "unexpected argument '" + name + "'";
-        }
-        if (i + 1 == args.size()) return name + " needs a value";
-        const std::string& value = args[++i];
-        if (name == "-o" || name == "--output") {
-            if (value.empty()) return "-o needs a file name";
-            options.output = value;
-        } else if (name == "--points") {
-            const auto points = Bounded(value, LogDuration::kMostPoints);
-            if (!points) return "--points needs a whole number from 0 to 5000000, not '" + value + "'";
-            options.points = *points;
-            pointsGiven = true;
-        } else if (name == "--time") {
-            options.time = ParseTime(value);
-            if (!options.time) return "--time needs H:M:S, each from 0 to 60, not '" + value + "'";
-        } else if (name == "--period") {
-            const auto period = Bounded(value, 1000);
-            if (!period) return "--period needs milliseconds from 0 to 1000, not '" + value + "'";
-            options.periodMs = *period;
-        } else if (name == "--read-ahead") {
-            const auto commands = ParseWholeIn(value, 1, DataCapture::kMaxReadAhead);
-            if (!commands) {
-                return "--read-ahead needs a whole number from 1 to " +
-                       std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value + "'";
-            }
-            options.readAhead = *commands;
-        } else {
-            char* end = nullptr;
-            const double volts = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(volts >= 0.0 && volts <= 10.5)) {
-                return "--ref needs volts from 0 to 10.5, not '" + value + "'";
-            }
-            options.refVoltage = volts;
-        }
-    }
-    if (options.output.empty()) return "-o FILE is required";
-    if (pointsGiven && options.time) return "--points and --time exclude each other";
+// False after telling `err` what is wrong with the arguments.
+bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
+                  std::optional<std::string>& device, std::ostream& err) {
+    CliOptions parser("log", " (see --help)", CliOptions::MissingValue::NeedsValue);
+    std::string output;
+    std::optional<std::int32_t> points;
+    AddDeviceOption(parser, device);
+    parser.Flag("-f,--force", options.force);
+    AddOutputOption(parser, output);
+    parser.Value("--points", [&points](const std::string& value) {
+        return CliOptions::Store(
+            points, Bounded(value, LogDuration::kMostPoints),
+            "--points needs a whole number from 0 to 5000000, not '" + value + "' (see --help)");
+    });
+    parser.Value("--time", [&options](const std::string& value) {
+        return CliOptions::Store(options.time, ParseTime(value),
+                                 "--time needs H:M:S, each from 0 to 60, not '" + value + "' (see --help)");
+    });
+    parser.Value("--period", [&options](const std::string& value) {
+        return CliOptions::Store(
+            options.periodMs, Bounded(value, 1000),
+            "--period needs milliseconds from 0 to 1000, not '" + value + "' (see --help)");
+    });
+    parser.Value("--read-ahead", [&options](const std::string& value) {
+        return CliOptions::Store(options.readAhead, ParseWholeIn(value, 1, DataCapture::kMaxReadAhead),
+                                 "--read-ahead needs a whole number from 1 to " +
+                                     std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value +
+                                     "' (see --help)");
+    });
+    parser.Value("--ref", [&options](const std::string& value) {
+        char* end = nullptr;
+        const double volts = std::strtod(value.c_str(), &end);
+        const bool good = !value.empty() && *end == '\0' && volts >= 0.0 && volts <= 10.5;
+        return CliOptions::Store(options.refVoltage, good ? std::optional(volts) : std::nullopt,
+                                 "--ref needs volts from 0 to 10.5, not '" + value + "' (see --help)");
+    });
+    if (!parser.Parse(args, err)) return false;
+    if (output.empty()) return parser.Fail("-o FILE is required", err);
+    options.output = output;
+    if (points && options.time) return parser.Fail("--points and --time exclude each other", err);
+    options.points = points.value_or(options.points);
     if (options.time) {
-        const auto points = options.time->Points(options.periodMs);
-        if (!points) return "--time needs a --period of at least 1 ms";
-        if (*points > LogDuration::kMostPoints) {
-            return "--time gives " + std::to_string(*points) + " points at this period, more than the " +
-                   std::to_string(LogDuration::kMostPoints) + " one run can log";
+        const auto timed = options.time->Points(options.periodMs);
+        if (!timed) return parser.Fail("--time needs a --period of at least 1 ms", err);
+        if (*timed > LogDuration::kMostPoints) {
+            return parser.Fail("--time gives " + std::to_string(*timed) + " points at this period, more than the " +
+                                   std::to_string(LogDuration::kMostPoints) + " one run can log",
+                               err);
         }
-        options.points = *points;
+        options.points = *timed;
     }
-    return std::nullopt;
+    return true;
 }
 
 std::string Clock(double seconds) {
@@ -185,14 +181,10 @@ void ShowProgress(std::ostream& err, std::int64_t written, std::int32_t points, 
         << '/' << points << " points  " << Clock(secondsLeft) << " left  " << std::flush;
 }
 
-int Log(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> device;
-    if (!TakeDeviceOption("log", args, device, err)) return kExitUsage;
     LogOptions options;
-    if (const auto problem = ParseOptions(args, options)) {
-        err << "tz4870-cli log: " << *problem << " (see --help)\n";
-        return kExitUsage;
-    }
+    if (!ParseOptions(args, options, device, err)) return kExitUsage;
     std::error_code ignored;
     if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored))) {
         err << "tz4870-cli log: \"" << options.output.string()

@@ -7,16 +7,18 @@
 #include <optional>
 #include <ostream>
 
-#include "display/DisplayModel.h"
 #include "acquisition/PartCoding.h"
 #include "acquisition/SampleWindow.h"
 #include "datafiles/DataFileHints.h"
+#include "display/DisplayModel.h"
 #include "platform/draw/QtDeviceContext.h"
 #include "platform/text/NumberText.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/CommonOptions.h"
 
 namespace tz4870 {
 
@@ -48,75 +50,40 @@ bool EndsWith(std::string text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream& err) {
-    Args parsed;
-    auto fail = [&err](const std::string& message) -> std::optional<Args> {
-        err << "tz4870-cli plot: " << message << " (see --help)\n";
-        return std::nullopt;
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        auto next = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size()) return std::nullopt;
-            return args[++i];
-        };
-        if (option == "--fullscale") {
-            parsed.fullscale = true;
-        } else if (option == "--points") {
-            parsed.points = true;
-        } else if (option == "--light") {
-            parsed.light = true;
-        } else if (option == "-o" || option == "--output") {
-            const auto v = next();
-            if (!v || v->empty()) return fail("-o needs a file name");
-            parsed.output = *v;
-        } else if (option == "--size") {
-            const auto v = next().value_or("");
-            const auto x = v.find('x');
-            const auto w =
-                x == std::string::npos ? std::nullopt : ParseWholeIn(v.substr(0, x), 200, kMostPixels);
-            const auto h =
-                x == std::string::npos ? std::nullopt : ParseWholeIn(v.substr(x + 1), 100, kMostPixels);
-            if (!w || !h) return fail("--size needs WIDTHxHEIGHT, from 200x100 to 20000x20000");
-            parsed.width = *w;
-            parsed.height = *h;
-        } else if (option == "--bin-width") {
-            const auto v = next();
-            const auto width = v ? ParseWholeIn(*v, 1, 16384) : std::nullopt;
-            if (!width) return fail("--bin-width needs a number of codes from 1 to 16384");
-            parsed.binWidth = *width;
-        } else if (option == "--center") {
-            const auto v = next();
-            if (!v || !(parsed.center = ParseWholeIn(*v, -16384, 16384))) {
-                return fail("--center needs a code from -16384 to 16384");
-            }
-        } else if (option == "--units") {
-            const auto units = UnitsFromOption(next().value_or(""));
-            if (!units) return fail("--units needs volts, counts or ppm");
-            parsed.units = *units;
-        } else if (option == "--ref") {
-            const auto v = next();
-            const auto ref = v ? ParseFiniteNumber(*v) : std::nullopt;
-            if (!ref || *ref < 0 || *ref > 10.5) return fail("--ref needs a voltage from 0 to 10.5");
-            parsed.ref = *ref;
-        } else if (option == "--bits") {
-            const auto v = next();
-            if (!v || !(parsed.bits = ParseWholeIn(*v, 12, 20)))
-                return fail("--bits needs a resolution from 12 to 20");
-        } else if (!option.empty() && option[0] == '-') {
-            return fail("unknown option '" + option + "'");
-        } else if (parsed.input.empty()) {
-            parsed.input = option;
-        } else {
-            return fail("unexpected argument '" + option + "'");
-        }
-    }
-    if (parsed.input.empty()) return fail("no data file given");
-    if (parsed.output.empty()) return fail("no output file given (-o OUT)");
+// False after telling `err` what is wrong with the arguments.
+bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream& err) {
+    CliOptions options("plot", " (see --help)", CliOptions::MissingValue::Check);
+    options.NameUnknownOptions();
+    options.Positional(parsed.input);
+    options.Flag("--fullscale", parsed.fullscale);
+    options.Flag("--points", parsed.points);
+    options.Flag("--light", parsed.light);
+    AddOutputOption(options, parsed.output);
+    options.Value("--size", [&parsed](const std::string& size) {
+        const auto x = size.find('x');
+        const auto w =
+            x == std::string::npos ? std::nullopt : ParseWholeIn(size.substr(0, x), 200, kMostPixels);
+        const auto h =
+            x == std::string::npos ? std::nullopt : ParseWholeIn(size.substr(x + 1), 100, kMostPixels);
+        if (!w || !h)
+            return std::optional<std::string>(
+                "--size needs WIDTHxHEIGHT, from 200x100 to 20000x20000 (see --help)");
+        parsed.width = *w;
+        parsed.height = *h;
+        return std::optional<std::string>();
+    });
+    AddBinWidthOption(options, parsed.binWidth);
+    AddCenterOption(options, parsed.center);
+    AddUnitsOption(options, parsed.units);
+    AddRefOption(options, parsed.ref);
+    AddBitsOption(options, parsed.bits);
+    if (!options.Parse(args, err)) return false;
+    if (parsed.input.empty()) return options.Fail("no data file given", err);
+    if (parsed.output.empty()) return options.Fail("no output file given (-o OUT)", err);
     if (!EndsWith(parsed.output, ".png") && !EndsWith(parsed.output, ".pdf")) {
-        return fail("the output name must end in .png or .pdf");
+        return options.Fail("the output name must end in .png or .pdf", err);
     }
-    return parsed;
+    return true;
 }
 
 // Both panels of the main window, each in its own half as its own window
@@ -165,16 +132,16 @@ bool RenderPdf(const std::string& path, int width, int height, LinePlot& line, H
 }
 
 int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
-    const auto args = ParseArgs(argList, err);
-    if (!args) return kExitUsage;
+    Args args;
+    if (!ParseArgs(argList, args, err)) return kExitUsage;
 
     SampleWindow window;
-    if (!LoadDataFileFor("plot", args->input, window, err)) return kExitFile;
+    if (!LoadDataFileFor("plot", args.input, window, err)) return kExitFile;
 
-    const auto hints = DataFileHints::Read(args->input);
+    const auto hints = DataFileHints::Read(args.input);
     const auto coding = PartCoding::For(hints.partName, L"");
-    const std::int32_t bits = args->bits.value_or(hints.bits.value_or(coding ? coding->resolutionBits : 12));
-    const double ref = args->ref.value_or(hints.refVoltage.value_or(4.096));
+    const std::int32_t bits = args.bits.value_or(hints.bits.value_or(coding ? coding->resolutionBits : 12));
+    const double ref = args.ref.value_or(hints.refVoltage.value_or(4.096));
     const double span = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
 
     // Fed as the status update feeds the panels: the line plot with the
@@ -183,14 +150,14 @@ int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::os
     const std::vector<double> samples = window.CopySamples();
     const double mean = window.Mean();
     const std::int32_t dc = DisplayModel::DcCode(mean);
-    const double centre = DisplayModel::HistogramCentre(dc, args->center);
-    const DisplayModel model{args->units, ref, bits, span};
+    const double centre = DisplayModel::HistogramCentre(dc, args.center);
+    const DisplayModel model{args.units, ref, bits, span};
 
     LinePlot line;
     HistogramPlot histogram;
-    const Color back = args->light ? Color(192, 192, 192) : Color(0, 0, 0);
-    const Color axes = args->light ? Color(0, 0, 0) : Color(128, 128, 128);
-    const Color data = args->light ? Color(0, 32, 96) : Color(0, 255, 255);
+    const Color back = args.light ? Color(192, 192, 192) : Color(0, 0, 0);
+    const Color axes = args.light ? Color(0, 0, 0) : Color(128, 128, 128);
+    const Color data = args.light ? Color(0, 32, 96) : Color(0, 255, 255);
     for (Plot* plot : std::initializer_list<Plot*>{&line, &histogram}) {
         plot->backColor = back;
         plot->axesColor = axes;
@@ -204,30 +171,30 @@ int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::os
     line.yTitle = model.UnitName();
     line.volts = model.InVolts();
     line.scale = model.Scale();
-    line.drawPoints = args->points;
-    line.fullscale = args->fullscale;
+    line.drawPoints = args.points;
+    line.fullscale = args.fullscale;
     std::vector<double> lineData = samples;
-    if (!args->fullscale) {
+    if (!args.fullscale) {
         for (double& s : lineData) s -= dc;
     }
     line.SetData(lineData);
 
     histogram.xTitle = "ADC Counts";
     histogram.yTitle = "Samples";
-    histogram.binWidth = args->binWidth;
+    histogram.binWidth = args.binWidth;
     std::vector<double> histogramData = samples;
     for (double& s : histogramData) s -= centre;
     histogram.SetData(histogramData);
 
     EnsureGuiApplication();
-    const bool pdf = EndsWith(args->output, ".pdf");
-    const bool written = pdf ? RenderPdf(args->output, args->width, args->height, line, histogram)
-                             : RenderPng(args->output, args->width, args->height, line, histogram);
+    const bool pdf = EndsWith(args.output, ".pdf");
+    const bool written = pdf ? RenderPdf(args.output, args.width, args.height, line, histogram)
+                             : RenderPng(args.output, args.width, args.height, line, histogram);
     if (!written) {
-        err << "tz4870-cli plot: cannot write '" << args->output << "'\n";
+        err << "tz4870-cli plot: cannot write '" << args.output << "'\n";
         return kExitFile;
     }
-    out << args->output << '\n';
+    out << args.output << '\n';
     return kExitOk;
 }
 

@@ -3,15 +3,17 @@
 #include <optional>
 #include <ostream>
 
-#include "display/DisplayUnits.h"
 #include "acquisition/PartCoding.h"
 #include "acquisition/SampleWindow.h"
+#include "datafiles/DataFileHints.h"
+#include "display/DisplayUnits.h"
+#include "platform/text/NumberText.h"
 #include "report/ReportFile.h"
 #include "report/SampleReport.h"
-#include "datafiles/DataFileHints.h"
-#include "platform/text/NumberText.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/CommonOptions.h"
 
 namespace tz4870 {
 
@@ -32,117 +34,83 @@ struct Args {
     bool histogram = true;
 };
 
-// Parses the arguments; on a mistake returns nothing after telling `err`.
-std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::ostream& err) {
-    Args parsed;
-    auto fail = [&err](const std::string& message) -> std::optional<Args> {
-        err << "tz4870-cli report: " << message << " (see --help)\n";
-        return std::nullopt;
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string option = args[i];
-        std::optional<std::string> inlineValue;
-        if (const auto eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = option.substr(eq + 1);
-            option.resize(eq);
-        }
-        auto value = [&](std::string& out) {
-            if (inlineValue) {
-                out = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (option == "--portrait" || option == "--no-line-plot" || option == "--no-histogram") {
-            if (inlineValue) return fail(option + " takes no value");
-            if (option == "--portrait") parsed.portrait = true;
-            if (option == "--no-line-plot") parsed.linePlot = false;
-            if (option == "--no-histogram") parsed.histogram = false;
-        } else if (option == "-o" || option == "--output") {
-            if (!value(v) || v.empty()) return fail("-o needs a file name");
-            parsed.output = v;
-        } else if (option == "--units") {
-            if (!value(v)) return fail("--units needs volts, counts or ppm");
-            const auto units = UnitsFromOption(v);
-            if (!units) return fail("--units needs volts, counts or ppm, not '" + v + "'");
-            parsed.units = *units;
-        } else if (option == "--ref") {
-            const auto ref = value(v) ? ParseFiniteNumber(v) : std::nullopt;
-            if (!ref || *ref < 0 || *ref > 10.5) return fail("--ref needs a voltage from 0 to 10.5");
-            parsed.ref = *ref;
-        } else if (option == "--bits") {
-            if (!value(v) || !(parsed.bits = ParseWholeIn(v, 12, 20)))
-                return fail("--bits needs a resolution from 12 to 20");
-        } else if (option == "--rms-count") {
-            const auto count = value(v) ? ParseWholeIn(v, 2, 256) : std::nullopt;
-            if (!count) return fail("--rms-count needs a number of samples from 2 to 256");
-            parsed.rmsCount = *count;
-        } else if (option == "--bin-width") {
-            const auto width = value(v) ? ParseWholeIn(v, 1, 16384) : std::nullopt;
-            if (!width) return fail("--bin-width needs a number of codes from 1 to 16384");
-            parsed.binWidth = *width;
-        } else if (option == "--center") {
-            if (!value(v) || !(parsed.center = ParseWholeIn(v, -16384, 16384))) {
-                return fail("--center needs a code from -16384 to 16384");
-            }
-        } else if (option == "--part") {
-            if (!value(v) || v.empty()) return fail("--part needs a name");
-            parsed.part = v;
-        } else if (!option.empty() && option[0] == '-') {
-            return fail("unknown option '" + option + "'");
-        } else if (parsed.input.empty()) {
-            parsed.input = option;
-        } else {
-            return fail("unexpected argument '" + option + "'");
-        }
-    }
-    if (parsed.input.empty()) return fail("no data file given");
-    if (parsed.output.empty()) return fail("no output file given (-o OUT)");
-    return parsed;
+// False after telling `err` what is wrong with the arguments.
+bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream& err) {
+    CliOptions options("report", " (see --help)", CliOptions::MissingValue::Check);
+    options.NameUnknownOptions();
+    options.Positional(parsed.input);
+    options.Flag("--portrait", parsed.portrait);
+    bool noLinePlot = false;
+    bool noHistogram = false;
+    options.Flag("--no-line-plot", noLinePlot);
+    options.Flag("--no-histogram", noHistogram);
+    AddOutputOption(options, parsed.output);
+    options.Value(
+        "--units",
+        [&parsed](const std::string& name) {
+            return CliOptions::Store(parsed.units, UnitsFromOption(name),
+                                     "--units needs volts, counts or ppm, not '" + name + "' (see --help)");
+        },
+        "--units needs volts, counts or ppm (see --help)");
+    AddRefOption(options, parsed.ref);
+    AddBitsOption(options, parsed.bits);
+    options.Value("--rms-count", [&parsed](const std::string& count) {
+        return CliOptions::Store(parsed.rmsCount, ParseWholeIn(count, 2, 256),
+                                 "--rms-count needs a number of samples from 2 to 256 (see --help)");
+    });
+    AddBinWidthOption(options, parsed.binWidth);
+    AddCenterOption(options, parsed.center);
+    options.Value("--part", [&parsed](const std::string& name) {
+        return CliOptions::Store(parsed.part, name.empty() ? std::nullopt : std::optional(name),
+                                 "--part needs a name (see --help)");
+    });
+    if (!options.Parse(args, err)) return false;
+    parsed.linePlot = !noLinePlot;
+    parsed.histogram = !noHistogram;
+    if (parsed.input.empty()) return options.Fail("no data file given", err);
+    if (parsed.output.empty()) return options.Fail("no output file given (-o OUT)", err);
+    return true;
 }
 
 int Report(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
-    const auto args = ParseArgs(argList, err);
-    if (!args) return kExitUsage;
-    const auto format = ReportFile::FormatOf(args->output);
+    Args args;
+    if (!ParseArgs(argList, args, err)) return kExitUsage;
+    const auto format = ReportFile::FormatOf(args.output);
     if (!format) {
-        err << "tz4870-cli report: the output name must end in .pdf or .png: '" << args->output << "'\n";
+        err << "tz4870-cli report: the output name must end in .pdf or .png: '" << args.output << "'\n";
         return kExitUsage;
     }
 
     SampleWindow window;
-    window.SetRmsCount(args->rmsCount);
-    if (!LoadDataFileFor("report", args->input, window, err)) return kExitFile;
+    window.SetRmsCount(args.rmsCount);
+    if (!LoadDataFileFor("report", args.input, window, err)) return kExitFile;
 
     EnsureGuiApplication();
-    const auto hints = DataFileHints::Read(args->input);
+    const auto hints = DataFileHints::Read(args.input);
     SampleReportOptions options;
-    if (args->part) {
-        options.partName = QString::fromStdString(*args->part).toStdWString();
+    if (args.part) {
+        options.partName = QString::fromStdString(*args.part).toStdWString();
     } else if (!hints.partName.empty()) {
         options.partName = hints.partName;
     }
     const auto coding = PartCoding::For(options.partName, L"");
-    options.resolutionBits = args->bits.value_or(hints.bits.value_or(coding ? coding->resolutionBits : 12));
-    options.refVoltage = args->ref.value_or(hints.refVoltage.value_or(4.096));
+    options.resolutionBits = args.bits.value_or(hints.bits.value_or(coding ? coding->resolutionBits : 12));
+    options.refVoltage = args.ref.value_or(hints.refVoltage.value_or(4.096));
     options.spanFactor = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
-    options.units = args->units;
-    options.binWidth = args->binWidth;
-    options.centerBin = args->center;
-    options.showLinePlot = args->linePlot;
-    options.showHistogram = args->histogram;
+    options.units = args.units;
+    options.binWidth = args.binWidth;
+    options.centerBin = args.center;
+    options.showLinePlot = args.linePlot;
+    options.showHistogram = args.histogram;
     options.windowLength = window.Capacity();
     const SampleReport report(window, options);
 
-    const std::string problem = ReportFile::Write(args->output, *format, !args->portrait, report.Input());
+    const std::string problem = ReportFile::Write(args.output, *format, !args.portrait, report.Input());
     if (!problem.empty()) {
         err << "tz4870-cli report: " << problem << '\n';
         return kExitFile;
     }
-    out << args->output << '\n';
+    out << args.output << '\n';
     return kExitOk;
 }
 

@@ -3,11 +3,12 @@
 
 #include "acquisition/SampleWindow.h"
 #include "datafiles/DataFileError.h"
-#include "display/DisplayModel.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"
+#include "display/DisplayModel.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
 
 namespace tz4870 {
 
@@ -19,24 +20,20 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     std::string file;
     long long rmsCount = SampleWindow::kDefaultRmsCount;
     long long capacity = SampleWindow::kDefaultCapacity;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        if (name == "--rms-count" || name == "--capacity") {
-            const auto value = i + 1 < args.size() ? ParseCount(args[++i]) : std::nullopt;
-            if (!value || *value < 1 || *value > kMostSamples) {
-                err << "tz4870-cli stats: " << name << " needs a whole number from 1 to 30000 (see --help)\n";
-                return kExitUsage;
-            }
-            (name == "--rms-count" ? rmsCount : capacity) = *value;
-        } else if (file.empty() && !name.empty() && name[0] != '-') {
-            file = name;
-        } else {
-            err << "tz4870-cli stats: unexpected argument '" << name << "' (see --help)\n";
-            return kExitUsage;
-        }
+    CliOptions options("stats", " (see --help)", CliOptions::MissingValue::Check);
+    options.Positional(file);
+    for (const auto& [name, target] :
+         {std::pair{"--rms-count", &rmsCount}, std::pair{"--capacity", &capacity}}) {
+        options.Value(name, [name, target](const std::string& value) {
+            const auto count = ParseCount(value);
+            return CliOptions::Store(
+                *target, count && *count >= 1 && *count <= kMostSamples ? count : std::nullopt,
+                std::string(name) + " needs a whole number from 1 to 30000 (see --help)");
+        });
     }
+    if (!options.Parse(args, err)) return kExitUsage;
     if (file.empty()) {
-        err << "tz4870-cli stats: FILE is required (see --help)\n";
+        options.Fail("FILE is required", err);
         return kExitUsage;
     }
 
@@ -56,8 +53,8 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     char rms[64];
     std::snprintf(mean, sizeof mean, "%.6f", window.Mean());
     std::snprintf(rms, sizeof rms, "%g", window.RmsNoise());
-    out << "count: " << window.Count() << "\ndc: " << DisplayModel::DcCode(window.Mean()) << "\nmean: " << mean
-        << "\nrms: " << rms << '\n';
+    out << "count: " << window.Count() << "\ndc: " << DisplayModel::DcCode(window.Mean())
+        << "\nmean: " << mean << "\nrms: " << rms << '\n';
     return kExitOk;
 }
 

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (argument == "--version") {
+        std::puts("hx814-sim " TZ4870_VERSION);
+        return 0;
+    }
     try {
         const SimulationConfig config = SimulationConfig::Parse(argument);
         if (config.faults.noDevice || config.faults.openFailAfter >= 0) {

@@ -1,0 +1,80 @@
+#include "tools/cli/CommonOptions.h"
+
+#include "platform/text/NumberText.h"
+#include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
+
+namespace tz4870 {
+
+namespace {
+
+std::optional<double> NumberIn(const std::string& text, double lowest, double highest) {
+    const auto value = ParseFiniteNumber(text);
+    if (!value || *value < lowest || *value > highest) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void AddDeviceOption(CliOptions& options, std::optional<std::string>& device) {
+    options.Value(
+        "--device",
+        [&device](const std::string& serial) {
+            device = serial;
+            return std::optional<std::string>();
+        },
+        "--device needs a serial number (see tz4870-cli list)");
+}
+
+void AddOutputOption(CliOptions& options, std::string& output) {
+    options.Value("-o,--output", [&output](const std::string& name) {
+        return CliOptions::Store(output, name.empty() ? std::nullopt : std::optional(name),
+                                 "-o needs a file name (see --help)");
+    });
+}
+
+void AddRefOption(CliOptions& options, std::optional<double>& ref) {
+    options.Value("--ref", [&ref](const std::string& volts) {
+        return CliOptions::Store(ref, NumberIn(volts, 0, 10.5),
+                                 "--ref needs a voltage from 0 to 10.5 (see --help)");
+    });
+}
+
+void AddBitsOption(CliOptions& options, std::optional<std::int32_t>& bits) {
+    options.Value("--bits", [&bits](const std::string& text) {
+        return CliOptions::Store(bits, ParseWholeIn(text, 12, 20),
+                                 "--bits needs a resolution from 12 to 20 (see --help)");
+    });
+}
+
+void AddBinWidthOption(CliOptions& options, std::int32_t& binWidth) {
+    options.Value("--bin-width", [&binWidth](const std::string& codes) {
+        return CliOptions::Store(binWidth, ParseWholeIn(codes, 1, 16384),
+                                 "--bin-width needs a number of codes from 1 to 16384 (see --help)");
+    });
+}
+
+void AddCenterOption(CliOptions& options, std::optional<std::int32_t>& center) {
+    options.Value("--center", [&center](const std::string& code) {
+        return CliOptions::Store(center, ParseWholeIn(code, -16384, 16384),
+                                 "--center needs a code from -16384 to 16384 (see --help)");
+    });
+}
+
+void AddUnitsOption(CliOptions& options, DisplayUnits& units) {
+    options.Value("--units", [&units](const std::string& name) {
+        return CliOptions::Store(units, UnitsFromOption(name),
+                                 "--units needs volts, counts or ppm (see --help)");
+    });
+}
+
+void AddPeriodOption(CliOptions& options, std::optional<double>& periodMs) {
+    options.Value("--period", [&periodMs](const std::string& ms) {
+        const auto period = ParseFiniteNumber(ms);
+        return CliOptions::Store(periodMs,
+                                 period && *period > 0 && *period <= 3600000 ? period : std::nullopt,
+                                 "--period needs milliseconds above 0, at most 3600000 (see --help)");
+    });
+}
+
+}  // namespace tz4870

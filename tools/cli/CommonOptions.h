@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "display/DisplayUnits.h"
+
+namespace tz4870 {
+
+class CliOptions;
+
+// Options that several commands take, each declared once with its message.
+
+// --device SERIAL: identify, capture and log.
+void AddDeviceOption(CliOptions& options, std::optional<std::string>& device);
+
+// -o, --output FILE, never empty.
+void AddOutputOption(CliOptions& options, std::string& output);
+
+// What a data file's header may lack or the user may overrule: --ref VOLTS
+// and --bits B.
+void AddRefOption(CliOptions& options, std::optional<double>& ref);
+void AddBitsOption(CliOptions& options, std::optional<std::int32_t>& bits);
+
+// The histogram: --bin-width N and --center C.
+void AddBinWidthOption(CliOptions& options, std::int32_t& binWidth);
+void AddCenterOption(CliOptions& options, std::optional<std::int32_t>& center);
+
+// --units volts|counts|ppm.
+void AddUnitsOption(CliOptions& options, DisplayUnits& units);
+
+// --period MS between the samples of a data file, which holds no times.
+void AddPeriodOption(CliOptions& options, std::optional<double>& periodMs);
+
+}  // namespace tz4870
