@@ -139,10 +139,6 @@ void Ctz4870Dlg::CreateControls() {
 
     title = new CTitle(client);
     title->setGeometry(0, 0, 0, 0);
-    if (session.HasLink()) {
-        title->SetNameText(PartName());
-        SetCaption(PartName());
-    }
 
     colorsButton = CreateIconButton(1032, 10, 196, false);
     fullscaleButton = CreateIconButton(1036, 32, 197, false);
@@ -173,7 +169,8 @@ void Ctz4870Dlg::CreateControls() {
     refVoltageEdit = new CDoubleEdit(client);
     SetControlId(refVoltageEdit, 1028);
     refVoltageEdit->setGeometry(455, 32, 55, 22);
-    refVoltageEdit->SetRange(0.0, 10.5);
+    // A reference of 0 would make every code worth 0 volts.
+    refVoltageEdit->SetRange(0.001, 10.5);
     refVoltageEdit->SetValue(session.Board().DefaultRefVoltage());
 
     binWidthLabel = new QLabel(QStringLiteral("Bin Width"), client);
@@ -216,7 +213,7 @@ void Ctz4870Dlg::CreateControls() {
     menu->SetChecked(MenuCommand::kShowLinePlot, true);
     menu->SetChecked(MenuCommand::kShowHistogram, true);
 
-    if (session.HasLink()) UpdateScale();
+    if (session.HasLink()) ShowBoard(session.Board().DefaultRefVoltage());
     StartTimer();
 
     resize(kInitialClientWidth, kInitialClientHeight + menuBar->sizeHint().height());

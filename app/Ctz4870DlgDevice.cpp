@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include "acquisition/DataCapture.h"
@@ -7,6 +8,7 @@
 #include "ui/CDoubleEdit.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
+#include "ui/LongEdit.h"
 
 namespace tz4870 {
 
@@ -26,6 +28,11 @@ void Ctz4870Dlg::ApplyDevice() {
 
 void Ctz4870Dlg::ShowBoard(double refVoltage) {
     const BoardInfo& board = session.Board();
+    // The histogram can be centred on any code the converter gives and its
+    // bins span up to its whole range; small parts keep the wider fields.
+    const std::int32_t codes = std::max(16384, 1 << board.resolutionBits);
+    centerBinEdit->SetRange(-codes, codes);
+    binWidthEdit->SetRange(1, codes);
     title->SetNameText(board.partName);
     SetCaption(board.partName);
     client->update();

@@ -1,6 +1,8 @@
 #include <QLineEdit>
 
 #include "MainWindowFixture.h"
+#include "ui/CDoubleEdit.h"
+#include "ui/LongEdit.h"
 #include "platform/usb/PollingUsbDriver.h"
 #include "platform/hotplug/DeviceMonitor.h"
 
@@ -55,6 +57,41 @@ TEST_F(MainWindowDeviceTest, ABoardExchangedBetweenRunsIsAppliedAtCollect) {
     EXPECT_TRUE(dialog->Session().collecting);
     EXPECT_TRUE(WaitUntil([&] { return DisplayCount() > 100; }));
     EXPECT_TRUE(shell.Boxes().empty());
+}
+
+// The histogram fields reach every code of the converter, and refuse the
+// rest as they refuse any value out of range; the reference refuses 0.
+TEST_F(MainWindowDeviceTest, FieldsFollowTheConvertersCodeRange) {
+    const struct {
+        const char* part;
+        std::int32_t field;
+        const char* typed;
+        double shown;
+    } cases[] = {
+        {"TZ48078C-1", 1039, "-1048576", -1048576},  // 20 bits: the lowest code
+        {"TZ48078C-1", 1039, "1048577", 1048576},
+        {"TZ48078C-1", 1037, "262144", 262144},
+        {"TZ48010C-2", 1039, "-16384", -16384},  // 12 bits keep the wider field
+        {"TZ48010C-2", 1039, "-16385", -16384},
+        {"TZ48010C-2", 1028, "0", 0.001},
+        {"TZ48010C-2", 1028, "2.5", 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.typed);
+        const std::string serial = AddBoard(std::string("part=") + c.part);
+        Open();
+        auto* field = Control<QLineEdit>(c.field);
+        field->setText(QString::fromUtf8(c.typed));
+        // As leaving the field does.
+        if (auto* volts = qobject_cast<CDoubleEdit*>(field))
+            volts->Validate();
+        else
+            qobject_cast<LongEdit*>(field)->Validate();
+        EXPECT_DOUBLE_EQ(field->text().toDouble(), c.shown);
+        dialog->OnExit();
+        dialog.reset();
+        usb->Unplug(serial);
+    }
 }
 
 TEST_F(MainWindowDeviceTest, PromptCancelledLeavesEverythingStoppedUntilADeviceArrives) {
