@@ -179,6 +179,11 @@ std::int32_t SampleWindow::RmsCount() const {
 void SampleWindow::SetRmsCount(std::int32_t newCount) {
     std::lock_guard lock(captureMutex);
     rmsCount = newCount;
+    // A paused display shows the new count's noise at once; an empty window
+    // keeps the statistics it last had, as Clear does.
+    if (count == 0 || std::max(1, rmsCount) == rmsTracked) return;
+    RebuildRmsSums();
+    rmsNoise = inexactInRms > 0 ? NaiveRms(rmsSumCount) : ExactRms(rmsSumCount);
 }
 
 std::vector<double> SubtractDc(const std::vector<double>& samples, double dc) {

@@ -49,7 +49,8 @@ class SampleWindow {
     // half up to a multiple of 0.01.
     double RmsNoise() const;
     std::int32_t RmsCount() const;
-    // Takes effect with the next insertion. Values below 1 count as 1.
+    // Takes effect at once on the samples held (an empty window keeps its
+    // last statistics until the next insertion). Values below 1 count as 1.
     void SetRmsCount(std::int32_t count);
 
   private:

@@ -84,6 +84,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnReset();
     void UpdateStatus();
     void UpdateScale();
+    // UpdateStatus when no worker does it on the next tick.
+    void RefreshWhilePaused();
     // File > Exit; closing the window runs the same shutdown.
     void OnExit();
 

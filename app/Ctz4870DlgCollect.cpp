@@ -197,6 +197,12 @@ void Ctz4870Dlg::UpdateStatus() {
     histogramPanel->update();
 }
 
+void Ctz4870Dlg::RefreshWhilePaused() {
+    // While idle nothing else rewrites the status line and the plots; a view
+    // that already shows samples shows them the new way at once.
+    if (!session.workerRunning && !title->StatusText().empty()) UpdateStatus();
+}
+
 void Ctz4870Dlg::UpdateScale() {
     // The session's copy of the last board: without a link the last board's
     // (or 12 bits and a span of 1 before any) still gives a usable scale.

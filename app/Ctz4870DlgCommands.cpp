@@ -90,8 +90,8 @@ void Ctz4870Dlg::SetFullscale(bool on) {
     fullscaleButton->setIcon(ResourceIcon(on ? 198 : 197));
     SetToolTip(fullscaleButton,
                on ? QStringLiteral("Set deviation from DC") : QStringLiteral("Set fullscale"));
-    // The plot takes the new kind of data with the next status update.
     linePlot.fullscale = on;
+    RefreshWhilePaused();
 }
 
 void Ctz4870Dlg::SetPoints(bool on) {
@@ -101,6 +101,7 @@ void Ctz4870Dlg::SetPoints(bool on) {
     linePlot.drawPoints = pointsMode;
     linePlot.dirty = true;
     client->update();
+    RefreshWhilePaused();
 }
 
 void Ctz4870Dlg::OnColors() {
@@ -132,9 +133,7 @@ void Ctz4870Dlg::ApplyOptions() {
             window.linePlot.yTitle = UnitName(window.units);
             window.linePlot.dirty = true;
             window.UpdateScale();
-            // While idle nothing else rewrites the status line; one that
-            // already shows values shows them in the new units at once.
-            if (!window.session.workerRunning && !window.title->StatusText().empty()) window.UpdateStatus();
+            window.RefreshWhilePaused();
         }
         std::int32_t DisplayCapacity() override {
             std::lock_guard lock(captureMutex);
@@ -152,8 +151,11 @@ void Ctz4870Dlg::ApplyOptions() {
             window.OnReset();
         }
         void SetRmsCount(std::int32_t rmsSamples) override {
-            std::lock_guard lock(captureMutex);
-            window.session.displayWindow.SetRmsCount(rmsSamples);
+            {
+                std::lock_guard lock(captureMutex);
+                window.session.displayWindow.SetRmsCount(rmsSamples);
+            }
+            window.RefreshWhilePaused();
         }
         void InvalidateAll() override {
             window.update();

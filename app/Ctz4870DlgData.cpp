@@ -116,8 +116,6 @@ void Ctz4870Dlg::OnDataLogging() {
 
     if (!LinkForRun(pause)) return;
     ApplyDevice();
-    OnReset();
-    if (!session.HasLink()) return;
 
     const BoardInfo& board = session.Board();
     const DataFileHeader header = DataFileHeader::ForLog(board.partName, board.resolutionBits,
@@ -132,6 +130,9 @@ void Ctz4870Dlg::OnDataLogging() {
         ShowError("Data Logging", "The logging run could not be started.");
         return;
     }
+    // The display starts afresh with the run, not before: a run that cannot
+    // start leaves the samples on screen.
+    OnReset();
     SetCollectButton("Cancel", "Cancel log");
     resetButton->setEnabled(false);
     logStarted = std::chrono::steady_clock::now();

@@ -101,6 +101,18 @@ TEST(SampleWindow, DropsTheOldestWhenFull) {
     EXPECT_DOUBLE_EQ(window.Mean(), 501.5);
 }
 
+TEST(SampleWindow, ANewRmsCountAppliesToTheSamplesHeld) {
+    SampleWindow window;
+    for (double x : {10.0, 20.0, 30.0, 31.0}) window.AddSample(x);
+    window.SetRmsCount(2);
+    EXPECT_EQ(window.RmsNoise(), 0.5);
+    window.SetRmsCount(64);
+    EXPECT_EQ(window.RmsNoise(), 8.53);  // sqrt(72.6875), rounded as the window rounds it
+    window.AddSample(32.0);
+    window.SetRmsCount(2);
+    EXPECT_EQ(window.RmsNoise(), 0.5);
+}
+
 TEST(SampleWindow, ClearAndSetCapacityEmptyButKeepTheStatistics) {
     SampleWindow window;
     window.SetRmsCount(3);

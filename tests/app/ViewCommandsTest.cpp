@@ -162,7 +162,8 @@ TEST_F(ViewCommandsTest, ShowingAndHidingThePlotsLaysOutWhatIsLeft) {
     EXPECT_EQ(ToolTip(1042), "Hide histogram");
 }
 
-TEST_F(ViewCommandsTest, FullscaleChangesTheButtonAtOnceAndTheTraceAtTheNextUpdate) {
+// Paused, nothing else would redraw: the trace follows the button at once.
+TEST_F(ViewCommandsTest, FullscaleChangesTheButtonAndThePausedTraceAtOnce) {
     AddBoard();
     Open();
     CollectUntilSamples();
@@ -175,14 +176,25 @@ TEST_F(ViewCommandsTest, FullscaleChangesTheButtonAtOnceAndTheTraceAtTheNextUpda
     EXPECT_TRUE(dialog->Menu().IsChecked(kFullscale));
     EXPECT_EQ(ToolTip(1036), "Set deviation from DC");
     EXPECT_TRUE(dialog->GetLinePlot().fullscale);
-    EXPECT_EQ(dialog->GetLinePlot().yValues, deviations);
-
-    dialog->UpdateStatus();
     EXPECT_EQ(dialog->GetLinePlot().yValues.front(), 2048.0);
 
     Send(Via::Menu, kFullscale);
     EXPECT_FALSE(dialog->Menu().IsChecked(kFullscale));
     EXPECT_EQ(ToolTip(1036), "Set fullscale");
+}
+
+TEST_F(ViewCommandsTest, ThePausedStatusLineFollowsTheRmsCountAtOnce) {
+    AddBoard("part=TZ48010C-2;volts=1.0;noise=3000;seed=7");
+    Open();
+    CollectUntilSamples(300);
+    dialog->OnCollect();
+    const std::wstring before = StatusText();
+    dialog->OptionsDialog().rmsSamples = 2;
+    dialog->ApplyOptions();
+    EXPECT_NE(StatusText(), before);
+    const std::wstring expectedRms =
+        L"RMS Noise " + QString::number(dialog->Session().displayWindow.RmsNoise()).toStdWString();
+    EXPECT_NE(StatusText().find(expectedRms), std::wstring::npos);
 }
 
 TEST_F(ViewCommandsTest, PointsButtonSwitchesTheTraceAndItsTooltip) {
