@@ -48,7 +48,7 @@ void Ctz4870Dlg::OnSaveData() {
     request.owner = Owner();
     request.defaultExtension = "adc";
     request.initialName = NextFreeName(current).string();
-    request.initialFolder = current.parent_path().string();
+    request.initialFolder = Files::DialogFolder(current);
     request.filter = kDataFilter;
     request.confirmOverwrite = true;
     const auto chosen = shell.SaveFileDialog(request);
@@ -74,6 +74,7 @@ void Ctz4870Dlg::OnLoadData() {
     request.owner = Owner();
     request.defaultExtension = "adc";
     request.initialName = Files::NativePath(dataPath).string();
+    request.initialFolder = Files::DialogFolder(Files::NativePath(dataPath));
     request.filter = kDataFilter;
     const auto chosen = shell.OpenFileDialog(request);
     if (!chosen) return;

@@ -5,7 +5,7 @@
 namespace tz4870 {
 
 PrefsLocation PrefsLocation::ForCurrentUser() {
-    return {Files::AppDataFolder(), Files::DesktopFolder()};
+    return {Files::AppDataFolder(), Files::DefaultFilesFolder()};
 }
 
 }  // namespace tz4870

@@ -144,7 +144,7 @@ void LogDlg::OnBrowse() {
     request.filter = "ADC Files (*.adc)|*.adc|All Files (*.*)|*.*||";
     const std::filesystem::path current = Files::NativePath(logPath);
     request.initialName = NextFreeName(current).string();
-    request.initialFolder = current.parent_path().string();
+    request.initialFolder = Files::DialogFolder(current);
     if (const auto chosen = shell.SaveFileDialog(request)) {
         logPath = QString::fromStdString(*chosen).toStdWString();
         pathEdit->setText(ToQString(logPath));

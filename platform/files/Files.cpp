@@ -100,6 +100,22 @@ std::wstring Files::DesktopFolder() {
     return WithoutTrailingSeparators(desktop);
 }
 
+std::wstring Files::DefaultFilesFolder() {
+    const std::wstring desktop = DesktopFolder();
+    if (!desktop.empty()) return desktop;
+    const std::string home = HomeFolder();
+    std::error_code error;
+    if (home.empty() || !fs::is_directory(home, error)) return {};
+    return WithoutTrailingSeparators(home);
+}
+
+std::string Files::DialogFolder(const std::filesystem::path& lastPath) {
+    std::error_code error;
+    const fs::path folder = lastPath.parent_path();
+    if (!folder.empty() && fs::is_directory(folder, error)) return folder.string();
+    return NativePath(DefaultFilesFolder()).string();
+}
+
 std::optional<FileAttributes> Files::Attributes(const std::wstring& path) {
     if (path.empty()) return std::nullopt;
     std::error_code error;

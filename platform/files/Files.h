@@ -28,6 +28,13 @@ class Files {
     // ~/Desktop), without a trailing separator; the empty text when there is
     // no such folder.
     static std::wstring DesktopFolder();
+    // Where files go by default: the desktop folder, else the home folder
+    // (never "/", which an ordinary user cannot write); empty only when
+    // neither is known.
+    static std::wstring DefaultFilesFolder();
+    // The folder a file dialog opens in for `lastPath`: its folder while it
+    // exists, else the default files folder.
+    static std::string DialogFolder(const std::filesystem::path& lastPath);
 
     // Nothing when nothing exists at the path or it cannot be examined. A
     // symbolic link whose target is missing still counts as existing, since

@@ -262,7 +262,8 @@ TEST_F(LoggingTest, AWorkerFailureEndsTheFileAndReportsBoth) {
     dialog->OnCommand(kDataLogging);
     ASSERT_TRUE(WaitForBox("Finished"));
     const std::vector<std::string> titles = BoxTitles();
-    ASSERT_EQ(titles.size(), 2u);
+    ASSERT_EQ(titles.size(), 2u) << ::testing::PrintToString(titles) << " "
+                                 << (titles.size() > 2 ? shell.Boxes()[2].request.text : "");
     EXPECT_EQ(titles[0], "Collection Error");
     const std::vector<std::string> lines = Lines(path);
     EXPECT_EQ(lines.back(), "END");

@@ -43,7 +43,7 @@ class PreferencesTest : public CommandsFixture {
         return result;
     }
 
-    static Preferences Defaults() { return PreferenceTable::Defaults(Files::DesktopFolder()); }
+    static Preferences Defaults() { return PreferenceTable::Defaults(Files::DefaultFilesFolder()); }
 };
 
 TEST_F(PreferencesTest, EveryCommandsChoiceSurvivesARestart) {

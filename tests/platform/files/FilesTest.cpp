@@ -105,6 +105,26 @@ TEST_F(FilesTest, DesktopFolderIsEmptyWithoutOne) {
     EXPECT_EQ(Files::DesktopFolder(), L"");
 }
 
+// Without a desktop, files go to the home folder, never to "/"; dialogs open
+// in the folder of the last file while it exists.
+TEST_F(FilesTest, DefaultFilesAndDialogFoldersNeverFallToTheRoot) {
+    const fs::path home = root / "home";
+    EXPECT_EQ(Files::DefaultFilesFolder(), Wide(home)) << "no desktop";
+    fs::create_directories(home / "Desktop");
+    EXPECT_EQ(Files::DefaultFilesFolder(), Wide(home / "Desktop"));
+
+    const struct {
+        fs::path last;
+        fs::path folder;
+    } cases[] = {
+        {home / "run_1.adc", home},
+        {home / "gone" / "run_1.adc", home / "Desktop"},
+        {"/TessaraModule_Data_1.adc", "/"},
+        {"run_1.adc", home / "Desktop"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Files::DialogFolder(c.last), c.folder.string()) << c.last;
+}
+
 TEST_F(FilesTest, DesktopFolderReadsUserDirsFromConfigHome) {
     fs::create_directories(root / "config");
     fs::create_directories(root / "desk");
