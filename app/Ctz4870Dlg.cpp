@@ -216,6 +216,9 @@ void Ctz4870Dlg::CreateControls() {
     if (session.HasLink()) ShowBoard(session.Board().DefaultRefVoltage());
     StartTimer();
 
+    // Narrower than the row of controls, the last fields and the status line
+    // would be cut off.
+    setMinimumSize(kMinimumClientWidth, kMinimumClientHeight + menuBar->sizeHint().height());
     resize(kInitialClientWidth, kInitialClientHeight + menuBar->sizeHint().height());
     client->resize(kInitialClientWidth, kInitialClientHeight);
     LayoutPlots(kInitialClientWidth, kInitialClientHeight);

@@ -64,6 +64,10 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // inch). The control positions themselves are client pixels.
     static constexpr int kInitialClientWidth = 833;
     static constexpr int kInitialClientHeight = 489;
+    // The row of controls ends at x 815 (the centre bin field); below the
+    // row, room for the status line and a plot of some use.
+    static constexpr int kMinimumClientWidth = 825;
+    static constexpr int kMinimumClientHeight = 240;
     static constexpr const char* kNoDeviceCaption = "No Device (Tessara - tz4870)";
 
     // Tries once, silently, to open the controller link through `driver`.

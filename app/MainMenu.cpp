@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -10,12 +11,12 @@ const std::vector<MainMenu::Popup>& MainMenu::Layout() {
     using namespace MenuCommand;
     static const std::vector<Popup> layout = {
         {"&File",
-         {{kPrint, "&Print...", false},
-          {kSaveData, "&Save Data...", false},
-          {kLoadData, "&Load Data...", false},
+         {{kPrint, "&Print...", false, "Ctrl+P"},
+          {kSaveData, "&Save Data...", false, "Ctrl+S"},
+          {kLoadData, "&Load Data...", false, "Ctrl+O"},
           {kResetPreferences, "&Reset Prefrences", false},
           {0, "", false},
-          {kExit, "E&xit", false}}},
+          {kExit, "E&xit", false, "Ctrl+Q"}}},
         {"&View",
          {{kZoomIn, "Zoom &In", true},
           {kZoomOut, "Zoom &Out", true},
@@ -31,7 +32,7 @@ const std::vector<MainMenu::Popup>& MainMenu::Layout() {
           {kDataLogging, "Data Logging...", false},
           {kColors, "Colors...", false}}},
         {"&Help",
-         {{kHelpContents, "Contents...", false},
+         {{kHelpContents, "Contents...", false, "F1"},
           {kProductPage, "View Product Page", false},
           {0, "", false},
           {kAbout, "About...", false}}},
@@ -62,6 +63,9 @@ void MainMenu::AddItems(QMenu* menu, const Popup& popup, const CommandSink& sink
         QObject::connect(action, &QAction::triggered, menu, [sink, id] {
             if (sink) sink(id);
         });
+        // Only the menu bar's items take the keys; the plots' pop-up copy
+        // would make each key ambiguous.
+        if (actions != nullptr && item.shortcut != nullptr) action->setShortcut(QKeySequence(item.shortcut));
         if (actions != nullptr) (*actions)[id] = action;
     }
 }

@@ -48,6 +48,7 @@ class MainMenu : public QObject {
         int id;  // 0 marks a separator
         const char* text;
         bool checkable;
+        const char* shortcut = nullptr;  // as QKeySequence reads it
     };
     struct Popup {
         const char* text;

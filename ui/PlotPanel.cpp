@@ -3,10 +3,12 @@
 #include <QCursor>
 #include <QHash>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "acquisition/Exceptions.h"
 #include "platform/draw/QtDeviceContext.h"
@@ -67,6 +69,20 @@ void ZoomOutAt(View& view, QPoint point) {
     CentreOn(view, p.u, p.v);
     view.zoomX -= 0.25;
     view.zoomY -= 0.25;
+    LimitView(view);
+}
+
+// The wheel zooms about the pointer: the data point under it stays there.
+void ZoomAbout(View& view, QPoint point, double factor) {
+    const PlotPoint p = ToPlotArea(view, point);
+    const double du = p.u - view.pixelWidth / 2.0;
+    const double dv = p.v - view.pixelHeight / 2.0;
+    const double zoomX = std::max(1.0, view.zoomX * factor);
+    const double zoomY = std::max(1.0, view.zoomY * factor);
+    view.panX += du / view.zoomX - du / zoomX;
+    view.panY += dv / view.zoomY - dv / zoomY;
+    view.zoomX = zoomX;
+    view.zoomY = zoomY;
     LimitView(view);
 }
 
@@ -210,6 +226,15 @@ void PlotPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     // back to the whole plot.
     if (zoomInMode || zoomOutMode || panMode) plot->ResetView();
     update();
+}
+
+void PlotPanel::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0) return QWidget::wheelEvent(event);
+    ZoomAbout(plot->view, event->position().toPoint(), std::pow(kWheelZoom, steps));
+    plot->dirty = true;
+    update();
+    event->accept();
 }
 
 void PlotPanel::mousePressEvent(QMouseEvent* event) {

@@ -27,6 +27,8 @@ class PlotPanel : public QWidget {
     static constexpr int kWhiteCrosshair = 137;
     static constexpr int kClosedHand = 167;
     static constexpr int kOpenHand = 168;
+    // One notch of the wheel zooms in or out by this factor.
+    static constexpr double kWheelZoom = 1.25;
     static constexpr int kWhiteZoomIn = 171;
     static constexpr int kBlackZoomIn = 172;
     static constexpr int kWhiteZoomOut = 173;
@@ -53,6 +55,7 @@ class PlotPanel : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 

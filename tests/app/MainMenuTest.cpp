@@ -85,6 +85,22 @@ TEST(MainMenu, EveryItemReportsItsIdentifierOnce) {
     EXPECT_EQ(sent, all);
 }
 
+TEST(MainMenu, TheFileCommandsAndHelpHaveTheirKeys) {
+    QMenuBar bar;
+    MainMenu menu(&bar, [](int) {});
+    const std::pair<int, QKeySequence> cases[] = {
+        {MenuCommand::kSaveData, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {MenuCommand::kLoadData, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {MenuCommand::kPrint, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {MenuCommand::kExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {MenuCommand::kHelpContents, QKeySequence(Qt::Key_F1)},
+        {MenuCommand::kResetPreferences, QKeySequence()},
+    };
+    for (const auto& [id, key] : cases) EXPECT_EQ(menu.Action(id)->shortcut(), key) << id;
+    auto popup = menu.BuildPopup(MainMenu::kViewPopup, nullptr);
+    for (const QAction* action : popup->actions()) EXPECT_TRUE(action->shortcut().isEmpty());
+}
+
 TEST(MainMenu, PopupCopyIsIndependentOfTheBarButSendsTheSameCommands) {
     QMenuBar bar;
     std::vector<int> sent;

@@ -186,6 +186,21 @@ TEST_F(MainWindowStartTest, ResizingTheWindowLaysThePlotsOut) {
     EXPECT_EQ(Control(1030)->geometry(), QRect(505, 55, 485, height - 65));
 }
 
+// However small the user drags it, every control and the status line stay
+// whole inside the client area.
+TEST_F(MainWindowStartTest, TheWindowKeepsEveryControlWhole) {
+    Open();
+    dialog->show();
+    dialog->resize(200, 100);
+    Pump(std::chrono::milliseconds(20));
+    const QRect client = dialog->Client()->rect();
+    EXPECT_GE(client.width(), Ctz4870Dlg::kMinimumClientWidth);
+    for (const QWidget* control : dialog->Client()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible() || control->objectName() == "id1029" || control->objectName() == "id1030") continue;
+        EXPECT_TRUE(client.contains(control->geometry())) << control->objectName().toStdString();
+    }
+}
+
 }  // namespace
 
 }  // namespace tz4870

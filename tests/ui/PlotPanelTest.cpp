@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
@@ -132,6 +133,25 @@ TEST_F(PlotPanelTest, ZoomInGestures) {
         Drag(c.from, c.to);
         ExpectView(c.zoomX, c.zoomY, c.panX, c.panY);
     }
+}
+
+// In any mouse mode, a wheel notch zooms by 1.25 about the pointer: the data
+// point under it stays under it; out again, the view never goes below 1.
+TEST_F(PlotPanelTest, TheWheelZoomsAboutThePointer) {
+    const auto wheel = [this](QPoint at, int notches) {
+        QWheelEvent event(at, panel.mapToGlobal(at), {}, QPoint(0, 120 * notches), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&panel, &event);
+    };
+    const QPoint pointer = At(300, 150);  // 100 right of and 50 above the centre
+    wheel(pointer, 1);
+    // pan = 100 - 100 / 1.25 and 50 - 50 / 1.25: the point stays put.
+    ExpectView(1.25, 1.25, 20, 10);
+    EXPECT_TRUE(plot.dirty);
+    wheel(pointer, 1);
+    ExpectView(1.5625, 1.5625, 36, 18);
+    wheel(pointer, -3);
+    ExpectView(1, 1, 0, 0);
 }
 
 TEST_F(PlotPanelTest, ZoomOut) {
