@@ -3,6 +3,7 @@
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
+#include "session/KeptWorkerError.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
@@ -33,8 +34,13 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!options.Parse(args, err)) return kExitUsage;
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
+    // Every code is printed, so the samples are read here in order rather
+    // than through the display window a collection worker fills.
+    KeptWorkerError noWorker;
+    CaptureSession session(driver, noWorker);
     try {
-        DataCapture capture(driver);
+        session.OpenLink(true);
+        DataCapture& capture = *session.dataCapture;
         // A collection run always resynchronises before its first sample.
         capture.Reset();
         capture.SetReadAhead(readAhead);

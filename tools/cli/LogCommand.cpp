@@ -15,6 +15,7 @@
 #include "datafiles/LogDuration.h"
 #include "datafiles/LogRun.h"
 #include "session/CaptureSession.h"
+#include "session/KeptWorkerError.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
@@ -54,24 +55,6 @@ class InterruptGuard {
   private:
     struct sigaction previousInterrupt = {};
     struct sigaction previousTerminate = {};
-};
-
-// A worker's error is kept for the end of the run, when it decides the exit
-// status.
-class KeptError : public WorkerErrorSink {
-  public:
-    void OnWorkerError(const WorkerError& error) noexcept override {
-        std::lock_guard lock(mutex);
-        if (!firstError) firstError = error;
-    }
-    std::optional<WorkerError> Error() {
-        std::lock_guard lock(mutex);
-        return firstError;
-    }
-
-  private:
-    std::mutex mutex;
-    std::optional<WorkerError> firstError;
 };
 
 struct LogOptions {
@@ -194,7 +177,7 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
-    KeptError workerError;
+    KeptWorkerError workerError;
     CaptureSession session(driver, workerError);
     session.readAhead = options.readAhead;
     try {
