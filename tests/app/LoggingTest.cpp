@@ -224,9 +224,13 @@ TEST_F(LoggingTest, RunsThatDoNotStart) {
     EXPECT_TRUE(dialog->IsTimerRunning());
 
     shell.ClearRecords();
+    CollectUntilSamples(100);
+    dialog->OnCollect();
+    const std::vector<double> shown = dialog->Session().displayWindow.CopySamples();
     const auto unreachable = folder / "missing" / "log.adc";
     QueueLogDialog({.points = 10, .path = unreachable});
     dialog->OnCommand(kDataLogging);
+    EXPECT_EQ(dialog->Session().displayWindow.CopySamples(), shown) << "the samples stay on screen";
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"Data Logging"});
     EXPECT_NE(shell.Boxes()[0].request.text.find(unreachable.string()), std::string::npos);
     EXPECT_FALSE(dialog->Session().logging);

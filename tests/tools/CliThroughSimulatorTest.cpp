@@ -228,6 +228,33 @@ TEST(CliHelp, EveryCommandExplainsItself) {
     }
 }
 
+// A time whose point count one run cannot hold is refused before anything
+// is opened; the longest it can hold runs.
+TEST(CliLog, TimeModeRefusesMoreThanFiveMillionPoints) {
+    const auto file = std::filesystem::temp_directory_path() / ("tz4870-time-" + std::to_string(::getpid()) + ".adc");
+    std::filesystem::remove(file);
+    const struct {
+        const char* time;
+        const char* period;
+        int status;
+    } cases[] = {
+        {"60:0:0", "1", 2},   // 216,000,000 points
+        {"1:24:0", "1", 2},   // 5,040,000 points
+        {"0:0:1", "1000", 0}, // 1 point
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        const Result result =
+            Cli({"log", "-o", file.string(), "--force", "--time", c.time, "--period", c.period}, {"TZ4870_SIMULATE=1"});
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.status == 2) {
+            EXPECT_NE(result.err.find("5000000"), std::string::npos) << result.err;
+            EXPECT_FALSE(std::filesystem::exists(file)) << "nothing is written for a refused run";
+        }
+    }
+    std::filesystem::remove(file);
+}
+
 TEST(SimulatorProgram, RejectsABadConfiguration) {
     ChildProcess sim({TZ4870_HX814_SIM, "fault=melt"}, {});
     EXPECT_EQ(sim.Wait(kLimit), 2);
