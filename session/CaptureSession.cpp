@@ -85,6 +85,13 @@ DisplaySnapshot CaptureSession::Snapshot() const {
                            displayWindow.CopySamples()};
 }
 
+DisplaySnapshot CaptureSession::TimedSnapshot() const {
+    std::lock_guard lock(captureMutex);
+    DisplaySnapshot snapshot = Snapshot();
+    snapshot.stamps = displayWindow.CopyStamps();
+    return snapshot;
+}
+
 void CaptureSession::StartCollection() {
     collecting = true;
     workerRunning = true;
