@@ -25,7 +25,8 @@ double RoundRms(double deviation) {
 }  // namespace
 
 SampleWindow::SampleWindow()
-    : ring(static_cast<std::size_t>(kDefaultCapacity)), stampRing(static_cast<std::size_t>(kDefaultCapacity)) {}
+    : ring(static_cast<std::size_t>(kDefaultCapacity)),
+      stampRing(static_cast<std::size_t>(kDefaultCapacity)) {}
 
 void SampleWindow::SetCapacity(std::int32_t newCapacity) {
     if (newCapacity < 1) throw std::invalid_argument("sample window capacity must be at least 1");

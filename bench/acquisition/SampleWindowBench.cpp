@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
     const double stampedLoop = reporter.times["BM_ReadLoopStamped"];
     const double plainLoop = reporter.times["BM_ReadLoopUnstamped"];
     if (stampedLoop > 0 && plainLoop > 0) {
-        std::printf("read loop with host time stamps / without: %.3f (target <= 1.05)\n", stampedLoop / plainLoop);
+        std::printf("read loop with host time stamps / without: %.3f (target <= 1.05)\n",
+                    stampedLoop / plainLoop);
     }
     const double stampedAdd = reporter.times["BM_SampleWindowAddStamped"];
     if (stampedAdd > 0 && ours > 0) {

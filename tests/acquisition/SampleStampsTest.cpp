@@ -57,28 +57,29 @@ TEST_P(WorkerStamps, StampEachSampleInOrderWithinTheRun) {
     for (std::size_t i = 1; i < stamps.size(); ++i) ASSERT_LE(stamps[i - 1], stamps[i]) << "at " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Workers, WorkerStamps,
-    ::testing::Values(WorkerCase{"Collection",
-                                 [](WorkerTestOwner& owner, int count) -> SampleWindow& {
-                                     owner.displayWindow.SetCapacity(30000);
-                                     owner.collecting = true;
-                                     owner.workerRunning = true;
-                                     CollectionWorker::Start(owner);
-                                     EXPECT_TRUE(Eventually([&] { return owner.displayWindow.Count() >= count; }));
-                                     owner.StopWorker(1ms, false);
-                                     return owner.displayWindow;
-                                 }},
-                      WorkerCase{"Logging",
-                                 [](WorkerTestOwner& owner, int count) -> SampleWindow& {
-                                     owner.logWindow.SetCapacity(30000);
-                                     owner.logging = true;
-                                     owner.collecting = true;
-                                     owner.workerRunning = true;
-                                     LoggingWorker::Run(owner, count, 0);
-                                     return owner.logWindow;
-                                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Workers, WorkerStamps,
+                         ::testing::Values(WorkerCase{"Collection",
+                                                      [](WorkerTestOwner& owner, int count) -> SampleWindow& {
+                                                          owner.displayWindow.SetCapacity(30000);
+                                                          owner.collecting = true;
+                                                          owner.workerRunning = true;
+                                                          CollectionWorker::Start(owner);
+                                                          EXPECT_TRUE(Eventually([&] {
+                                                              return owner.displayWindow.Count() >= count;
+                                                          }));
+                                                          owner.StopWorker(1ms, false);
+                                                          return owner.displayWindow;
+                                                      }},
+                                           WorkerCase{"Logging",
+                                                      [](WorkerTestOwner& owner, int count) -> SampleWindow& {
+                                                          owner.logWindow.SetCapacity(30000);
+                                                          owner.logging = true;
+                                                          owner.collecting = true;
+                                                          owner.workerRunning = true;
+                                                          LoggingWorker::Run(owner, count, 0);
+                                                          return owner.logWindow;
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
