@@ -105,6 +105,8 @@ void NoiseAnalysisView::Analyse(std::span<const double> samples, std::span<const
 
 void NoiseAnalysisView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {
     const DcPoint origin = dc.GetViewportOrigin();
+    const DcRect box = dc.GetClipBox();
+    const DcRect saved{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
     dc.FillSolidRect(DcRect{0, 0, width, height}, MakeColorRef(255, 255, 255));
     dc.SelectFont(DcFont{kFontTenths, Plot::kFontFace, false});
     dc.SetTextColor(MakeColorRef(0, 0, 0));
@@ -127,8 +129,12 @@ void NoiseAnalysisView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t
         const DcPoint at{origin.x + (sideBySide ? i * plotWidth : 0),
                          origin.y + y + (sideBySide ? 0 : i * plotHeight)};
         dc.SetViewportOrigin(at);
+        // A rotated title longer than the plot is high would run up over the
+        // figures; each plot keeps to its own area.
+        dc.SelectClipRect(DcRect{at.x, at.y, at.x + plotWidth, at.y + plotHeight});
         plots[i]->Draw(dc, plotWidth, plotHeight, printing);
     }
+    dc.SelectClipRect(saved);
     dc.SetViewportOrigin(origin);
 }
 

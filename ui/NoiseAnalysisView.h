@@ -40,9 +40,9 @@ class NoiseAnalysisView {
     void Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing);
 
     static constexpr const char* kSpectrumXTitle = "log10 Frequency (Hz)";
-    static constexpr const char* kSpectrumYTitle = "log10 ASD (codes/rtHz)";
+    static constexpr const char* kSpectrumYTitle = "log10 codes/rtHz";
     static constexpr const char* kAllanXTitle = "log10 Tau (s)";
-    static constexpr const char* kAllanYTitle = "log10 Allan Deviation (codes)";
+    static constexpr const char* kAllanYTitle = "log10 ADEV (codes)";
 
   private:
     NoiseFigures figures;
