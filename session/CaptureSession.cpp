@@ -81,8 +81,11 @@ void CaptureSession::ClearDisplay() {
 
 DisplaySnapshot CaptureSession::Snapshot() const {
     std::lock_guard lock(captureMutex);
-    return DisplaySnapshot{displayWindow.Count(), displayWindow.Mean(), displayWindow.RmsNoise(),
-                           displayWindow.CopySamples()};
+    return DisplaySnapshot{displayWindow.Count(),
+                           displayWindow.Mean(),
+                           displayWindow.RmsNoise(),
+                           displayWindow.CopySamples(),
+                           {}};
 }
 
 DisplaySnapshot CaptureSession::TimedSnapshot() const {
