@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
-#include <QTest>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "platform/shell/ScriptedShell.h"
 #include "tests/app/CommandsFixture.h"
 #include "tests/report/PdfText.h"
+#include "ui/COptionsDlg.h"
 #include "ui/NoiseAnalysisPanel.h"
 #include "ui/PlotPanel.h"
 
@@ -25,6 +25,7 @@ TEST_F(NoiseCommandsTest, TheMenuItemOpensThePanelBesideThePlotsAndItFollowsTheR
     Open();
     dialog->show();
     const int narrow = dialog->width();
+    const QRect histogram = Control(1030)->geometry();
     dialog->Menu().Action(kNoiseAnalysis)->trigger();
 
     NoiseAnalysisPanel* panel = dialog->NoisePanel();
@@ -47,7 +48,7 @@ TEST_F(NoiseCommandsTest, TheMenuItemOpensThePanelBesideThePlotsAndItFollowsTheR
     EXPECT_TRUE(panel->isHidden());
     EXPECT_FALSE(dialog->Menu().IsChecked(kNoiseAnalysis));
     EXPECT_EQ(dialog->width(), narrow);
-    EXPECT_GT(Control(1030)->geometry().right(), panel->geometry().left()) << "the plots take the room back";
+    EXPECT_EQ(Control(1030)->geometry(), histogram) << "the plots take the room back";
 }
 
 TEST_F(NoiseCommandsTest, PrintOnThePanelPrintsItsPicture) {
@@ -58,7 +59,7 @@ TEST_F(NoiseCommandsTest, PrintOnThePanelPrintsItsPicture) {
     dialog->OnCollect();
     const auto pdf = folder / "noise.pdf";
     shell.QueuePrint(ScriptedShell::PdfPrinter(pdf.string(), true));
-    QTest::mouseClick(dialog->NoisePanel()->PrintButton(), Qt::LeftButton);
+    dialog->NoisePanel()->PrintButton()->click();
 
     ASSERT_TRUE(std::filesystem::exists(pdf));
     const std::vector<std::string> lines = PdfLines(pdf);
@@ -66,7 +67,8 @@ TEST_F(NoiseCommandsTest, PrintOnThePanelPrintsItsPicture) {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.find(start) != std::string::npos; });
     };
-    EXPECT_TRUE(has("Effective resolution: ")) << "the figures";
+    // Text extraction turns the "ff" of "Effective" into a ligature.
+    EXPECT_TRUE(has("Noise-free: ")) << "the figures";
     EXPECT_TRUE(has("log10 Frequency (Hz)")) << "the spectrum";
     EXPECT_TRUE(has("log10 Tau (s)")) << "the Allan deviation";
     EXPECT_TRUE(shell.Boxes().empty());

@@ -4,10 +4,10 @@
 #include <QMouseEvent>
 
 #include "app/MainMenu.h"
-#include "ui/COptionsDlg.h"
-#include "ui/CColorsDlg.h"
-#include "ui/PlotPanel.h"
 #include "tests/app/CommandsFixture.h"
+#include "ui/CColorsDlg.h"
+#include "ui/COptionsDlg.h"
+#include "ui/PlotPanel.h"
 
 namespace tz4870 {
 
@@ -126,14 +126,15 @@ TEST_F(ViewCommandsTest, ContextMenuShowsTheViewItemsWithThePresentMarks) {
         marks[action->data().toInt()] = action->isChecked();
     }
     EXPECT_EQ(ids, (std::vector<int>{kZoomIn, kZoomOut, kPan, kResetZoomPan, kShowLinePlot, kShowHistogram,
-                                     kFullscale}));
+                                     kFullscale, MenuCommand::kNoiseAnalysis}));
     EXPECT_EQ(marks, (std::map<int, bool>{{kZoomIn, false},
                                           {kZoomOut, false},
                                           {kPan, true},
                                           {kResetZoomPan, false},
                                           {kShowLinePlot, true},
                                           {kShowHistogram, false},
-                                          {kFullscale, true}}));
+                                          {kFullscale, true},
+                                          {MenuCommand::kNoiseAnalysis, false}}));
 }
 
 TEST_F(ViewCommandsTest, ShowingAndHidingThePlotsLaysOutWhatIsLeft) {
