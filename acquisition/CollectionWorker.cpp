@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "acquisition/HostClock.h"
 #include "acquisition/WorkerFailure.h"
 
 namespace tz4870 {
@@ -26,13 +27,14 @@ int CollectionWorker::Run(CaptureOwner& owner) {
             owner.dataCapture->SetReadAhead(owner.readAhead);
             for (;;) {
                 const std::int32_t code = owner.dataCapture->ReadSample();
+                const std::int64_t stamp = HostNowNs();
                 {
                     // Checking the flag under the mutex is what lets a stopper
                     // that cleared it and then took the mutex rely on no
                     // further sample arriving.
                     std::lock_guard lock(captureMutex);
                     if (!owner.collecting) break;
-                    owner.displayWindow.AddSample(code);
+                    owner.displayWindow.AddSample(code, stamp);
                 }
                 std::this_thread::yield();
             }

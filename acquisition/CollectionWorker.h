@@ -4,8 +4,9 @@
 
 namespace tz4870 {
 
-// Reads samples as fast as the controller answers and adds each to the
-// owner's displayWindow until `collecting` is cleared.
+// Reads samples as fast as the controller answers and adds each, stamped
+// with the host's time of its arrival, to the owner's displayWindow until
+// `collecting` is cleared.
 class CollectionWorker {
   public:
     // Starts Run on a detached thread. The caller has set `collecting` and

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "acquisition/HostClock.h"
 #include "acquisition/WorkerFailure.h"
 
 namespace tz4870 {
@@ -13,12 +14,12 @@ namespace {
 // a whole queue behind, the worker waits for room, but gives up the moment
 // the run is stopped, so that a stopper waiting for the worker is never kept
 // waiting on the writer it is itself running on.
-bool Enqueue(CaptureOwner& owner, std::int32_t code) {
+bool Enqueue(CaptureOwner& owner, std::int32_t code, std::int64_t stamp) {
     for (;;) {
         {
             std::lock_guard lock(captureMutex);
             if (owner.logWindow.Count() < owner.logWindow.Capacity()) {
-                owner.logWindow.AddSample(code);
+                owner.logWindow.AddSample(code, stamp);
                 return true;
             }
         }
@@ -49,7 +50,8 @@ int LoggingWorker::Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_
             // period says, so only back-to-back logging may read ahead.
             owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);
             for (std::int32_t i = 0; i < pointCount && owner.collecting; ++i) {
-                if (!Enqueue(owner, owner.dataCapture->ReadSample(pointCount - i))) break;
+                const std::int32_t code = owner.dataCapture->ReadSample(pointCount - i);
+                if (!Enqueue(owner, code, HostNowNs())) break;
                 // The period is the pause between one reply and the next
                 // command, so the real spacing adds one round trip. A period
                 // of 0 logs back to back: each read already waits on the

@@ -6,8 +6,9 @@
 
 namespace tz4870 {
 
-// Reads `pointCount` samples, one per sample period, into the owner's
-// logWindow, which the log writer drains. The settings are taken when the
+// Reads `pointCount` samples, one per sample period, each stamped with the
+// host's time of its arrival, into the owner's logWindow, which the log
+// writer drains. The settings are taken when the
 // worker starts, so that the logging dialog may be reopened during a run.
 class LoggingWorker {
   public:

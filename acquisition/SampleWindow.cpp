@@ -24,12 +24,15 @@ double RoundRms(double deviation) {
 
 }  // namespace
 
-SampleWindow::SampleWindow() : ring(static_cast<std::size_t>(kDefaultCapacity)) {}
+SampleWindow::SampleWindow()
+    : ring(static_cast<std::size_t>(kDefaultCapacity)),
+      stampRing(static_cast<std::size_t>(kDefaultCapacity)) {}
 
 void SampleWindow::SetCapacity(std::int32_t newCapacity) {
     if (newCapacity < 1) throw std::invalid_argument("sample window capacity must be at least 1");
     std::lock_guard lock(captureMutex);
     std::vector<double>(static_cast<std::size_t>(newCapacity)).swap(ring);
+    std::vector<std::int64_t>(static_cast<std::size_t>(newCapacity)).swap(stampRing);
     capacity = newCapacity;
     Clear();
 }
@@ -85,7 +88,7 @@ void SampleWindow::RebuildRmsSums() {
     for (std::int32_t i = count - n; i < count; ++i) TrackRms(At(i), +1);
 }
 
-void SampleWindow::AddSample(double sample) {
+void SampleWindow::AddSample(double sample, std::int64_t stampNs) {
     std::lock_guard lock(captureMutex);
     const bool rebuild = std::max(1, rmsCount) != rmsTracked;
     const std::int32_t range = RmsRange();
@@ -98,6 +101,7 @@ void SampleWindow::AddSample(double sample) {
     std::int32_t slot = oldest + count;
     if (slot >= capacity) slot -= capacity;
     ring[static_cast<std::size_t>(slot)] = sample;
+    stampRing[static_cast<std::size_t>(slot)] = stampNs;
     ++count;
     TrackWindow(sample, +1);
     if (rebuild) {
@@ -148,6 +152,18 @@ std::vector<double> SampleWindow::CopySamples() const {
     std::vector<double> copy;
     copy.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) copy.push_back(At(i));
+    return copy;
+}
+
+std::vector<std::int64_t> SampleWindow::CopyStamps() const {
+    std::lock_guard lock(captureMutex);
+    std::vector<std::int64_t> copy;
+    copy.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t index = oldest + i;
+        if (index >= capacity) index -= capacity;
+        copy.push_back(stampRing[static_cast<std::size_t>(index)]);
+    }
     return copy;
 }
 

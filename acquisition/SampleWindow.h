@@ -27,6 +27,8 @@ class SampleWindow {
   public:
     static constexpr std::int32_t kDefaultCapacity = 1000;
     static constexpr std::int32_t kDefaultRmsCount = 64;
+    // The time of a sample that has none (read from a data file).
+    static constexpr std::int64_t kNoStamp = -1;
 
     SampleWindow();
 
@@ -35,9 +37,12 @@ class SampleWindow {
     // Throws std::invalid_argument for a capacity below 1.
     void SetCapacity(std::int32_t newCapacity);
     // Appends, dropping the oldest sample when the window is full, and
-    // recomputes the mean and the RMS noise.
-    void AddSample(double sample);
+    // recomputes the mean and the RMS noise. `stampNs` is the host's
+    // monotonic time of the sample (HostNowNs), kept beside it.
+    void AddSample(double sample, std::int64_t stampNs = kNoStamp);
     std::vector<double> CopySamples() const;
+    // The stamps of the samples CopySamples gives, in the same order.
+    std::vector<std::int64_t> CopyStamps() const;
     // Empties the window; the capacity and the statistics stay until the next
     // insertion, so the status line keeps showing the last values.
     void Clear();
@@ -67,6 +72,9 @@ class SampleWindow {
 
     std::int32_t capacity = kDefaultCapacity;
     std::vector<double> ring;
+    // Beside `ring`, slot for slot: a separate array keeps the samples
+    // contiguous for the copies the display takes every tick.
+    std::vector<std::int64_t> stampRing;
     std::int32_t oldest = 0;
     std::int32_t count = 0;
     double mean = 0.0;

@@ -72,6 +72,7 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
     SetUpViewCommands();
     SetUpDataCommands();
     SetUpPrintCommand();
+    SetUpNoiseCommands();
     SetUpPreferences();
 
     CreateControls();

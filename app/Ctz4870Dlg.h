@@ -34,6 +34,7 @@ class CTitle;
 class DeviceMonitor;
 class LongEdit;
 class MainMenu;
+class NoiseAnalysisPanel;
 class PlotPanel;
 class Shell;
 struct ShellOwner;
@@ -54,6 +55,7 @@ enum class DeviceEvent;
 //   Ctz4870DlgData.cpp     Save Data, Load Data and data logging
 //   Ctz4870DlgPrefs.cpp    preferences applied, collected, saved and reset
 //   Ctz4870DlgPrint.cpp    File > Print... (the page itself is PrintReport's)
+//   Ctz4870DlgNoise.cpp    View > Noise Analysis and File > Export CSV...
 class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     Q_OBJECT
 
@@ -140,6 +142,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     COptionsDlg& OptionsDialog() const { return *optionsDlg; }
     LogDlg& LogDialog() const { return *logDlg; }
     const LogRun& CurrentLogRun() const { return session.CurrentLogRun(); }
+    // Null until View > Noise Analysis first opens it.
+    NoiseAnalysisPanel* NoisePanel() const { return noisePanel; }
 
   protected:
     void timerEvent(QTimerEvent* event) override;
@@ -229,6 +233,17 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void SetUpPrintCommand();
     void OnPrint();
 
+    // Ctz4870DlgNoise.cpp
+    void SetUpNoiseCommands();
+    void OnNoiseAnalysis();
+    // Analyses the display window into the open panel when due, or at once
+    // when no run is adding samples.
+    void UpdateNoisePanel();
+    // Places the open panel at the right; returns the width left to the plots.
+    int LayoutNoisePanel(int width, int height);
+    void OnPrintNoiseAnalysis();
+    void OnExportCsv();
+
     Shell& shell;
     AppSettings settings;
     CaptureSession session;
@@ -263,6 +278,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     PlotPanel* histogramPanel = nullptr;
     LinePlot linePlot;
     HistogramPlot histogramPlot;
+    NoiseAnalysisPanel* noisePanel = nullptr;
     QIcon appIcon;
     int timerId = 0;
     bool showLinePlot = true;

@@ -160,6 +160,7 @@ void Ctz4870Dlg::OnReset() {
         linePlot.SetData(samples);
         linePanel->update();
         histogramPanel->update();
+        UpdateNoisePanel();
     } catch (const NoControllerException&) {
         if (auto link = PromptForController()) {
             session.Adopt(std::move(link));
@@ -195,6 +196,7 @@ void Ctz4870Dlg::UpdateStatus() {
     title->update();
     linePanel->update();
     histogramPanel->update();
+    UpdateNoisePanel();
 }
 
 void Ctz4870Dlg::RefreshWhilePaused() {

@@ -15,6 +15,7 @@
 #include "ui/OptionsTarget.h"
 #include "platform/shell/Shell.h"
 #include "ui/CColorsDlg.h"
+#include "ui/NoiseAnalysisPanel.h"
 #include "ui/PlotPanel.h"
 
 namespace tz4870 {
@@ -178,7 +179,8 @@ std::unique_ptr<QMenu> Ctz4870Dlg::BuildContextMenu() {
                                           {kZoomIn, zoomInMode},
                                           {kZoomOut, zoomOutMode},
                                           {kPan, panMode},
-                                          {kFullscale, fullscale}};
+                                          {kFullscale, fullscale},
+                                          {kNoiseAnalysis, noisePanel != nullptr && !noisePanel->isHidden()}};
     for (QAction* action : popup->actions()) {
         for (const auto& [id, checked] : marks) {
             if (action->data().toInt() == id) action->setChecked(checked);

@@ -11,6 +11,7 @@ namespace tz4870 {
 void Ctz4870Dlg::LayoutPlots(int width, int height) {
     title->setGeometry(10, 0, width - 20, 55);
     title->update();
+    width = LayoutNoisePanel(width, height);
 
     const int plotHeight = height - 65;
     if (showLinePlot && showHistogram) {

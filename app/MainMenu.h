@@ -19,6 +19,7 @@ namespace MenuCommand {
 inline constexpr int kPrint = 57607;
 inline constexpr int kSaveData = 32810;
 inline constexpr int kLoadData = 32811;
+inline constexpr int kExportCsv = 32812;
 inline constexpr int kResetPreferences = 32809;
 inline constexpr int kExit = 32771;
 inline constexpr int kZoomIn = 32800;
@@ -28,6 +29,7 @@ inline constexpr int kResetZoomPan = 32802;
 inline constexpr int kShowLinePlot = 32803;
 inline constexpr int kShowHistogram = 32804;
 inline constexpr int kFullscale = 32808;
+inline constexpr int kNoiseAnalysis = 32813;
 inline constexpr int kOptions = 32775;
 inline constexpr int kDataLogging = 32776;
 inline constexpr int kColors = 32805;

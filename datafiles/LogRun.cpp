@@ -42,15 +42,17 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
 
 bool LogRun::WriteQueued(bool end) {
     std::vector<double> batch;
+    std::vector<std::int64_t> stamps;
     {
         std::lock_guard lock(captureMutex);
         batch = owner.logWindow.CopySamples();
+        stamps = owner.logWindow.CopyStamps();
         owner.logWindow.Clear();
     }
     if (batch.empty() && !end) return false;
     file->Append(batch, end);
     written += static_cast<std::int64_t>(batch.size());
-    for (double sample : batch) owner.displayWindow.AddSample(sample);
+    for (std::size_t i = 0; i < batch.size(); ++i) owner.displayWindow.AddSample(batch[i], stamps[i]);
     return !batch.empty();
 }
 

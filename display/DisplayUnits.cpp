@@ -27,4 +27,16 @@ std::optional<DisplayUnits> UnitsFromOption(std::string_view text) {
     return std::nullopt;
 }
 
+const char* UnitOption(DisplayUnits units) {
+    switch (units) {
+        case DisplayUnits::Counts:
+            return "counts";
+        case DisplayUnits::Ppm:
+            return "ppm";
+        case DisplayUnits::Volts:
+            break;
+    }
+    return "volts";
+}
+
 }  // namespace tz4870

@@ -23,5 +23,7 @@ const char* UnitName(DisplayUnits units);
 
 // The command line's spelling: volts, counts or ppm.
 std::optional<DisplayUnits> UnitsFromOption(std::string_view text);
+// The same spelling back, which also heads the value column of a CSV export.
+const char* UnitOption(DisplayUnits units);
 
 }  // namespace tz4870

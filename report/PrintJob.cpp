@@ -23,6 +23,12 @@ std::string PrintJob::ErrorText(const std::string& supportAddress) {
 }
 
 bool PrintJob::Run(bool& printLandscape, const std::function<PrintReportInput()>& gather) {
+    return RunWith(printLandscape, [&gather](PrintDocument& document, const PageMetrics& page) {
+        return PrintPage(document, page, gather());
+    });
+}
+
+bool PrintJob::RunWith(bool& printLandscape, const PageWriter& print) {
     PrintRequest request;
     request.owner = owner;
     request.landscape = printLandscape;
@@ -39,7 +45,7 @@ bool PrintJob::Run(bool& printLandscape, const std::function<PrintReportInput()>
     if (std::unique_ptr<PrintDocument> document = makeDocument(*settings)) {
         const PageMetrics page = document->Page();
         printLandscape = IsLandscape(page);
-        done = PrintPage(*document, page, gather());
+        done = print(*document, page);
         document->EndDoc();
     } else {
         printLandscape = settings->landscape;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/shell/Shell.h"
 #include "report/PrintDocument.h"
 #include "report/PrintReport.h"
-#include "platform/shell/Shell.h"
 
 namespace tz4870 {
 
@@ -28,6 +28,11 @@ class PrintJob {
     // true when the page was printed; cancelling the dialog prints nothing
     // and shows nothing.
     bool Run(bool& printLandscape, const std::function<PrintReportInput()>& gather);
+    // The same command for another page: `print` starts the document, draws
+    // on the page and ends it (the caller's share of PrintPage), and returns
+    // false when a step fails.
+    using PageWriter = std::function<bool(PrintDocument& document, const PageMetrics& page)>;
+    bool RunWith(bool& printLandscape, const PageWriter& print);
 
     static std::string ErrorText(const std::string& supportAddress);
 

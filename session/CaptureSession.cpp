@@ -95,8 +95,18 @@ void CaptureSession::ClearDisplay() {
 
 DisplaySnapshot CaptureSession::Snapshot() const {
     std::lock_guard lock(captureMutex);
-    return DisplaySnapshot{displayWindow.Count(), displayWindow.Mean(), displayWindow.RmsNoise(),
-                           displayWindow.CopySamples()};
+    return DisplaySnapshot{displayWindow.Count(),
+                           displayWindow.Mean(),
+                           displayWindow.RmsNoise(),
+                           displayWindow.CopySamples(),
+                           {}};
+}
+
+DisplaySnapshot CaptureSession::TimedSnapshot() const {
+    std::lock_guard lock(captureMutex);
+    DisplaySnapshot snapshot = Snapshot();
+    snapshot.stamps = displayWindow.CopyStamps();
+    return snapshot;
 }
 
 void CaptureSession::StartCollection() {

@@ -56,6 +56,9 @@ struct DisplaySnapshot {
     double mean = 0.0;
     double rmsNoise = 0.0;
     std::vector<double> samples;
+    // The host's monotonic time of each sample (SampleWindow::kNoStamp for
+    // loaded ones); only TimedSnapshot fills it.
+    std::vector<std::int64_t> stamps;
 };
 
 // One capture beneath whatever shows it: the controller link and its search,
@@ -98,6 +101,9 @@ class CaptureSession : public CaptureOwner {
     // Empties the display window.
     void ClearDisplay();
     DisplaySnapshot Snapshot() const;
+    // The same with the samples' stamps: twice the copying, so only for the
+    // few readers that need the times.
+    DisplaySnapshot TimedSnapshot() const;
 
     // Sets the flags and starts the collection worker on the session's link.
     // Throws std::system_error (flags cleared) when no thread can be started.

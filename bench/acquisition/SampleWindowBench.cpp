@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/DataCapture.h"
+#include "acquisition/HostClock.h"
 #include "acquisition/SampleWindow.h"
+#include "platform/usb/SimulatedUsbDriver.h"
 
 using namespace tz4870;
 
@@ -79,6 +82,46 @@ void BM_FromScratchAddSample(benchmark::State& state) {
 }
 BENCHMARK(BM_FromScratchAddSample);
 
+// The collection worker's read loop over the in-process simulated
+// controller (virtual clock, so the controller costs its protocol work and
+// no waiting), with and without the host time stamped beside each code.
+template <bool stamped>
+void BM_ReadLoop(benchmark::State& state) {
+    auto driver = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
+    driver->AddController(SimulationConfig{});
+    DataCapture capture(driver);
+    capture.Reset();
+    SampleWindow window;
+    window.SetCapacity(kCapacity);
+    window.SetRmsCount(kRmsCount);
+    for (auto _ : state) {
+        const std::int32_t code = capture.ReadSample();
+        if constexpr (stamped) {
+            const std::int64_t stamp = HostNowNs();
+            std::lock_guard lock(captureMutex);
+            window.AddSample(code, stamp);
+        } else {
+            std::lock_guard lock(captureMutex);
+            window.AddSample(code);
+        }
+    }
+}
+BENCHMARK(BM_ReadLoop<true>)->Name("BM_ReadLoopStamped");
+BENCHMARK(BM_ReadLoop<false>)->Name("BM_ReadLoopUnstamped");
+
+void BM_SampleWindowAddStamped(benchmark::State& state) {
+    const auto codes = Codes();
+    SampleWindow window;
+    window.SetCapacity(kCapacity);
+    window.SetRmsCount(kRmsCount);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        window.AddSample(codes[i++ & 0xFFFF], HostNowNs());
+        benchmark::DoNotOptimize(window.RmsNoise());
+    }
+}
+BENCHMARK(BM_SampleWindowAddStamped);
+
 // Prints as usual and keeps each benchmark's time per iteration for the
 // ratio printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -103,6 +146,16 @@ int main(int argc, char** argv) {
             "AddSample at capacity %d, rmsCount %d: %.1fx faster than the from-scratch window (target >= "
             "20x)\n",
             kCapacity, kRmsCount, naive / ours);
+    }
+    const double stampedLoop = reporter.times["BM_ReadLoopStamped"];
+    const double plainLoop = reporter.times["BM_ReadLoopUnstamped"];
+    if (stampedLoop > 0 && plainLoop > 0) {
+        std::printf("read loop with host time stamps / without: %.3f (target <= 1.05)\n",
+                    stampedLoop / plainLoop);
+    }
+    const double stampedAdd = reporter.times["BM_SampleWindowAddStamped"];
+    if (stampedAdd > 0 && ours > 0) {
+        std::printf("AddSample with a stamp taken / without: %.2f\n", stampedAdd / ours);
     }
     benchmark::Shutdown();
     return 0;

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "app/Ctz4870Dlg.h"
-#include "ui/COptionsDlg.h"
+#include "app/MainMenu.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/usb/SimulatedUsbDriver.h"
+#include "ui/COptionsDlg.h"
+#include "ui/NoiseAnalysisPanel.h"
 
 using namespace tz4870;
 
 // Ratios, not times: the machines this runs on drift too much for absolute
-// figures. A tick at 30000 samples may cost at most 3 times a tick at 1000;
+// figures. A tick at 30000 samples may cost at most 3 times a tick at 1000,
+// and at most 1.5 times as much with the noise analysis panel open;
 // capturing with both plots on screen must keep at least 0.9 of the rate
 // with the window minimised.
 namespace {
@@ -57,9 +60,57 @@ double TickMicroseconds(int samples) {
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     if (window.Session().displayWindow.Count() != samples)
-        std::fprintf(stderr, "the window holds %d samples, not %d\n", window.Session().displayWindow.Count(), samples);
+        std::fprintf(stderr, "the window holds %d samples, not %d\n", window.Session().displayWindow.Count(),
+                     samples);
     window.OnExit();
     return times[times.size() / 2];
+}
+
+// Mean time of one tick of a run at 30000 samples, the ticks 15 ms apart as
+// the display timer spaces them, with or without the noise analysis panel
+// open. The mean, not the median: the panel's analysis runs on one tick in
+// about seventeen, and its cost must show spread over them.
+double RunTickMicroseconds(bool panelOpen) {
+    constexpr int kSamples = 30000;
+    auto usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
+    usb->AddController(SimulationConfig{});
+    ScriptedShell shell;
+    Ctz4870Dlg window(usb, shell);
+    window.OptionsDialog().sampleCount = kSamples;
+    window.ApplyOptions();
+    window.show();
+    if (panelOpen) window.OnCommand(MenuCommand::kNoiseAnalysis);
+    Pump(std::chrono::milliseconds(50));
+
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(2048.0, 3.0);
+    std::int64_t stamp = 1'000'000'000;
+    const auto add = [&] {
+        window.Session().displayWindow.AddSample(std::round(noise(random)), stamp);
+        stamp += 1'000'000;
+    };
+    for (int i = 0; i < kSamples; ++i) add();
+
+    // The flag a running worker sets, without a worker: the panel then
+    // analyses only when due, as during a run. No events are processed
+    // between the rounds, so the window's own timer takes no tick of its own.
+    window.Session().workerRunning = true;
+    double total = 0.0;
+    constexpr int kRounds = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < 15; ++i) add();
+        const auto start = Clock::now();
+        window.UpdateStatus();
+        window.Client()->repaint();
+        total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(Ctz4870Dlg::kTimerPeriodMs));
+    }
+    window.Session().workerRunning = false;
+    if (panelOpen && window.NoisePanel()->View().Figures().count != kSamples)
+        std::fprintf(stderr, "the panel analysed %lld samples, not %d\n",
+                     static_cast<long long>(window.NoisePanel()->View().Figures().count), kSamples);
+    window.OnExit();
+    return total / kRounds;
 }
 
 // Samples per second the worker reads from a controller that answers at the
@@ -101,10 +152,18 @@ int main(int argc, char** argv) {
     std::printf("tick at 1000 samples: %.0f us, at 30000: %.0f us, ratio %.2f (limit 3)\n", small, large,
                 tickRatio);
 
+    const double closed = RunTickMicroseconds(false);
+    const double open = RunTickMicroseconds(true);
+    const double panelRatio = open / closed;
+    std::printf(
+        "mean run tick at 30000 samples: %.0f us, with the noise panel open: %.0f us, ratio %.2f "
+        "(limit 1.5)\n",
+        closed, open, panelRatio);
+
     const double hidden = CaptureRate(true);
     const double shown = CaptureRate(false);
     const double rateRatio = shown / hidden;
     std::printf("capture rate minimised: %.0f/s, with both plots shown: %.0f/s, ratio %.3f (at least 0.9)\n",
                 hidden, shown, rateRatio);
-    return tickRatio <= 3.0 && rateRatio >= 0.9 ? 0 : 1;
+    return tickRatio <= 3.0 && panelRatio <= 1.5 && rateRatio >= 0.9 ? 0 : 1;
 }

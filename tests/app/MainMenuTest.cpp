@@ -28,6 +28,7 @@ TEST(MainMenu, BarHoldsMenu129ExactlyInOrder) {
          {{57607, "&Print...", false},
           {32810, "&Save Data...", false},
           {32811, "&Load Data...", false},
+          {32812, "&Export CSV...", false},
           {32809, "&Reset Prefrences", false},
           {0, nullptr, false},
           {32771, "E&xit", false}}},
@@ -40,7 +41,9 @@ TEST(MainMenu, BarHoldsMenu129ExactlyInOrder) {
           {32803, "Show &Line Plot", true},
           {32804, "Show &Histogram", true},
           {0, nullptr, false},
-          {32808, "&Fullscale Line Plot", true}}},
+          {32808, "&Fullscale Line Plot", true},
+          {0, nullptr, false},
+          {32813, "&Noise Analysis", true}}},
         {"&Tools",
          {{32775, "Options...", false}, {32776, "Data Logging...", false}, {32805, "Colors...", false}}},
         {"&Help",
@@ -108,7 +111,7 @@ TEST(MainMenu, PopupCopyIsIndependentOfTheBarButSendsTheSameCommands) {
     menu.SetChecked(MenuCommand::kPan, true);
     auto popup = menu.BuildPopup(MainMenu::kViewPopup, nullptr);
     EXPECT_EQ(popup->title(), "&View");
-    ASSERT_EQ(popup->actions().size(), 9);
+    ASSERT_EQ(popup->actions().size(), 11);
     QAction* pan = popup->actions()[2];
     EXPECT_EQ(pan->data().toInt(), MenuCommand::kPan);
     EXPECT_FALSE(pan->isChecked());

@@ -4,10 +4,10 @@
 #include <QMouseEvent>
 
 #include "app/MainMenu.h"
-#include "ui/COptionsDlg.h"
-#include "ui/CColorsDlg.h"
-#include "ui/PlotPanel.h"
 #include "tests/app/CommandsFixture.h"
+#include "ui/CColorsDlg.h"
+#include "ui/COptionsDlg.h"
+#include "ui/PlotPanel.h"
 
 namespace tz4870 {
 
@@ -126,14 +126,15 @@ TEST_F(ViewCommandsTest, ContextMenuShowsTheViewItemsWithThePresentMarks) {
         marks[action->data().toInt()] = action->isChecked();
     }
     EXPECT_EQ(ids, (std::vector<int>{kZoomIn, kZoomOut, kPan, kResetZoomPan, kShowLinePlot, kShowHistogram,
-                                     kFullscale}));
+                                     kFullscale, MenuCommand::kNoiseAnalysis}));
     EXPECT_EQ(marks, (std::map<int, bool>{{kZoomIn, false},
                                           {kZoomOut, false},
                                           {kPan, true},
                                           {kResetZoomPan, false},
                                           {kShowLinePlot, true},
                                           {kShowHistogram, false},
-                                          {kFullscale, true}}));
+                                          {kFullscale, true},
+                                          {MenuCommand::kNoiseAnalysis, false}}));
 }
 
 TEST_F(ViewCommandsTest, ShowingAndHidingThePlotsLaysOutWhatIsLeft) {
@@ -184,17 +185,19 @@ TEST_F(ViewCommandsTest, FullscaleChangesTheButtonAndThePausedTraceAtOnce) {
 }
 
 TEST_F(ViewCommandsTest, ThePausedStatusLineFollowsTheRmsCountAtOnce) {
-    AddBoard("part=TZ48010C-2;volts=1.0;noise=3000;seed=7");
     Open();
-    CollectUntilSamples(300);
-    dialog->OnCollect();
-    const std::wstring before = StatusText();
+    // Codes alternating 1000 and 1010, the last two both 1000: RMS 5 over
+    // 64 samples, 0 over the last 2.
+    std::string text = "P,101\r\n\r\n\r\n\r\n100,1,    ,X\r\n";
+    for (int i = 0; i < 98; ++i) text += i % 2 == 0 ? "1000\r\n" : "1010\r\n";
+    TempFolder::Write(folder / "steps.adc", text + "1000\r\n1000\r\nEND\r\n");
+    shell.QueueOpenPath((folder / "steps.adc").string());
+    dialog->OnCommand(kLoadData);
+    EXPECT_NE(StatusText().find(L"RMS Noise 5"), std::wstring::npos) << QString::fromStdWString(StatusText()).toStdString();
+
     dialog->OptionsDialog().rmsSamples = 2;
     dialog->ApplyOptions();
-    EXPECT_NE(StatusText(), before);
-    const std::wstring expectedRms =
-        L"RMS Noise " + QString::number(dialog->Session().displayWindow.RmsNoise()).toStdWString();
-    EXPECT_NE(StatusText().find(expectedRms), std::wstring::npos);
+    EXPECT_NE(StatusText().find(L"RMS Noise 0"), std::wstring::npos) << QString::fromStdWString(StatusText()).toStdString();
 }
 
 TEST_F(ViewCommandsTest, PointsButtonSwitchesTheTraceAndItsTooltip) {

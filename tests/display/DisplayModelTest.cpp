@@ -60,6 +60,7 @@ TEST(DisplayUnits, IdentifiersNamesAndOptionsAgree) {
         EXPECT_EQ(UnitsFromId(c.id), c.units);
         EXPECT_STREQ(UnitName(c.units), c.name);
         EXPECT_EQ(UnitsFromOption(c.option), c.units);
+        EXPECT_STREQ(UnitOption(c.units), c.option);
     }
     EXPECT_EQ(UnitsFromId(4711), std::nullopt);
     EXPECT_EQ(UnitsFromOption("Volts"), std::nullopt);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "plot/LinePlot.h"
+
+namespace tz4870 {
+
+// A line plot of (x, y) pairs on logarithmic scales for a white page. The
+// plotting core has linear axes only, so the plot holds log10 of both
+// values, spans whole decades, and the titles must say "log10". Pairs
+// without a logarithm (a deviation of exactly 0) are left out.
+LinePlot LogLogPlot(const std::vector<std::pair<double, double>>& points, const char* xTitle,
+                    const char* yTitle);
+
+}  // namespace tz4870

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "app/MainMenu.h"
+#include "platform/shell/ScriptedShell.h"
+#include "tests/app/CommandsFixture.h"
+#include "tests/report/PdfText.h"
+#include "ui/COptionsDlg.h"
+#include "ui/NoiseAnalysisPanel.h"
+#include "ui/PlotPanel.h"
+
+namespace tz4870 {
+
+namespace {
+
+using NoiseCommandsTest = CommandsFixture;
+using MenuCommand::kExportCsv;
+using MenuCommand::kNoiseAnalysis;
+
+TEST_F(NoiseCommandsTest, TheMenuItemOpensThePanelBesideThePlotsAndItFollowsTheRun) {
+    AddBoard("part=TZ48010C-2;volts=2.048;noise=2000;seed=3");
+    Open();
+    dialog->show();
+    const int narrow = dialog->width();
+    const QRect histogram = Control(1030)->geometry();
+    dialog->Menu().Action(kNoiseAnalysis)->trigger();
+
+    NoiseAnalysisPanel* panel = dialog->NoisePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(dialog->Menu().IsChecked(kNoiseAnalysis));
+    EXPECT_EQ(dialog->width(), narrow + NoiseAnalysisPanel::kPreferredWidth) << "the plots keep their room";
+    for (int plot : {1029, 1030}) {
+        EXPECT_LE(Control(plot)->geometry().right(), panel->geometry().left()) << plot;
+    }
+    EXPECT_EQ(panel->View().FigureLines().front(), "No samples");
+
+    CollectUntilSamples(300);
+    ASSERT_TRUE(WaitUntil([&] { return panel->View().Figures().count >= 300; }))
+        << "the panel analyses while the run goes on";
+    EXPECT_TRUE(panel->View().HasRate()) << "collected samples carry their times";
+    EXPECT_GT(panel->View().Figures().std, 0);
+
+    dialog->OnCommand(kNoiseAnalysis);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(dialog->Menu().IsChecked(kNoiseAnalysis));
+    EXPECT_EQ(dialog->width(), narrow);
+    EXPECT_EQ(Control(1030)->geometry(), histogram) << "the plots take the room back";
+}
+
+TEST_F(NoiseCommandsTest, PrintOnThePanelPrintsItsPicture) {
+    AddBoard("part=TZ48010C-2;volts=2.048;noise=2000;seed=3");
+    Open();
+    dialog->OnCommand(kNoiseAnalysis);
+    CollectUntilSamples(300);
+    dialog->OnCollect();
+    const auto pdf = folder / "noise.pdf";
+    shell.QueuePrint(ScriptedShell::PdfPrinter(pdf.string(), true));
+    dialog->NoisePanel()->PrintButton()->click();
+
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::vector<std::string> lines = PdfLines(pdf);
+    const auto has = [&](const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(start) != std::string::npos; });
+    };
+    // Text extraction turns the "ff" of "Effective" into a ligature.
+    EXPECT_TRUE(has("Noise-free: ")) << "the figures";
+    EXPECT_TRUE(has("log10 Frequency (Hz)")) << "the spectrum";
+    EXPECT_TRUE(has("log10 Tau (s)")) << "the Allan deviation";
+    EXPECT_TRUE(shell.Boxes().empty());
+    EXPECT_TRUE(dialog->IsTimerRunning());
+}
+
+// Collected samples have host times, loaded ones none; the value column
+// follows the display units.
+TEST_F(NoiseCommandsTest, ExportCsvWritesTheDisplayWindowWithTimesAndUnits) {
+    const struct {
+        const char* name;
+        DisplayUnits units;
+        std::vector<std::int64_t> stamps;
+        std::string csv;
+    } cases[] = {
+        {"volts, timed",
+         DisplayUnits::Volts,
+         {7'000'000'000, 7'001'500'000, 7'003'000'000},
+         "index,time_s,code,volts\r\n0,0,2047,2.047\r\n1,0.0015,2048,2.048\r\n2,0.003,2049,2.049\r\n"},
+        {"counts, loaded",
+         DisplayUnits::Counts,
+         {SampleWindow::kNoStamp, SampleWindow::kNoStamp, SampleWindow::kNoStamp},
+         "index,time_s,code,counts\r\n0,,2047,2047\r\n1,,2048,2048\r\n2,,2049,2049\r\n"},
+        {"ppm, timed",
+         DisplayUnits::Ppm,
+         {10, 20, 1'000'000'010},
+         "index,time_s,code,ppm\r\n0,0,2047,499755.8594\r\n1,1e-08,2048,500000\r\n2,1,2049,500244.1406\r\n"},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog->OptionsDialog().unitsChoice = UnitsId(c.units);
+        dialog->ApplyOptions();
+        SampleWindow& window = dialog->Session().displayWindow;
+        window.Clear();
+        const double codes[] = {2047, 2048, 2049};
+        for (std::size_t i = 0; i < 3; ++i) window.AddSample(codes[i], c.stamps[i]);
+
+        const auto path = folder / "samples.csv";
+        shell.ClearRecords();
+        shell.QueueSavePath(path.string());
+        dialog->Menu().Action(kExportCsv)->trigger();
+
+        EXPECT_EQ(TempFolder::Read(path), c.csv);
+        ASSERT_EQ(shell.FileDialogs().size(), 1u);
+        EXPECT_EQ(shell.FileDialogs()[0].request.filter, "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||");
+        EXPECT_TRUE(shell.FileDialogs()[0].request.confirmOverwrite);
+        EXPECT_TRUE(shell.Boxes().empty());
+    }
+}
+
+TEST_F(NoiseCommandsTest, ExportCsvNamesAFileItCannotWrite) {
+    Open();
+    const std::string missing = (folder / "no such folder" / "samples.csv").string();
+    shell.QueueSavePath(missing);
+    dialog->OnCommand(kExportCsv);
+    ASSERT_EQ(shell.Boxes().size(), 1u);
+    EXPECT_EQ(shell.Boxes()[0].request.title, "Export CSV");
+    EXPECT_NE(shell.Boxes()[0].request.text.find(missing), std::string::npos);
+}
+
+}  // namespace
+
+}  // namespace tz4870

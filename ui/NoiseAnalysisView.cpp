@@ -1,0 +1,141 @@
+#include "ui/NoiseAnalysisView.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "analysis/AllanDeviation.h"
+#include "analysis/NumberFormat.h"
+#include "analysis/SpectralDensity.h"
+#include "platform/draw/DeviceContext.h"
+#include "plot/LogLogPlot.h"
+#include "plot/Ticks.h"
+
+namespace tz4870 {
+
+namespace {
+
+constexpr std::int32_t kFontTenths = 80;
+
+// A value in the display units: volts with an SI prefix (V, mV, µV), PPM
+// and codes as plain numbers.
+std::string InUnits(double value, const DisplayModel& model) {
+    switch (model.units) {
+        case DisplayUnits::Volts:
+            return FormatSiValue(value) + "V";
+        case DisplayUnits::Ppm:
+            return FormatNumber(value, 6) + " ppm";
+        case DisplayUnits::Counts:
+            break;
+    }
+    return FormatNumber(value, 6) + " counts";
+}
+
+std::string Both(const char* name, double codes, double units, const DisplayModel& model) {
+    std::string line = std::string(name) + ": " + FormatNumber(codes, 8) + " codes";
+    if (model.units != DisplayUnits::Counts) line += " (" + InUnits(units, model) + ")";
+    return line;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                     values.end());
+    return values[values.size() / 2];
+}
+
+bool AllStamped(std::span<const std::int64_t> stamps, std::size_t count) {
+    return stamps.size() == count &&
+           std::all_of(stamps.begin(), stamps.end(), [](std::int64_t s) { return s >= 0; });
+}
+
+}  // namespace
+
+void NoiseAnalysisView::Analyse(std::span<const double> samples, std::span<const std::int64_t> stamps,
+                                const DisplayModel& model) {
+    figures = ComputeNoiseFigures(samples, model.resolutionBits);
+    intervals = AllStamped(stamps, samples.size()) ? MeasureSampleIntervals(stamps) : SampleIntervals{};
+    lines.clear();
+    if (figures.count == 0) {
+        lines.push_back("No samples");
+        spectrum = LinePlot{};
+        allan = LinePlot{};
+        return;
+    }
+    const NoiseFigures units = figures.InUnits(model.Scale());
+    std::string first = "Samples: " + std::to_string(figures.count);
+    if (HasRate()) {
+        first += "   Rate: " + FormatNumber(intervals.sampleRateHz, 6) +
+                 " Hz   Jitter: " + FormatSiValue(intervals.jitterSeconds) + "s";
+    } else {
+        first += "   Rate: no sample times";
+    }
+    lines.push_back(first);
+    lines.push_back(Both("Mean", figures.mean, units.mean, model));
+    lines.push_back(Both("Std", figures.std, units.std, model));
+    lines.push_back(Both("Peak-to-peak", figures.peakToPeak, units.peakToPeak, model));
+    lines.push_back("Min: " + FormatNumber(figures.min, 10) + "   Max: " + FormatNumber(figures.max, 10) +
+                    " codes" +
+                    (model.units == DisplayUnits::Counts
+                         ? std::string()
+                         : " (" + InUnits(units.min, model) + " to " + InUnits(units.max, model) + ")"));
+    lines.push_back("Effective resolution: " + FormatNumber(figures.effectiveResolutionBits, 4) +
+                    " bits   Noise-free: " + FormatNumber(figures.noiseFreeResolutionBits, 4) + " bits");
+
+    std::vector<std::pair<double, double>> asd;
+    std::vector<std::pair<double, double>> adev;
+    if (HasRate()) {
+        std::vector<double> densities;
+        for (const SpectrumPoint& p : WelchAsd(samples, intervals.sampleRateHz)) {
+            asd.emplace_back(p.frequencyHz, p.value);
+            densities.push_back(p.value);
+        }
+        for (const AllanPoint& p : OverlappingAllanDeviation(samples, intervals.sampleRateHz)) {
+            adev.emplace_back(p.tauSeconds, p.deviation);
+        }
+        if (!densities.empty()) {
+            const double density = Median(std::move(densities));
+            std::string line = "Noise density: " + FormatNumber(density, 4) + " codes/rtHz";
+            if (model.InVolts()) line += " (" + FormatNumber(density * model.Scale() * 1e9, 4) + " nV/rtHz)";
+            lines.push_back(line);
+        }
+    }
+    spectrum = LogLogPlot(asd, kSpectrumXTitle, kSpectrumYTitle);
+    allan = LogLogPlot(adev, kAllanXTitle, kAllanYTitle);
+}
+
+void NoiseAnalysisView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {
+    const DcPoint origin = dc.GetViewportOrigin();
+    const DcRect box = dc.GetClipBox();
+    const DcRect saved{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
+    dc.FillSolidRect(DcRect{0, 0, width, height}, MakeColorRef(255, 255, 255));
+    dc.SelectFont(DcFont{kFontTenths, Plot::kFontFace, false});
+    dc.SetTextColor(MakeColorRef(0, 0, 0));
+    dc.SetBkColor(MakeColorRef(255, 255, 255));
+    const std::int32_t lineHeight = dc.TextExtent("Mg").cy + 2;
+    const std::int32_t margin = lineHeight / 2;
+    std::int32_t y = margin;
+    for (const std::string& line : lines) {
+        dc.TextOut(margin, y, line);
+        y += lineHeight;
+    }
+    y += margin;
+
+    const std::int32_t plotsHeight = height - y;
+    const bool sideBySide = width >= 2 * plotsHeight;
+    const std::int32_t plotWidth = sideBySide ? width / 2 : width;
+    const std::int32_t plotHeight = sideBySide ? plotsHeight : plotsHeight / 2;
+    LinePlot* plots[] = {&spectrum, &allan};
+    for (int i = 0; i < 2; ++i) {
+        const DcPoint at{origin.x + (sideBySide ? i * plotWidth : 0),
+                         origin.y + y + (sideBySide ? 0 : i * plotHeight)};
+        dc.SetViewportOrigin(at);
+        // A rotated title longer than the plot is high would run up over the
+        // figures; each plot keeps to its own area.
+        dc.SelectClipRect(DcRect{at.x, at.y, at.x + plotWidth, at.y + plotHeight});
+        plots[i]->Draw(dc, plotWidth, plotHeight, printing);
+    }
+    dc.SelectClipRect(saved);
+    dc.SetViewportOrigin(origin);
+}
+
+}  // namespace tz4870
