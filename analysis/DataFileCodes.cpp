@@ -1,7 +1,6 @@
 #include "analysis/DataFileCodes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
