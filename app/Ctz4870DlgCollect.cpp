@@ -147,8 +147,10 @@ bool Ctz4870Dlg::LinkForRun(TimerPause& pause) {
 void Ctz4870Dlg::OnReset() {
     TimerPause pause(*this);
     try {
-        // The link is the worker's while one runs; only an idle window opens one.
-        if (!session.HasLink() && !session.workerRunning && !applyingPreferences) {
+        // The link is the worker's while one runs (a failing worker releases
+        // it), so it is looked at only once no worker runs; only an idle
+        // window opens one.
+        if (!session.workerRunning && !session.HasLink() && !applyingPreferences) {
             session.OpenLink(true);
             ApplyDevice();
         }

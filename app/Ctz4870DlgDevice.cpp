@@ -53,7 +53,7 @@ void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
     if (shutDown) return;
     TimerPause pause(*this);
     if (event == DeviceEvent::Arrival) {
-        if (session.HasLink() || session.workerRunning) return;
+        if (session.workerRunning || session.HasLink()) return;
         try {
             session.OpenLink(false);
             ApplyDevice();
