@@ -89,6 +89,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnCollect();
     void OnReset();
     void UpdateStatus();
+    // Empties the display window and both plots (Reset without the link).
+    void ClearPlots();
     void UpdateScale();
     // UpdateStatus when no worker does it on the next tick.
     void RefreshWhilePaused();

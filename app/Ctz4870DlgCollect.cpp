@@ -154,15 +154,7 @@ void Ctz4870Dlg::OnReset() {
             session.OpenLink(true);
             ApplyDevice();
         }
-        session.ClearDisplay();
-        UpdateScale();
-        histogramPlot.binWidth = binWidthEdit->Value();
-        const std::vector<double> samples = session.Snapshot().samples;
-        histogramPlot.SetData(samples);
-        linePlot.SetData(samples);
-        linePanel->update();
-        histogramPanel->update();
-        UpdateNoisePanel();
+        ClearPlots();
     } catch (const NoControllerException&) {
         if (auto link = PromptForController()) {
             session.Adopt(std::move(link));
@@ -177,6 +169,18 @@ void Ctz4870Dlg::OnReset() {
     } catch (...) {
         ShowError("Unknown Error", "An unknown error occured in Ctz4870Dlg::OnReset()");
     }
+}
+
+void Ctz4870Dlg::ClearPlots() {
+    session.ClearDisplay();
+    UpdateScale();
+    histogramPlot.binWidth = binWidthEdit->Value();
+    const std::vector<double> samples = session.Snapshot().samples;
+    histogramPlot.SetData(samples);
+    linePlot.SetData(samples);
+    linePanel->update();
+    histogramPanel->update();
+    UpdateNoisePanel();
 }
 
 void Ctz4870Dlg::UpdateStatus() {

@@ -132,8 +132,9 @@ void Ctz4870Dlg::OnDataLogging() {
         return;
     }
     // The display starts afresh with the run, not before: a run that cannot
-    // start leaves the samples on screen.
-    OnReset();
+    // start leaves the samples on screen. Only the plots: a worker that has
+    // already failed must not send Reset looking for a controller.
+    ClearPlots();
     SetCollectButton("Cancel", "Cancel log");
     resetButton->setEnabled(false);
     logStarted = std::chrono::steady_clock::now();

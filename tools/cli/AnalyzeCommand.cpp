@@ -9,7 +9,7 @@
 #include <optional>
 #include <ostream>
 
-#include "acquisition/PartCoding.h"
+#include "session/CaptureSession.h"
 #include "analysis/AllanDeviation.h"
 #include "analysis/DataFileCodes.h"
 #include "analysis/NoiseAccumulator.h"
@@ -17,7 +17,6 @@
 #include "analysis/SpectralDensity.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
-#include "datafiles/DataFileHints.h"
 #include "display/DisplayModel.h"
 #include "platform/draw/QtDeviceContext.h"
 #include "platform/text/NumberText.h"
@@ -227,12 +226,11 @@ int Analyze(const std::vector<std::string>& argList, std::ostream& out, std::ost
         return kExitFile;
     }
 
-    const auto hints = DataFileHints::Read(args.input);
-    const auto coding = PartCoding::For(hints.partName, L"");
+    const Recording recording = Recording::FromHeader(args.input);
     Analysis a;
-    a.bits = args.bits.value_or(hints.bits.value_or(coding ? coding->resolutionBits : 12));
-    const double ref = args.ref.value_or(hints.refVoltage.value_or(4.096));
-    const double span = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
+    a.bits = args.bits.value_or(recording.board.resolutionBits);
+    const double ref = args.ref.value_or(recording.refVoltage);
+    const double span = recording.board.spanFactor;
     a.voltsPerCode = DisplayModel{DisplayUnits::Volts, ref, a.bits, span}.Scale();
     a.codes = accumulator.Figures(a.bits);
     a.volts = a.codes.InUnits(a.voltsPerCode);

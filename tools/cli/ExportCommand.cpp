@@ -4,13 +4,12 @@
 #include <optional>
 #include <ostream>
 
-#include "acquisition/PartCoding.h"
+#include "session/CaptureSession.h"
 #include "analysis/DataFileCodes.h"
 #include "analysis/NoiseFigures.h"
 #include "analysis/NumberFormat.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
-#include "datafiles/DataFileHints.h"
 #include "display/DisplayModel.h"
 #include "platform/text/NumberText.h"
 #include "tools/cli/CliCommand.h"
@@ -72,12 +71,10 @@ int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostr
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
 
-    const auto hints = DataFileHints::Read(args.input);
-    const auto coding = PartCoding::For(hints.partName, L"");
-    const std::int32_t bits = hints.bits.value_or(coding ? coding->resolutionBits : 12);
-    const double ref = hints.refVoltage.value_or(4.096);
-    const double span = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
-    const double unitsPerCode = DisplayModel{args.units, ref, bits, span}.Scale();
+    const Recording recording = Recording::FromHeader(args.input);
+    const double unitsPerCode = DisplayModel{args.units, recording.refVoltage, recording.board.resolutionBits,
+                                             recording.board.spanFactor}
+                                    .Scale();
     const char* unitsName = args.units == DisplayUnits::Volts ? "volts"
                             : args.units == DisplayUnits::Ppm ? "ppm"
                                                               : "counts";

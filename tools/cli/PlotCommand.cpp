@@ -7,9 +7,8 @@
 #include <optional>
 #include <ostream>
 
-#include "acquisition/PartCoding.h"
+#include "session/CaptureSession.h"
 #include "acquisition/SampleWindow.h"
-#include "datafiles/DataFileHints.h"
 #include "display/DisplayModel.h"
 #include "platform/draw/QtDeviceContext.h"
 #include "platform/text/NumberText.h"
@@ -138,11 +137,10 @@ int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::os
     SampleWindow window;
     if (!LoadDataFileFor("plot", args.input, window, err)) return kExitFile;
 
-    const auto hints = DataFileHints::Read(args.input);
-    const auto coding = PartCoding::For(hints.partName, L"");
-    const std::int32_t bits = args.bits.value_or(hints.bits.value_or(coding ? coding->resolutionBits : 12));
-    const double ref = args.ref.value_or(hints.refVoltage.value_or(4.096));
-    const double span = hints.spanFactor.value_or(coding ? coding->spanFactor : 1.0);
+    const Recording recording = Recording::FromHeader(args.input);
+    const std::int32_t bits = args.bits.value_or(recording.board.resolutionBits);
+    const double ref = args.ref.value_or(recording.refVoltage);
+    const double span = recording.board.spanFactor;
 
     // Fed as the status update feeds the panels: the line plot with the
     // deviation from the rounded DC value unless full scale, the histogram
