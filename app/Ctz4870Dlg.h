@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QIcon>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,21 +17,16 @@
 
 class QContextMenuEvent;
 class QMenu;
-class QProgressBar;
-class QCheckBox;
-class QLabel;
-class QPushButton;
 class QWidget;
 
 namespace tz4870 {
 
-class CDoubleEdit;
 class COptionsDlg;
 class LogDlg;
+class LogProgressBar;
 struct Preferences;
-class CTitle;
 class DeviceMonitor;
-class LongEdit;
+class MainControls;
 class MainMenu;
 class NoiseAnalysisPanel;
 class PlotPanel;
@@ -178,17 +172,12 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // Ctz4870Dlg.cpp
     void CreateControls();
     void OnInitDialog();
-    QPushButton* CreateIconButton(int id, int left, int icon, bool checkable);
-    void SetToolTip(QWidget* control, const QString& text);
-    void RegisterCommand(int id, std::function<void()> handler);
-    static QIcon ResourceIcon(int id);
 
     // Ctz4870DlgCollect.cpp
     void StopTimer();
     void StartTimer();
     void OnTimer();
-    void SetCollectButton(const char* text, const char* toolTip);
-    void EnableSettingsControls(bool enable);
+    void ShowIdle();
     void OnWorkerFailed(const WorkerError& error);
     void ShowError(const char* title, const std::string& text);
     ShellOwner Owner();
@@ -203,7 +192,6 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void SetCaption(const std::wstring& caption);
 
     // Ctz4870DlgCommands.cpp
-    void SetUpViewCommands();
     void OnMouseMode(int command);
     void OnResetZoomPan();
     void OnColors();
@@ -214,29 +202,26 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OpenInBrowser(const std::string& url, const char* caption);
 
     // Ctz4870DlgData.cpp
-    void SetUpDataCommands();
     void OnSaveData();
     void OnLoadData();
     void OnDataLogging();
     void WriteLogBatch();
     void EndLogRun();
     void CancelLogRun();
-    void ShowLogProgress(bool visible);
+    void StartLogProgress();
+    void HideLogProgress();
     void UpdateLogProgress();
 
     // Ctz4870DlgPrefs.cpp
-    void SetUpPreferences();
     void LoadPreferences();
     void SavePreferences();
     void ResetPreferences();
     void ApplyPreferences(const Preferences& preferences);
 
     // Ctz4870DlgPrint.cpp
-    void SetUpPrintCommand();
     void OnPrint();
 
     // Ctz4870DlgNoise.cpp
-    void SetUpNoiseCommands();
     void OnNoiseAnalysis();
     // Analyses the display window into the open panel when due, or at once
     // when no run is adding samples.
@@ -257,27 +242,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     bool shutDown = false;
 
     std::string appFolder;
-    CTitle* title = nullptr;
-    QPushButton* fullscaleButton = nullptr;
-    QPushButton* colorsButton = nullptr;
-    QPushButton* zoomInButton = nullptr;
-    QPushButton* zoomOutButton = nullptr;
-    QPushButton* panButton = nullptr;
-    QPushButton* optionsButton = nullptr;
-    QPushButton* logButton = nullptr;
-    QPushButton* histogramButton = nullptr;
-    QPushButton* linePlotButton = nullptr;
-    QPushButton* pointsButton = nullptr;
-    QPushButton* collectButton = nullptr;
-    QPushButton* resetButton = nullptr;
-    QCheckBox* fixCenterCheck = nullptr;
-    QLabel* refVoltageLabel = nullptr;
-    QLabel* binWidthLabel = nullptr;
-    CDoubleEdit* refVoltageEdit = nullptr;
-    LongEdit* binWidthEdit = nullptr;
-    LongEdit* centerBinEdit = nullptr;
-    PlotPanel* linePanel = nullptr;
-    PlotPanel* histogramPanel = nullptr;
+    std::unique_ptr<MainControls> controls;
     LinePlot linePlot;
     HistogramPlot histogramPlot;
     NoiseAnalysisPanel* noisePanel = nullptr;
@@ -301,13 +266,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
 
     COptionsDlg* optionsDlg = nullptr;
     LogDlg* logDlg = nullptr;
-    // Below the client area while a logging run lasts: points written and
-    // time left, beside the status line's own texts.
-    QProgressBar* logProgress = nullptr;
-    std::chrono::steady_clock::time_point logStarted;
-    // The run's own settings: the dialog's may change while it lasts.
-    std::int32_t logPoints = 0;
-    std::int32_t logPeriod = 0;
+    // Created with the first logging run.
+    LogProgressBar* logProgress = nullptr;
     // While the preferences are applied, a reset of the display does not go
     // looking for a controller: start-up neither waits for the hardware nor
     // asks the user about it.

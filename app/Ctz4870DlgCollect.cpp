@@ -1,5 +1,3 @@
-#include <QCheckBox>
-#include <QPushButton>
 #include <QTimerEvent>
 #include <cstdio>
 #include <mutex>
@@ -10,13 +8,14 @@
 #include "acquisition/Exceptions.h"
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
-#include "app/MainMenu.h"
-#include "app/StatusLine.h"
+#include "app/MainControls.h"
+#include <QPushButton>
+#include <QCheckBox>
 #include "ui/CDoubleEdit.h"
+#include "app/StatusLine.h"
 #include "ui/LongEdit.h"
 #include "datafiles/DataFileError.h"
 #include "platform/shell/Shell.h"
-#include "ui/PlotPanel.h"
 
 namespace tz4870 {
 
@@ -76,18 +75,10 @@ void Ctz4870Dlg::ShowError(const char* caption, const std::string& text) {
     shell.ShowMessageBox({Owner(), caption, text, ShellButtons::Ok, ShellIcon::Error});
 }
 
-void Ctz4870Dlg::SetCollectButton(const char* text, const char* toolTip) {
-    collectButton->setText(QString::fromUtf8(text));
-    SetToolTip(collectButton, QString::fromUtf8(toolTip));
-}
-
-void Ctz4870Dlg::EnableSettingsControls(bool enable) {
-    colorsButton->setEnabled(enable);
-    optionsButton->setEnabled(enable);
-    logButton->setEnabled(enable);
-    menu->SetEnabled(MenuCommand::kColors, enable);
-    menu->SetEnabled(MenuCommand::kOptions, enable);
-    menu->SetEnabled(MenuCommand::kDataLogging, enable);
+void Ctz4870Dlg::ShowIdle() {
+    controls->SetCollectButton("Collect", "Start collecting");
+    controls->reset->setEnabled(true);
+    controls->EnableSettings(true);
 }
 
 void Ctz4870Dlg::OnCollect() {
@@ -96,14 +87,12 @@ void Ctz4870Dlg::OnCollect() {
     if (session.logging) {
         session.StopWorker(std::chrono::milliseconds(10), true);
         CancelLogRun();
-        SetCollectButton("Collect", "Start collecting");
-        resetButton->setEnabled(true);
+        ShowIdle();
         return;
     }
     if (session.collecting) {
         session.collecting = false;
-        SetCollectButton("Collect", "Start collecting");
-        EnableSettingsControls(true);
+        ShowIdle();
         session.WaitForWorker(std::chrono::milliseconds(1));
         UpdateStatus();
         return;
@@ -117,13 +106,12 @@ void Ctz4870Dlg::OnCollect() {
     ApplyDevice();
     OnReset();
 
-    SetCollectButton("Pause", "Pause collection");
-    EnableSettingsControls(false);
+    controls->SetCollectButton("Pause", "Pause collection");
+    controls->EnableSettings(false);
     try {
         session.StartCollection();
     } catch (const std::system_error&) {
-        SetCollectButton("Collect", "Start collecting");
-        EnableSettingsControls(true);
+        ShowIdle();
         ShowError("Collection Error", "The collection could not be started.");
     }
 }
@@ -174,12 +162,11 @@ void Ctz4870Dlg::OnReset() {
 void Ctz4870Dlg::ClearPlots() {
     session.ClearDisplay();
     UpdateScale();
-    histogramPlot.binWidth = binWidthEdit->Value();
+    histogramPlot.binWidth = controls->binWidth->Value();
     const std::vector<double> samples = session.Snapshot().samples;
     histogramPlot.SetData(samples);
     linePlot.SetData(samples);
-    linePanel->update();
-    histogramPanel->update();
+    controls->RepaintPlots();
     UpdateNoisePanel();
 }
 
@@ -187,35 +174,34 @@ void Ctz4870Dlg::UpdateStatus() {
     UpdateScale();
     const DisplaySnapshot snapshot = session.Snapshot();
     const std::int32_t dc = DisplayModel::DcCode(snapshot.mean);
-    title->SetStatusText(StatusLine(units, dc, displayScale, snapshot.rmsNoise));
+    controls->title->SetStatusText(StatusLine(units, dc, displayScale, snapshot.rmsNoise));
 
     const std::vector<double>& samples = snapshot.samples;
     std::optional<std::int32_t> fixedCentre;
-    if (fixCenterCheck->isChecked()) fixedCentre = centerBinEdit->Value();
+    if (controls->fixCenter->isChecked()) fixedCentre = controls->centerBin->Value();
     const std::int32_t centre = DisplayModel::HistogramCentre(dc, fixedCentre);
-    if (!fixedCentre) centerBinEdit->SetValue(dc);
-    histogramPlot.binWidth = binWidthEdit->Value();
+    if (!fixedCentre) controls->centerBin->SetValue(dc);
+    histogramPlot.binWidth = controls->binWidth->Value();
     histogramPlot.SetData(SubtractDc(samples, centre));
     linePlot.SetData(fullscale ? samples : SubtractDc(samples, dc));
 
     // Only the title and the plots change; the other controls need no paint.
-    title->update();
-    linePanel->update();
-    histogramPanel->update();
+    controls->title->update();
+    controls->RepaintPlots();
     UpdateNoisePanel();
 }
 
 void Ctz4870Dlg::RefreshWhilePaused() {
     // While idle nothing else rewrites the status line and the plots; a view
     // that already shows samples shows them the new way at once.
-    if (!session.workerRunning && !title->StatusText().empty()) UpdateStatus();
+    if (!session.workerRunning && !controls->title->StatusText().empty()) UpdateStatus();
 }
 
 void Ctz4870Dlg::UpdateScale() {
     // The session's copy of the last board: without a link the last board's
     // (or 12 bits and a span of 1 before any) still gives a usable scale.
     const BoardInfo& board = session.Board();
-    const DisplayModel model{units, refVoltageEdit->Value(), board.resolutionBits, board.spanFactor};
+    const DisplayModel model{units, controls->refVoltage->Value(), board.resolutionBits, board.spanFactor};
     displayScale = model.Scale();
     linePlot.volts = model.InVolts();
     linePlot.scale = displayScale;
@@ -237,10 +223,7 @@ void Ctz4870Dlg::OnWorkerFailed(const WorkerError& error) {
     // The worker has released the link itself. A run started after the
     // failure (the button read "Collect" while the box was on its way) keeps
     // its button.
-    if (error.worker == WorkerError::Worker::Collection && !session.collecting) {
-        SetCollectButton("Collect", "Start collecting");
-        EnableSettingsControls(true);
-    }
+    if (error.worker == WorkerError::Worker::Collection && !session.collecting && !session.logging) ShowIdle();
 }
 
 void Ctz4870Dlg::OnExit() {

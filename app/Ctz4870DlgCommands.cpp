@@ -1,13 +1,12 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPushButton>
 #include <QUrl>
 #include <mutex>
 
 #include "app/CAboutDlg.h"
-#include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
+#include "app/MainControls.h"
 #include "app/MainMenu.h"
 #include "app/ManualLocation.h"
 #include "app/ProductPage.h"
@@ -16,32 +15,8 @@
 #include "platform/shell/Shell.h"
 #include "ui/CColorsDlg.h"
 #include "ui/NoiseAnalysisPanel.h"
-#include "ui/PlotPanel.h"
 
 namespace tz4870 {
-
-namespace {
-
-// The points button has no menu item of its own.
-constexpr int kPointsButton = 1044;
-
-}  // namespace
-
-void Ctz4870Dlg::SetUpViewCommands() {
-    using namespace MenuCommand;
-    optionsDlg = new COptionsDlg(this);
-    for (int mode : {kZoomIn, kZoomOut, kPan}) RegisterCommand(mode, [this, mode] { OnMouseMode(mode); });
-    RegisterCommand(kResetZoomPan, [this] { OnResetZoomPan(); });
-    RegisterCommand(kShowLinePlot, [this] { SetShowLinePlot(!showLinePlot); });
-    RegisterCommand(kShowHistogram, [this] { SetShowHistogram(!showHistogram); });
-    RegisterCommand(kFullscale, [this] { SetFullscale(!fullscale); });
-    RegisterCommand(kPointsButton, [this] { SetPoints(!pointsMode); });
-    RegisterCommand(kColors, [this] { OnColors(); });
-    RegisterCommand(kOptions, [this] { OnOptions(); });
-    RegisterCommand(kHelpContents, [this] { OnHelpContents(); });
-    RegisterCommand(kProductPage, [this] { OnProductPage(); });
-    RegisterCommand(kAbout, [this] { OnAbout(); });
-}
 
 void Ctz4870Dlg::OnMouseMode(int command) {
     using namespace MenuCommand;
@@ -49,67 +24,46 @@ void Ctz4870Dlg::OnMouseMode(int command) {
     zoomOutMode = command == kZoomOut && !zoomOutMode;
     panMode = command == kPan && !panMode;
 
-    menu->SetChecked(kZoomIn, zoomInMode);
-    menu->SetChecked(kZoomOut, zoomOutMode);
-    menu->SetChecked(kPan, panMode);
-    zoomInButton->setChecked(zoomInMode);
-    zoomOutButton->setChecked(zoomOutMode);
-    panButton->setChecked(panMode);
-    linePanel->SetMouseMode(zoomInMode, zoomOutMode, panMode);
-    histogramPanel->SetMouseMode(zoomInMode, zoomOutMode, panMode);
+    controls->ShowMouseMode(zoomInMode, zoomOutMode, panMode);
 }
 
 void Ctz4870Dlg::OnResetZoomPan() {
     linePlot.ResetView();
-    linePanel->update();
     histogramPlot.ResetView();
-    histogramPanel->update();
+    controls->RepaintPlots();
 }
 
 void Ctz4870Dlg::SetShowLinePlot(bool on) {
     showLinePlot = on;
-    menu->SetChecked(MenuCommand::kShowLinePlot, on);
-    SetToolTip(linePlotButton, on ? QStringLiteral("Hide line plot") : QStringLiteral("Show line plot"));
-    linePlotButton->setChecked(on);
-    linePanel->setVisible(on);
+    controls->ShowLinePlot(on);
     LayoutPlots(client->width(), client->height());
 }
 
 void Ctz4870Dlg::SetShowHistogram(bool on) {
     showHistogram = on;
-    menu->SetChecked(MenuCommand::kShowHistogram, on);
-    SetToolTip(histogramButton, on ? QStringLiteral("Hide histogram") : QStringLiteral("Show histogram"));
-    histogramButton->setChecked(on);
-    histogramPanel->setVisible(on);
+    controls->ShowHistogram(on);
     LayoutPlots(client->width(), client->height());
 }
 
 void Ctz4870Dlg::SetFullscale(bool on) {
     fullscale = on;
-    menu->SetChecked(MenuCommand::kFullscale, on);
-    // The icon shows what the next press does.
-    fullscaleButton->setIcon(ResourceIcon(on ? 198 : 197));
-    SetToolTip(fullscaleButton,
-               on ? QStringLiteral("Set deviation from DC") : QStringLiteral("Set fullscale"));
+    controls->ShowFullscale(on);
     linePlot.fullscale = on;
     RefreshWhilePaused();
 }
 
 void Ctz4870Dlg::SetPoints(bool on) {
     pointsMode = on;
-    pointsButton->setIcon(ResourceIcon(on ? 205 : 204));
-    SetToolTip(pointsButton, on ? QStringLiteral("Set lines") : QStringLiteral("Set points"));
     linePlot.drawPoints = pointsMode;
     linePlot.dirty = true;
-    client->update();
+    controls->ShowPoints(on);
     RefreshWhilePaused();
 }
 
 void Ctz4870Dlg::OnColors() {
     TimerPause pause(*this);
     if (!CColorsDlg::EditColors(shell, this, plotColor, printColor, backColor, axesColor)) return;
-    linePanel->SetColors(backColor, axesColor, plotColor, printColor);
-    histogramPanel->SetColors(backColor, axesColor, plotColor, printColor);
+    controls->SetColors(backColor, axesColor, plotColor, printColor);
 }
 
 void Ctz4870Dlg::OnOptions() {
@@ -160,8 +114,7 @@ void Ctz4870Dlg::ApplyOptions() {
         }
         void InvalidateAll() override {
             window.update();
-            window.linePanel->update();
-            window.histogramPanel->update();
+            window.controls->RepaintPlots();
         }
 
       private:

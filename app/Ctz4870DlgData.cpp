@@ -1,5 +1,4 @@
 #include <QBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QString>
 #include <mutex>
@@ -9,8 +8,8 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "app/Ctz4870Dlg.h"
-#include "app/LogProgress.h"
-#include "app/MainMenu.h"
+#include "app/LogProgressBar.h"
+#include "app/MainControls.h"
 #include "ui/CDoubleEdit.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
@@ -34,13 +33,6 @@ std::wstring FromDialog(const std::string& utf8) {
 
 }  // namespace
 
-void Ctz4870Dlg::SetUpDataCommands() {
-    logDlg = new LogDlg(shell, this);
-    RegisterCommand(MenuCommand::kSaveData, [this] { OnSaveData(); });
-    RegisterCommand(MenuCommand::kLoadData, [this] { OnLoadData(); });
-    RegisterCommand(MenuCommand::kDataLogging, [this] { OnDataLogging(); });
-}
-
 void Ctz4870Dlg::OnSaveData() {
     TimerPause pause(*this);
     const std::filesystem::path current = Files::NativePath(dataPath);
@@ -59,7 +51,7 @@ void Ctz4870Dlg::OnSaveData() {
     const DisplaySnapshot snapshot = session.Snapshot();
     const BoardInfo& board = session.Board();
     const DataFileHeader header =
-        DataFileHeader::ForSave(board.partName, board.resolutionBits, refVoltageEdit->Value(), board.spanFactor,
+        DataFileHeader::ForSave(board.partName, board.resolutionBits, controls->refVoltage->Value(), board.spanFactor,
                                 snapshot.count);
     try {
         WriteDataFile(Files::NativePath(dataPath), header, snapshot.samples);
@@ -112,7 +104,7 @@ void Ctz4870Dlg::OnDataLogging() {
             session.CancelLog(std::chrono::milliseconds(5));
         } catch (const DataFileError&) {
         }
-        ShowLogProgress(false);
+        HideLogProgress();
     }
 
     if (!LinkForRun(pause)) return;
@@ -120,7 +112,7 @@ void Ctz4870Dlg::OnDataLogging() {
 
     const BoardInfo& board = session.Board();
     const DataFileHeader header = DataFileHeader::ForLog(board.partName, board.resolutionBits,
-                                                         refVoltageEdit->Value(), board.spanFactor,
+                                                         controls->refVoltage->Value(), board.spanFactor,
                                                          logDlg->pointCount);
     try {
         session.StartLog(Files::NativePath(logDlg->logPath), header, logDlg->samplePeriod);
@@ -135,12 +127,9 @@ void Ctz4870Dlg::OnDataLogging() {
     // start leaves the samples on screen. Only the plots: a worker that has
     // already failed must not send Reset looking for a controller.
     ClearPlots();
-    SetCollectButton("Cancel", "Cancel log");
-    resetButton->setEnabled(false);
-    logStarted = std::chrono::steady_clock::now();
-    logPoints = logDlg->pointCount;
-    logPeriod = logDlg->samplePeriod;
-    ShowLogProgress(true);
+    controls->SetCollectButton("Cancel", "Cancel log");
+    controls->reset->setEnabled(false);
+    StartLogProgress();
 }
 
 void Ctz4870Dlg::WriteLogBatch() {
@@ -150,9 +139,8 @@ void Ctz4870Dlg::WriteLogBatch() {
     } catch (const DataFileError& error) {
         // The run has been stopped; the file keeps what reached it.
         TimerPause pause(*this);
-        SetCollectButton("Collect", "Start collecting");
-        resetButton->setEnabled(true);
-        ShowLogProgress(false);
+        ShowIdle();
+        HideLogProgress();
         ShowError("Data Logging", std::string(error.what()) + "\nLogging has stopped: " +
                                       session.CurrentLogRun().WrittenText() + ".");
         return;
@@ -170,10 +158,9 @@ void Ctz4870Dlg::WriteLogBatch() {
 
 void Ctz4870Dlg::EndLogRun() {
     TimerPause pause(*this);
-    SetCollectButton("Collect", "Start collecting");
-    resetButton->setEnabled(true);
+    ShowIdle();
     UpdateLogProgress();
-    ShowLogProgress(false);
+    HideLogProgress();
     UpdateStatus();
     // A worker that failed has ended the file early; its box has said why.
     const LogRun& run = session.CurrentLogRun();
@@ -187,39 +174,31 @@ void Ctz4870Dlg::CancelLogRun() {
     try {
         session.CancelLog(std::chrono::milliseconds(10));
     } catch (const DataFileError& error) {
-        ShowLogProgress(false);
+        HideLogProgress();
         ShowError("Data Logging", error.what());
         return;
     }
-    ShowLogProgress(false);
+    HideLogProgress();
     shell.ShowMessageBox({Owner(), "Data Logging", "Logging cancelled: " + session.CurrentLogRun().WrittenText() + ".",
                           ShellButtons::Ok, ShellIcon::Information});
 }
 
-void Ctz4870Dlg::ShowLogProgress(bool visible) {
-    if (visible && logProgress == nullptr) {
-        logProgress = new QProgressBar(this);
-        logProgress->setObjectName(QStringLiteral("logProgress"));
-        logProgress->setTextVisible(true);
+void Ctz4870Dlg::StartLogProgress() {
+    if (logProgress == nullptr) {
+        logProgress = new LogProgressBar(this);
         // Below the client area, which shrinks for it and lays its plots
         // out again, so that nothing of the window is covered.
         if (auto* frame = qobject_cast<QBoxLayout*>(layout())) frame->addWidget(logProgress);
     }
-    if (logProgress == nullptr) return;
-    if (visible) UpdateLogProgress();
-    logProgress->setVisible(visible);
+    logProgress->Start(logDlg->pointCount, logDlg->samplePeriod);
+}
+
+void Ctz4870Dlg::HideLogProgress() {
+    if (logProgress != nullptr) logProgress->hide();
 }
 
 void Ctz4870Dlg::UpdateLogProgress() {
-    if (logProgress == nullptr) return;
-    const std::int64_t total = logPoints;
-    const std::int64_t written = session.CurrentLogRun().PointsWritten();
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - logStarted);
-    logProgress->setRange(0, static_cast<int>(std::max<std::int64_t>(total, 1)));
-    logProgress->setValue(static_cast<int>(std::min(written, std::max<std::int64_t>(total, 1))));
-    const auto left = LogProgress::TimeLeft(written, total, elapsed, logPeriod);
-    logProgress->setFormat(QString::fromStdString(LogProgress::Text(written, total, left)));
+    if (logProgress != nullptr) logProgress->Show(session.CurrentLogRun().PointsWritten());
 }
 
 }  // namespace tz4870

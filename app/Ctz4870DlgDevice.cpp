@@ -1,14 +1,13 @@
-#include <algorithm>
 #include <utility>
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
+#include "app/MainControls.h"
 #include "ui/CDoubleEdit.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
-#include "ui/LongEdit.h"
 
 namespace tz4870 {
 
@@ -28,15 +27,11 @@ void Ctz4870Dlg::ApplyDevice() {
 
 void Ctz4870Dlg::ShowBoard(double refVoltage) {
     const BoardInfo& board = session.Board();
-    // The histogram can be centred on any code the converter gives and its
-    // bins span up to its whole range; small parts keep the wider fields.
-    const std::int32_t codes = std::max(16384, 1 << board.resolutionBits);
-    centerBinEdit->SetRange(-codes, codes);
-    binWidthEdit->SetRange(1, codes);
-    title->SetNameText(board.partName);
+    controls->ShowCodeRange(board.resolutionBits);
+    controls->title->SetNameText(board.partName);
     SetCaption(board.partName);
     client->update();
-    refVoltageEdit->SetValue(refVoltage);
+    controls->refVoltage->SetValue(refVoltage);
     UpdateScale();
 }
 
@@ -57,7 +52,7 @@ void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
         try {
             session.OpenLink(false);
             ApplyDevice();
-            title->update();
+            controls->title->update();
             OnReset();
         } catch (const HardwareException&) {
         }

@@ -1,10 +1,10 @@
-#include <QPushButton>
 #include <QString>
 #include <algorithm>
 #include <fstream>
 
 #include "analysis/SamplesCsv.h"
 #include "app/Ctz4870Dlg.h"
+#include "app/MainControls.h"
 #include "app/MainMenu.h"
 #include "platform/files/Files.h"
 #include "platform/shell/Shell.h"
@@ -14,11 +14,6 @@
 #include "ui/NoiseAnalysisPanel.h"
 
 namespace tz4870 {
-
-void Ctz4870Dlg::SetUpNoiseCommands() {
-    RegisterCommand(MenuCommand::kNoiseAnalysis, [this] { OnNoiseAnalysis(); });
-    RegisterCommand(MenuCommand::kExportCsv, [this] { OnExportCsv(); });
-}
 
 void Ctz4870Dlg::OnNoiseAnalysis() {
     if (noisePanel == nullptr) {
@@ -51,7 +46,7 @@ void Ctz4870Dlg::UpdateNoisePanel() {
     const auto now = NoiseAnalysisPanel::Clock::now();
     if (session.workerRunning && !noisePanel->Due(now)) return;
     const BoardInfo& board = session.Board();
-    const DisplayModel model{units, refVoltageEdit->Value(), board.resolutionBits, board.spanFactor};
+    const DisplayModel model{units, controls->refVoltage->Value(), board.resolutionBits, board.spanFactor};
     const DisplaySnapshot snapshot = session.TimedSnapshot();
     noisePanel->Analyse(snapshot.samples, snapshot.stamps, model, now);
 }

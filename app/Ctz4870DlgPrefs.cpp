@@ -1,9 +1,8 @@
 #include "app/Ctz4870Dlg.h"
-#include "app/MainMenu.h"
+#include "app/MainControls.h"
 #include "ui/COptionsDlg.h"
 #include "ui/LongEdit.h"
 #include "ui/LogDlg.h"
-#include "ui/PlotPanel.h"
 #include "prefs/Preferences.h"
 #include "prefs/PrefsLocation.h"
 #include "prefs/PrefsPersistence.h"
@@ -27,10 +26,6 @@ PrefsLocation Location() {
 }
 
 }  // namespace
-
-void Ctz4870Dlg::SetUpPreferences() {
-    RegisterCommand(MenuCommand::kResetPreferences, [this] { ResetPreferences(); });
-}
 
 void Ctz4870Dlg::LoadPreferences() {
     ApplyPreferences(tz4870::LoadPreferences(Location()));
@@ -61,8 +56,7 @@ void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
     axesColor = Unpacked(preferences.axesColor);
     plotColor = Unpacked(preferences.plotColor);
     printColor = Unpacked(preferences.printColor);
-    for (PlotPanel* panel : {linePanel, histogramPanel})
-        panel->SetColors(backColor, axesColor, plotColor, printColor);
+    controls->SetColors(backColor, axesColor, plotColor, printColor);
 
     SetFullscale(preferences.fullscale);
     SetPoints(preferences.pointsMode);
@@ -75,7 +69,7 @@ void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
         // raw codes, which would all fall outside its bins.
         UpdateStatus();
     } else {
-        histogramPlot.binWidth = binWidthEdit->Value();
+        histogramPlot.binWidth = controls->binWidth->Value();
         histogramPlot.SetData(session.Snapshot().samples);
     }
     applyingPreferences = false;

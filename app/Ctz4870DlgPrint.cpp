@@ -1,15 +1,11 @@
 #include "app/Ctz4870Dlg.h"
-#include "app/MainMenu.h"
+#include "app/MainControls.h"
 #include "report/PrintJob.h"
 #include "report/PrintReport.h"
 #include "ui/CDoubleEdit.h"
 #include "ui/LongEdit.h"
 
 namespace tz4870 {
-
-void Ctz4870Dlg::SetUpPrintCommand() {
-    RegisterCommand(MenuCommand::kPrint, [this] { OnPrint(); });
-}
 
 void Ctz4870Dlg::OnPrint() {
     // The display stays still for the whole command; the worker keeps capturing.
@@ -19,10 +15,10 @@ void Ctz4870Dlg::OnPrint() {
         input.partName = PartName();
         input.units = units;
         input.displayScale = displayScale;
-        input.refVoltage = refVoltageEdit->Value();
+        input.refVoltage = controls->refVoltage->Value();
         input.ReadStatistics(session.displayWindow);
-        input.binWidth = binWidthEdit->Value();
-        input.centerBin = centerBinEdit->Value();
+        input.binWidth = controls->binWidth->Value();
+        input.centerBin = controls->centerBin->Value();
         input.showLinePlot = showLinePlot;
         input.showHistogram = showHistogram;
         input.linePlot = &linePlot;

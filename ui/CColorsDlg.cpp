@@ -39,19 +39,14 @@ CColorsDlg::CColorsDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), s
     Place(units, new QGroupBox(this), 1035, 7, 41, 183, 48)->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const struct {
-        int swatchId;
         int x, y;
-        int buttonId;
         const char* text;
         int buttonY;
-    } rows[] = {{1023, 13, 51, 1016, "Background", 51},
-                {1024, 13, 69, 1018, "Axes", 69},
-                {1027, 99, 51, 1021, "Data", 51},
-                {1030, 99, 69, 1022, "Data (Printing)", 68}};
+    } rows[] = {{13, 51, "Background", 51}, {13, 69, "Axes", 69}, {99, 51, "Data", 51}, {99, 69, "Data (Printing)", 68}};
     for (std::size_t i = 0; i < swatches.size(); ++i) {
-        swatches[i] = Place(units, new ColorSwatch(this), rows[i].swatchId, rows[i].x, rows[i].y, 21, 14);
+        swatches[i] = Place(units, new ColorSwatch(this), kSwatchIds[i], rows[i].x, rows[i].y, 21, 14);
         colorButtons[i] = Place(units, new QPushButton(QString::fromLatin1(rows[i].text), this),
-                                rows[i].buttonId, rows[i].x + 26, rows[i].buttonY, 55, 14);
+                                kColorButtonIds[i], rows[i].x + 26, rows[i].buttonY, 55, 14);
     }
 
     auto* ok = Place(units, new QPushButton(QStringLiteral("OK"), this), 1, 48, 93, 50, 14);

@@ -24,6 +24,10 @@ class CColorsDlg : public QDialog {
     static constexpr int kDefaultSchemeId = 1032;
     static constexpr int kLightSchemeId = 1033;
     static constexpr int kCustomSchemeId = 1034;
+    // The buttons that choose each colour and the swatches that show it:
+    // background, axes, data, data when printed.
+    static constexpr int kColorButtonIds[] = {1016, 1018, 1021, 1022};
+    static constexpr int kSwatchIds[] = {1023, 1024, 1027, 1030};
 
     // Background, axes, data on screen, data on paper.
     struct Scheme {

@@ -29,11 +29,11 @@ COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
     ok->setDefault(true);
     auto* cancel = Place(units, new QPushButton(QStringLiteral("Cancel"), this), 2, 93, 66, 50, 14);
     Place(units, new QLabel(QStringLiteral("# Samps RMS Noise Calc"), this), 0, 7, 7, 88, 8);
-    rmsCountEdit = Place(units, new LongEdit(this), 1004, 7, 17, 54 - kSpinWidth, 14);
-    rmsSpin = Place(units, new SpinControl(this), 1005, 61 - kSpinWidth, 17, kSpinWidth, 14);
+    rmsCountEdit = Place(units, new LongEdit(this), kRmsCountId, 7, 17, 54 - kSpinWidth, 14);
+    rmsSpin = Place(units, new SpinControl(this), kRmsSpinId, 61 - kSpinWidth, 17, kSpinWidth, 14);
     Place(units, new QLabel(QStringLiteral("# Samps Displayed"), this), 0, 7, 37, 88, 8);
-    sampleCountEdit = Place(units, new LongEdit(this), 1006, 7, 47, 54 - kSpinWidth, 14);
-    samplesSpin = Place(units, new SpinControl(this), 1007, 61 - kSpinWidth, 47, kSpinWidth, 14);
+    sampleCountEdit = Place(units, new LongEdit(this), kSampleCountId, 7, 47, 54 - kSpinWidth, 14);
+    samplesSpin = Place(units, new SpinControl(this), kSamplesSpinId, 61 - kSpinWidth, 47, kSpinWidth, 14);
     Place(units, new QGroupBox(QStringLiteral("Display Units"), this), 0, 97, 7, 70, 50);
     unitsGroup = new QButtonGroup(this);
     const struct {

@@ -23,6 +23,10 @@ class COptionsDlg : public QDialog {
     static constexpr int kVoltsId = UnitsId(DisplayUnits::Volts);
     static constexpr int kCountsId = UnitsId(DisplayUnits::Counts);
     static constexpr int kPpmId = UnitsId(DisplayUnits::Ppm);
+    static constexpr int kRmsCountId = 1004;
+    static constexpr int kRmsSpinId = 1005;
+    static constexpr int kSampleCountId = 1006;
+    static constexpr int kSamplesSpinId = 1007;
 
     explicit COptionsDlg(QWidget* parent = nullptr);
 

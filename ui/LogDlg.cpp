@@ -38,15 +38,15 @@ LogDlg::LogDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), shell(dia
     const DialogUnits units = SetUpDialogFrame(*this, QStringLiteral("Data Logging"), 251, 110);
 
     Place(units, new QLabel(QStringLiteral("Log File Location"), this), 0, 7, 7, 100, 8);
-    pathEdit = Place(units, new QLineEdit(this), 1033, 7, 17, 215, 14);
-    auto* browse = Place(units, new QPushButton(QStringLiteral("..."), this), 1034, 226, 17, 18, 14);
+    pathEdit = Place(units, new QLineEdit(this), kPathId, 7, 17, 215, 14);
+    auto* browse = Place(units, new QPushButton(QStringLiteral("..."), this), kBrowseId, 226, 17, 18, 14);
     Place(units, new QLabel(QStringLiteral("Sample Period (msecs)"), this), 0, 7, 38, 84, 8);
-    periodEdit = NumberField(units, this, 1011, 94, 36, 40, 1000);
+    periodEdit = NumberField(units, this, kPeriodId, 94, 36, 40, 1000);
     Place(units, new QGroupBox(QStringLiteral("Logging Duration"), this), 0, 7, 51, 237, 42);
     modeGroup = new QButtonGroup(this);
     auto* pointsRadio =
         Place(units, new QRadioButton(QStringLiteral("Number of Points"), this), kPointsMode, 13, 77, 74, 10);
-    pointsEdit = NumberField(units, this, 1013, 89, 75, 36, 5000000);
+    pointsEdit = NumberField(units, this, kPointsId, 89, 75, 36, 5000000);
     auto* timeRadio =
         Place(units, new QRadioButton(QStringLiteral("Time"), this), kTimeMode, 127, 77, 30, 10);
     for (QRadioButton* radio : {pointsRadio, timeRadio}) {
@@ -57,9 +57,9 @@ LogDlg::LogDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), shell(dia
     Place(units, new QLabel(QStringLiteral("Hours"), this), 0, 158, 66, 28, 8);
     Place(units, new QLabel(QStringLiteral("Minutes"), this), 0, 187, 66, 28, 8);
     Place(units, new QLabel(QStringLiteral("Seconds"), this), 0, 216, 66, 28, 8);
-    hoursEdit = NumberField(units, this, 1015, 158, 75, 26, 60);
-    minutesEdit = NumberField(units, this, 1017, 187, 75, 26, 60);
-    secondsEdit = NumberField(units, this, 1019, 216, 75, 26, 60);
+    hoursEdit = NumberField(units, this, kHoursId, 158, 75, 26, 60);
+    minutesEdit = NumberField(units, this, kMinutesId, 187, 75, 26, 60);
+    secondsEdit = NumberField(units, this, kSecondsId, 216, 75, 26, 60);
     auto* start = Place(units, new QPushButton(QStringLiteral("Start Logging"), this), 1, 69, 95, 60, 14);
     start->setDefault(true);
     auto* cancel = Place(units, new QPushButton(QStringLiteral("Cancel"), this), 2, 135, 95, 50, 14);

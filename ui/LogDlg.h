@@ -24,6 +24,13 @@ class LogDlg : public QDialog {
     static constexpr int kTemplateId = 133;
     static constexpr int kPointsMode = 1012;
     static constexpr int kTimeMode = 1014;
+    static constexpr int kPeriodId = 1011;
+    static constexpr int kPointsId = 1013;
+    static constexpr int kHoursId = 1015;
+    static constexpr int kMinutesId = 1017;
+    static constexpr int kSecondsId = 1019;
+    static constexpr int kPathId = 1033;
+    static constexpr int kBrowseId = 1034;
 
     // Message boxes and the file dialog go through the shell.
     explicit LogDlg(Shell& shell, QWidget* parent = nullptr);

@@ -85,7 +85,7 @@ TEST_F(LoggingTest, PointsRunFromStartToEnd) {
 
     EXPECT_EQ(CollectButton()->text(), "Cancel");
     EXPECT_EQ(CollectButton()->toolTip(), "Cancel log");
-    EXPECT_FALSE(Control(1026)->isEnabled());
+    EXPECT_FALSE(Control(MainControlId::kReset)->isEnabled());
     ASSERT_NE(Progress(), nullptr);
     EXPECT_TRUE(Progress()->isVisibleTo(dialog.get()));
     EXPECT_TRUE(Progress()->format().contains(" of 200 points, ")) << Progress()->format().toStdString();
@@ -96,7 +96,7 @@ TEST_F(LoggingTest, PointsRunFromStartToEnd) {
     EXPECT_EQ(done.icon, ShellIcon::Information);
     EXPECT_EQ(CollectButton()->text(), "Collect");
     EXPECT_EQ(CollectButton()->toolTip(), "Start collecting");
-    EXPECT_TRUE(Control(1026)->isEnabled());
+    EXPECT_TRUE(Control(MainControlId::kReset)->isEnabled());
     EXPECT_FALSE(Progress()->isVisibleTo(dialog.get()));
     EXPECT_FALSE(dialog->Session().logging);
 
@@ -128,7 +128,7 @@ TEST_F(LoggingTest, TimeRunLogsTheDurationOverThePeriod) {
     Open();
     const auto path = folder / "timed.adc";
     QueueLogDialog({.timeMode = true, .seconds = 1, .period = 4, .path = path});
-    dialog->OnCommand(1041);
+    dialog->OnCommand(MainControlId::kDataLogging);
     EXPECT_EQ(dialog->LogDialog().pointCount, 250);
     EXPECT_EQ(dialog->LogDialog().durationMode, LogDlg::kTimeMode);
     ASSERT_TRUE(WaitForBox("Finished"));
@@ -154,7 +154,7 @@ TEST_F(LoggingTest, CancelKeepsWhatWasWrittenWithoutEnd) {
 
     EXPECT_FALSE(dialog->Session().workerRunning);
     EXPECT_EQ(CollectButton()->text(), "Collect");
-    EXPECT_TRUE(Control(1026)->isEnabled());
+    EXPECT_TRUE(Control(MainControlId::kReset)->isEnabled());
     EXPECT_FALSE(Progress()->isVisibleTo(dialog.get()));
     const std::vector<std::string> lines = Lines(path);
     EXPECT_EQ(lines[4], "1000000,1,    ,X");

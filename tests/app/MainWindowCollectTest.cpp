@@ -19,7 +19,7 @@ TEST_F(MainWindowCollectTest, CollectFillsTheStatusLineAndThePlots) {
     EXPECT_EQ(CollectButton()->toolTip().toStdString(), "Pause collection");
     // 2.048 V on a 12-bit part with a 4.096 V reference, no noise.
     EXPECT_EQ(StatusText(), L"DC: 2048 (2.048 Volts), RMS Noise 0");
-    EXPECT_EQ(Control<QLineEdit>(1039)->text().toStdString(), "2048");
+    EXPECT_EQ(Control<QLineEdit>(MainControlId::kCenterBin)->text().toStdString(), "2048");
     EXPECT_FALSE(dialog->GetLinePlot().yValues.empty());
     EXPECT_FALSE(dialog->GetHistogramPlot().yValues.empty());
     EXPECT_TRUE(shell.Boxes().empty());
@@ -53,17 +53,17 @@ TEST_F(MainWindowCollectTest, SettingsAreDisabledWhileCollectingAndBackAfterPaus
     AddBoard();
     Open();
     CollectUntilSamples();
-    for (int id : {1032, 1040, 1041}) EXPECT_FALSE(Control(id)->isEnabled()) << id;
+    for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging}) EXPECT_FALSE(Control(id)->isEnabled()) << id;
     for (int id : {MenuCommand::kColors, MenuCommand::kOptions, MenuCommand::kDataLogging})
         EXPECT_FALSE(dialog->Menu().IsEnabled(id)) << id;
-    EXPECT_TRUE(Control(1026)->isEnabled());
+    EXPECT_TRUE(Control(MainControlId::kReset)->isEnabled());
 
     dialog->OnCollect();
     EXPECT_FALSE(dialog->Session().collecting);
     EXPECT_FALSE(dialog->Session().workerRunning) << "Pause returns only once the worker has finished";
     EXPECT_EQ(CollectButton()->text().toStdString(), "Collect");
     EXPECT_EQ(CollectButton()->toolTip().toStdString(), "Start collecting");
-    for (int id : {1032, 1040, 1041}) EXPECT_TRUE(Control(id)->isEnabled()) << id;
+    for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging}) EXPECT_TRUE(Control(id)->isEnabled()) << id;
     for (int id : {MenuCommand::kColors, MenuCommand::kOptions, MenuCommand::kDataLogging})
         EXPECT_TRUE(dialog->Menu().IsEnabled(id)) << id;
 
@@ -154,7 +154,7 @@ TEST_F(MainWindowCollectTest, UnplugWhileCollectingShowsOneErrorAndReturnsToIdle
     EXPECT_EQ(shell.Boxes()[0].request.text, "There was an error reading the data durring the collection.");
     EXPECT_EQ(CollectButton()->text().toStdString(), "Collect");
     EXPECT_EQ(CollectButton()->toolTip().toStdString(), "Start collecting");
-    EXPECT_TRUE(Control(1040)->isEnabled());
+    EXPECT_TRUE(Control(MainControlId::kOptions)->isEnabled());
     // The worker has finished (read first: it released the link before).
     EXPECT_FALSE(dialog->Session().workerRunning);
     EXPECT_FALSE(dialog->HasLink());

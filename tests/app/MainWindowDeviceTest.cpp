@@ -23,7 +23,7 @@ TEST_F(MainWindowDeviceTest, APlugWhileIdleIsTakenUpByPollingWithoutAMessage) {
     ASSERT_TRUE(WaitUntil([&] { return dialog->HasLink(); }));
     EXPECT_EQ(Caption(), "TZ48078C-1");
     EXPECT_EQ(Title()->NameText(), L"TZ48078C-1");
-    EXPECT_EQ(Control<QLineEdit>(1028)->text().toStdString(), "5");
+    EXPECT_EQ(Control<QLineEdit>(MainControlId::kRefVoltage)->text().toStdString(), "5");
     EXPECT_EQ(DisplayCount(), 0);
     EXPECT_TRUE(shell.Boxes().empty());
 }
@@ -53,7 +53,7 @@ TEST_F(MainWindowDeviceTest, ABoardExchangedBetweenRunsIsAppliedAtCollect) {
     dialog->OnCollect();
     EXPECT_EQ(Caption(), "TZ48076C-1");
     EXPECT_EQ(Title()->NameText(), L"TZ48076C-1");
-    EXPECT_EQ(Control<QLineEdit>(1028)->text().toStdString(), "5");
+    EXPECT_EQ(Control<QLineEdit>(MainControlId::kRefVoltage)->text().toStdString(), "5");
     EXPECT_TRUE(dialog->Session().collecting);
     EXPECT_TRUE(WaitUntil([&] { return DisplayCount() > 100; }));
     EXPECT_TRUE(shell.Boxes().empty());
@@ -68,13 +68,13 @@ TEST_F(MainWindowDeviceTest, FieldsFollowTheConvertersCodeRange) {
         const char* typed;
         double shown;
     } cases[] = {
-        {"TZ48078C-1", 1039, "-1048576", -1048576},  // 20 bits: the lowest code
-        {"TZ48078C-1", 1039, "1048577", 1048576},
-        {"TZ48078C-1", 1037, "262144", 262144},
-        {"TZ48010C-2", 1039, "-16384", -16384},  // 12 bits keep the wider field
-        {"TZ48010C-2", 1039, "-16385", -16384},
-        {"TZ48010C-2", 1028, "0", 0.001},
-        {"TZ48010C-2", 1028, "2.5", 2.5},
+        {"TZ48078C-1", MainControlId::kCenterBin, "-1048576", -1048576},  // 20 bits: the lowest code
+        {"TZ48078C-1", MainControlId::kCenterBin, "1048577", 1048576},
+        {"TZ48078C-1", MainControlId::kBinWidth, "262144", 262144},
+        {"TZ48010C-2", MainControlId::kCenterBin, "-16384", -16384},  // 12 bits keep the wider field
+        {"TZ48010C-2", MainControlId::kCenterBin, "-16385", -16384},
+        {"TZ48010C-2", MainControlId::kRefVoltage, "0", 0.001},
+        {"TZ48010C-2", MainControlId::kRefVoltage, "2.5", 2.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.part) + " " + c.typed);

@@ -13,6 +13,7 @@
 
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
+#include "app/MainControls.h"
 #include "ui/ControlId.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/ScriptedShell.h"
@@ -73,7 +74,7 @@ class MainWindowFixture : public ::testing::Test {
     T* Control(int id) const {
         return FindControl<T>(dialog->Client(), id);
     }
-    QPushButton* CollectButton() const { return Control<QPushButton>(1025); }
+    QPushButton* CollectButton() const { return Control<QPushButton>(MainControlId::kCollect); }
     CTitle* Title() const { return dialog->Client()->findChild<CTitle*>(QStringLiteral("title")); }
     std::string Caption() const { return dialog->windowTitle().toStdString(); }
     std::wstring StatusText() const { return Title()->StatusText(); }

@@ -17,7 +17,7 @@ TEST_F(MainWindowStartTest, WithoutDeviceTheWindowOpensSilentlyAndKeepsPolling) 
     EXPECT_EQ(Title()->NameText(), L"NoDevice");
     EXPECT_FALSE(dialog->HasLink());
     EXPECT_TRUE(dialog->IsTimerRunning());
-    EXPECT_EQ(Control<QLineEdit>(1028)->text().toStdString(), "4.096");
+    EXPECT_EQ(Control<QLineEdit>(MainControlId::kRefVoltage)->text().toStdString(), "4.096");
     Pump();
     EXPECT_TRUE(shell.Boxes().empty());
     EXPECT_FALSE(dialog->HasLink());
@@ -41,7 +41,7 @@ TEST_F(MainWindowStartTest, WithDeviceThePartNameIsShownAndTheReferenceFollowsTh
         Open();
         EXPECT_EQ(Caption(), c.part);
         EXPECT_EQ(Title()->NameText(), QString::fromUtf8(c.part).toStdWString());
-        EXPECT_EQ(Control<QLineEdit>(1028)->text().toStdString(), c.refVoltage) << c.part;
+        EXPECT_EQ(Control<QLineEdit>(MainControlId::kRefVoltage)->text().toStdString(), c.refVoltage) << c.part;
         EXPECT_DOUBLE_EQ(dialog->DisplayScale(), c.scale) << c.part;
         EXPECT_TRUE(shell.Boxes().empty());
         dialog->OnExit();
@@ -70,28 +70,28 @@ TEST_F(MainWindowStartTest, ControlTable) {
         const char* toolTip;
     };
     const Row table[] = {
-        {1031, "title", Title, "", QRect(10, 0, 813, 55), ""},
-        {1032, nullptr, IconButton, "", QRect(10, 32, 22, 22), "Choose colors..."},
-        {1036, nullptr, IconButton, "", QRect(32, 32, 22, 22), "Set fullscale"},
-        {1044, nullptr, IconButton, "", QRect(54, 32, 22, 22), "Set points"},
-        {1033, nullptr, RadioLike, "", QRect(76, 32, 22, 22), "Zoom in"},
-        {1034, nullptr, RadioLike, "", QRect(98, 32, 22, 22), "Zoom out"},
-        {1035, nullptr, RadioLike, "", QRect(120, 32, 22, 22), "Pan"},
-        {1040, nullptr, IconButton, "", QRect(142, 32, 22, 22), "Options..."},
-        {1041, nullptr, IconButton, "", QRect(164, 32, 22, 22), "Data log..."},
-        {1043, nullptr, CheckLike, "", QRect(186, 32, 22, 22), "Hide line plot"},
-        {1042, nullptr, CheckLike, "", QRect(208, 32, 22, 22), "Hide histogram"},
-        {1025, nullptr, Push, "Collect", QRect(235, 32, 65, 22), "Start collecting"},
-        {1026, nullptr, Push, "Reset", QRect(305, 32, 65, 22), "Reset plot data"},
+        {MainControlId::kTitle, "title", Title, "", QRect(10, 0, 813, 55), ""},
+        {MainControlId::kColors, nullptr, IconButton, "", QRect(10, 32, 22, 22), "Choose colors..."},
+        {MainControlId::kFullscale, nullptr, IconButton, "", QRect(32, 32, 22, 22), "Set fullscale"},
+        {MainControlId::kPoints, nullptr, IconButton, "", QRect(54, 32, 22, 22), "Set points"},
+        {MainControlId::kZoomIn, nullptr, RadioLike, "", QRect(76, 32, 22, 22), "Zoom in"},
+        {MainControlId::kZoomOut, nullptr, RadioLike, "", QRect(98, 32, 22, 22), "Zoom out"},
+        {MainControlId::kPan, nullptr, RadioLike, "", QRect(120, 32, 22, 22), "Pan"},
+        {MainControlId::kOptions, nullptr, IconButton, "", QRect(142, 32, 22, 22), "Options..."},
+        {MainControlId::kDataLogging, nullptr, IconButton, "", QRect(164, 32, 22, 22), "Data log..."},
+        {MainControlId::kShowLinePlot, nullptr, CheckLike, "", QRect(186, 32, 22, 22), "Hide line plot"},
+        {MainControlId::kShowHistogram, nullptr, CheckLike, "", QRect(208, 32, 22, 22), "Hide histogram"},
+        {MainControlId::kCollect, nullptr, Push, "Collect", QRect(235, 32, 65, 22), "Start collecting"},
+        {MainControlId::kReset, nullptr, Push, "Reset", QRect(305, 32, 65, 22), "Reset plot data"},
         {-1, "refVoltageLabel", Label, "Ref. Voltage", QRect(375, 32, 80, 22), ""},
-        {1028, nullptr, Edit, "4.096", QRect(455, 32, 55, 22), "Reference voltage, (change to match setup)"},
+        {MainControlId::kRefVoltage, nullptr, Edit, "4.096", QRect(455, 32, 55, 22), "Reference voltage, (change to match setup)"},
         {-1, "binWidthLabel", Label, "Bin Width", QRect(515, 32, 65, 22), ""},
-        {1037, nullptr, Edit, "1", QRect(585, 32, 55, 22), "Width of histogram bins in ADC counts"},
-        {1038, nullptr, Check, "Fix Center Bin", QRect(645, 32, 110, 22),
+        {MainControlId::kBinWidth, nullptr, Edit, "1", QRect(585, 32, 55, 22), "Width of histogram bins in ADC counts"},
+        {MainControlId::kFixCenter, nullptr, Check, "Fix Center Bin", QRect(645, 32, 110, 22),
          "Center histogram around the value on right"},
-        {1039, nullptr, Edit, "1", QRect(760, 32, 55, 22), "Histogram center bin number"},
-        {1029, nullptr, Panel, "", QRect(10, 55, 401, 424), ""},
-        {1030, nullptr, Panel, "", QRect(421, 55, 401, 424), ""},
+        {MainControlId::kCenterBin, nullptr, Edit, "1", QRect(760, 32, 55, 22), "Histogram center bin number"},
+        {MainControlId::kLinePanel, nullptr, Panel, "", QRect(10, 55, 401, 424), ""},
+        {MainControlId::kHistogramPanel, nullptr, Panel, "", QRect(421, 55, 401, 424), ""},
     };
 
     Open();
@@ -172,8 +172,8 @@ TEST_F(MainWindowStartTest, LayoutOfTitleAndPanels) {
         dialog->LayoutPlots(c.width, c.height);
         SCOPED_TRACE(c.width);
         EXPECT_EQ(Title()->geometry(), c.title);
-        EXPECT_EQ(Control(1029)->geometry(), c.line);
-        EXPECT_EQ(Control(1030)->geometry(), c.histogram);
+        EXPECT_EQ(Control(MainControlId::kLinePanel)->geometry(), c.line);
+        EXPECT_EQ(Control(MainControlId::kHistogramPanel)->geometry(), c.histogram);
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(MainWindowStartTest, ResizingTheWindowLaysThePlotsOut) {
     dialog->resize(1000, 700);
     ASSERT_TRUE(WaitUntil([&] { return dialog->Client()->width() == 1000; }));
     const int height = dialog->Client()->height();
-    EXPECT_EQ(Control(1030)->geometry(), QRect(505, 55, 485, height - 65));
+    EXPECT_EQ(Control(MainControlId::kHistogramPanel)->geometry(), QRect(505, 55, 485, height - 65));
 }
 
 // However small the user drags it, every control and the status line stay
@@ -196,7 +196,8 @@ TEST_F(MainWindowStartTest, TheWindowKeepsEveryControlWhole) {
     const QRect client = dialog->Client()->rect();
     EXPECT_GE(client.width(), Ctz4870Dlg::kMinimumClientWidth);
     for (const QWidget* control : dialog->Client()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!control->isVisible() || control->objectName() == "id1029" || control->objectName() == "id1030") continue;
+        if (!control->isVisible() || control->objectName() == ControlName(MainControlId::kLinePanel) ||
+            control->objectName() == ControlName(MainControlId::kHistogramPanel)) continue;
         EXPECT_TRUE(client.contains(control->geometry())) << control->objectName().toStdString();
     }
 }

@@ -25,7 +25,7 @@ TEST_F(NoiseCommandsTest, TheMenuItemOpensThePanelBesideThePlotsAndItFollowsTheR
     Open();
     dialog->show();
     const int narrow = dialog->width();
-    const QRect histogram = Control(1030)->geometry();
+    const QRect histogram = Control(MainControlId::kHistogramPanel)->geometry();
     dialog->Menu().Action(kNoiseAnalysis)->trigger();
 
     NoiseAnalysisPanel* panel = dialog->NoisePanel();
@@ -33,7 +33,7 @@ TEST_F(NoiseCommandsTest, TheMenuItemOpensThePanelBesideThePlotsAndItFollowsTheR
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(dialog->Menu().IsChecked(kNoiseAnalysis));
     EXPECT_EQ(dialog->width(), narrow + NoiseAnalysisPanel::kPreferredWidth) << "the plots keep their room";
-    for (int plot : {1029, 1030}) {
+    for (int plot : {MainControlId::kLinePanel, MainControlId::kHistogramPanel}) {
         EXPECT_LE(Control(plot)->geometry().right(), panel->geometry().left()) << plot;
     }
     EXPECT_EQ(panel->View().FigureLines().front(), "No samples");
@@ -48,7 +48,7 @@ TEST_F(NoiseCommandsTest, TheMenuItemOpensThePanelBesideThePlotsAndItFollowsTheR
     EXPECT_TRUE(panel->isHidden());
     EXPECT_FALSE(dialog->Menu().IsChecked(kNoiseAnalysis));
     EXPECT_EQ(dialog->width(), narrow);
-    EXPECT_EQ(Control(1030)->geometry(), histogram) << "the plots take the room back";
+    EXPECT_EQ(Control(MainControlId::kHistogramPanel)->geometry(), histogram) << "the plots take the room back";
 }
 
 TEST_F(NoiseCommandsTest, PrintOnThePanelPrintsItsPicture) {

@@ -40,24 +40,24 @@ class ViewCommandsTest : public CommandsFixture {
     static int ButtonOf(int command) {
         switch (command) {
             case kZoomIn:
-                return 1033;
+                return MainControlId::kZoomIn;
             case kZoomOut:
-                return 1034;
+                return MainControlId::kZoomOut;
             case kPan:
-                return 1035;
+                return MainControlId::kPan;
             case kShowLinePlot:
-                return 1043;
+                return MainControlId::kShowLinePlot;
             case kShowHistogram:
-                return 1042;
+                return MainControlId::kShowHistogram;
             case kFullscale:
-                return 1036;
+                return MainControlId::kFullscale;
             default:
                 return command;
         }
     }
 
-    PlotPanel* LinePanel() const { return Control<PlotPanel>(1029); }
-    PlotPanel* HistogramPanel() const { return Control<PlotPanel>(1030); }
+    PlotPanel* LinePanel() const { return Control<PlotPanel>(MainControlId::kLinePanel); }
+    PlotPanel* HistogramPanel() const { return Control<PlotPanel>(MainControlId::kHistogramPanel); }
     QString ToolTip(int id) const { return Control(id)->toolTip(); }
 
     // Every view of the three modes must agree: the flags, the menu's check
@@ -69,9 +69,9 @@ class ViewCommandsTest : public CommandsFixture {
         EXPECT_EQ(dialog->Menu().IsChecked(kZoomIn), zoomIn);
         EXPECT_EQ(dialog->Menu().IsChecked(kZoomOut), zoomOut);
         EXPECT_EQ(dialog->Menu().IsChecked(kPan), pan);
-        EXPECT_EQ(Control<QPushButton>(1033)->isChecked(), zoomIn);
-        EXPECT_EQ(Control<QPushButton>(1034)->isChecked(), zoomOut);
-        EXPECT_EQ(Control<QPushButton>(1035)->isChecked(), pan);
+        EXPECT_EQ(Control<QPushButton>(MainControlId::kZoomIn)->isChecked(), zoomIn);
+        EXPECT_EQ(Control<QPushButton>(MainControlId::kZoomOut)->isChecked(), zoomOut);
+        EXPECT_EQ(Control<QPushButton>(MainControlId::kPan)->isChecked(), pan);
         const int cursor = pan       ? PlotPanel::kOpenHand
                            : zoomIn  ? PlotPanel::kWhiteZoomIn
                            : zoomOut ? PlotPanel::kWhiteZoomOut
@@ -143,24 +143,24 @@ TEST_F(ViewCommandsTest, ShowingAndHidingThePlotsLaysOutWhatIsLeft) {
     Send(Via::Button, kShowLinePlot);
     EXPECT_FALSE(LinePanel()->isVisibleTo(dialog->Client()));
     EXPECT_FALSE(dialog->Menu().IsChecked(kShowLinePlot));
-    EXPECT_FALSE(Control<QPushButton>(1043)->isChecked());
-    EXPECT_EQ(ToolTip(1043), "Show line plot");
+    EXPECT_FALSE(Control<QPushButton>(MainControlId::kShowLinePlot)->isChecked());
+    EXPECT_EQ(ToolTip(MainControlId::kShowLinePlot), "Show line plot");
     EXPECT_EQ(HistogramPanel()->geometry(), QRect(10, 55, width - 20, dialog->Client()->height() - 65));
 
     Send(Via::ContextMenu, kShowHistogram);
     EXPECT_FALSE(HistogramPanel()->isVisibleTo(dialog->Client()));
-    EXPECT_EQ(ToolTip(1042), "Show histogram");
-    EXPECT_FALSE(Control<QPushButton>(1042)->isChecked());
+    EXPECT_EQ(ToolTip(MainControlId::kShowHistogram), "Show histogram");
+    EXPECT_FALSE(Control<QPushButton>(MainControlId::kShowHistogram)->isChecked());
 
     Send(Via::Menu, kShowLinePlot);
     EXPECT_TRUE(LinePanel()->isVisibleTo(dialog->Client()));
-    EXPECT_TRUE(Control<QPushButton>(1043)->isChecked());
-    EXPECT_EQ(ToolTip(1043), "Hide line plot");
+    EXPECT_TRUE(Control<QPushButton>(MainControlId::kShowLinePlot)->isChecked());
+    EXPECT_EQ(ToolTip(MainControlId::kShowLinePlot), "Hide line plot");
     EXPECT_EQ(LinePanel()->geometry().width(), width - 20);
 
     Send(Via::Menu, kShowHistogram);
     EXPECT_EQ(LinePanel()->geometry().width(), width / 2 - 15);
-    EXPECT_EQ(ToolTip(1042), "Hide histogram");
+    EXPECT_EQ(ToolTip(MainControlId::kShowHistogram), "Hide histogram");
 }
 
 // Paused, nothing else would redraw: the trace follows the button at once.
@@ -175,13 +175,13 @@ TEST_F(ViewCommandsTest, FullscaleChangesTheButtonAndThePausedTraceAtOnce) {
 
     Send(Via::Button, kFullscale);
     EXPECT_TRUE(dialog->Menu().IsChecked(kFullscale));
-    EXPECT_EQ(ToolTip(1036), "Set deviation from DC");
+    EXPECT_EQ(ToolTip(MainControlId::kFullscale), "Set deviation from DC");
     EXPECT_TRUE(dialog->GetLinePlot().fullscale);
     EXPECT_EQ(dialog->GetLinePlot().yValues.front(), 2048.0);
 
     Send(Via::Menu, kFullscale);
     EXPECT_FALSE(dialog->Menu().IsChecked(kFullscale));
-    EXPECT_EQ(ToolTip(1036), "Set fullscale");
+    EXPECT_EQ(ToolTip(MainControlId::kFullscale), "Set fullscale");
 }
 
 TEST_F(ViewCommandsTest, ThePausedStatusLineFollowsTheRmsCountAtOnce) {
@@ -202,14 +202,14 @@ TEST_F(ViewCommandsTest, ThePausedStatusLineFollowsTheRmsCountAtOnce) {
 
 TEST_F(ViewCommandsTest, PointsButtonSwitchesTheTraceAndItsTooltip) {
     Open();
-    EXPECT_EQ(ToolTip(1044), "Set points");
-    Control<QPushButton>(1044)->click();
+    EXPECT_EQ(ToolTip(MainControlId::kPoints), "Set points");
+    Control<QPushButton>(MainControlId::kPoints)->click();
     EXPECT_TRUE(dialog->GetLinePlot().drawPoints);
     EXPECT_TRUE(dialog->GetLinePlot().dirty);
-    EXPECT_EQ(ToolTip(1044), "Set lines");
-    Control<QPushButton>(1044)->click();
+    EXPECT_EQ(ToolTip(MainControlId::kPoints), "Set lines");
+    Control<QPushButton>(MainControlId::kPoints)->click();
     EXPECT_FALSE(dialog->GetLinePlot().drawPoints);
-    EXPECT_EQ(ToolTip(1044), "Set points");
+    EXPECT_EQ(ToolTip(MainControlId::kPoints), "Set points");
 }
 
 TEST_F(ViewCommandsTest, ResetZoomAndPanUnzoomsBothPlotsAndKeepsTheMode) {
@@ -249,7 +249,7 @@ TEST_F(ViewCommandsTest, ColorsReachBothPanelsOnlyWhenConfirmed) {
         };
     };
     shell.QueueDialog(chooseLight(DialogResult::Cancel));
-    Control<QPushButton>(1032)->click();
+    Control<QPushButton>(MainControlId::kColors)->click();
     EXPECT_EQ(dialog->GetLinePlot().backColor, Color(0, 0, 0));
     EXPECT_FALSE(LinePanel()->LightBackground());
 
@@ -280,7 +280,7 @@ TEST_F(ViewCommandsTest, OptionsApplyEvenWhenCancelled) {
         options.rmsSamples = 128;
         return DialogResult::Ok;
     });
-    Control<QPushButton>(1040)->click();
+    Control<QPushButton>(MainControlId::kOptions)->click();
     EXPECT_EQ(dialog->Units(), DisplayUnits::Ppm);
     EXPECT_EQ(dialog->GetLinePlot().yTitle, "PPM");
     EXPECT_EQ(StatusText(), L"DC: 2048 (500000 PPM), RMS Noise 0");

@@ -93,7 +93,7 @@ TEST_F(PreferencesTest, EveryCommandsChoiceSurvivesARestart) {
     shell.QueueAnswer(ShellAnswer::Cancel);
     dialog->OnCommand(kDataLogging);
 
-    dialog->OnCommand(1044);
+    dialog->OnCommand(MainControlId::kPoints);
     dialog->OnCommand(kFullscale);
     dialog->OnCommand(kShowLinePlot);
     dialog->OnCommand(kShowHistogram);
@@ -157,11 +157,11 @@ TEST_F(PreferencesTest, EveryCommandsChoiceSurvivesARestart) {
     EXPECT_TRUE(dialog->Menu().IsChecked(kFullscale));
     EXPECT_FALSE(dialog->Menu().IsChecked(kShowLinePlot));
     EXPECT_FALSE(dialog->Menu().IsChecked(kShowHistogram));
-    EXPECT_EQ(Control(1036)->toolTip(), "Set deviation from DC");
-    EXPECT_EQ(Control(1044)->toolTip(), "Set lines");
-    EXPECT_EQ(Control(1043)->toolTip(), "Show line plot");
-    EXPECT_FALSE(Control(1029)->isVisibleTo(dialog->Client()));
-    EXPECT_FALSE(Control(1030)->isVisibleTo(dialog->Client()));
+    EXPECT_EQ(Control(MainControlId::kFullscale)->toolTip(), "Set deviation from DC");
+    EXPECT_EQ(Control(MainControlId::kPoints)->toolTip(), "Set lines");
+    EXPECT_EQ(Control(MainControlId::kShowLinePlot)->toolTip(), "Show line plot");
+    EXPECT_FALSE(Control(MainControlId::kLinePanel)->isVisibleTo(dialog->Client()));
+    EXPECT_FALSE(Control(MainControlId::kHistogramPanel)->isVisibleTo(dialog->Client()));
 }
 
 TEST_F(PreferencesTest, ResetRestoresEveryDefaultAndLeavesNoFileUntilClosing) {
@@ -183,8 +183,8 @@ TEST_F(PreferencesTest, ResetRestoresEveryDefaultAndLeavesNoFileUntilClosing) {
     EXPECT_FALSE(std::filesystem::exists(PrefsFile()));
     EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 1000);
     EXPECT_FALSE(dialog->GetHistogramPlot().backColor == Color(192, 192, 192));
-    EXPECT_TRUE(Control(1030)->isVisibleTo(dialog->Client()));
-    EXPECT_EQ(Control(1044)->toolTip(), "Set points");
+    EXPECT_TRUE(Control(MainControlId::kHistogramPanel)->isVisibleTo(dialog->Client()));
+    EXPECT_EQ(Control(MainControlId::kPoints)->toolTip(), "Set points");
     EXPECT_TRUE(shell.Boxes().empty());
 
     dialog->OnExit();
@@ -204,7 +204,7 @@ TEST_F(PreferencesTest, StartUpAppliesTheFileWithoutAskingForADevice) {
     EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 3000);
     EXPECT_EQ(dialog->GetLinePlot().windowLength, 3000);
     EXPECT_TRUE(dialog->GetLinePlot().fullscale);
-    const QWidget* histogram = Control(1030);
+    const QWidget* histogram = Control(MainControlId::kHistogramPanel);
     EXPECT_EQ(histogram->geometry().width(), dialog->Client()->width() - 20);
 }
 

@@ -16,8 +16,6 @@ namespace tz4870 {
 namespace {
 
 using Scheme = CColorsDlg::Scheme;
-constexpr int kColorButtons[] = {1016, 1018, 1021, 1022};
-constexpr int kSwatches[] = {1023, 1024, 1027, 1030};
 
 class ColorsDlgTest : public testing::Test {
   protected:
@@ -32,7 +30,7 @@ class ColorsDlgTest : public testing::Test {
     void Click(int id) { QTest::mouseClick(FindControl<QAbstractButton>(&dialog, id), Qt::LeftButton); }
     bool ColorButtonsEnabled() {
         int enabled = 0;
-        for (int id : kColorButtons) enabled += FindControl<QPushButton>(&dialog, id)->isEnabled();
+        for (int id : CColorsDlg::kColorButtonIds) enabled += FindControl<QPushButton>(&dialog, id)->isEnabled();
         EXPECT_TRUE(enabled == 0 || enabled == 4);
         return enabled == 4;
     }
@@ -40,7 +38,7 @@ class ColorsDlgTest : public testing::Test {
     Scheme Swatches() {
         Color shown[4];
         for (int i = 0; i < 4; ++i) {
-            const QColor c = FindControl<ColorSwatch>(&dialog, kSwatches[i])->Brush().color();
+            const QColor c = FindControl<ColorSwatch>(&dialog, CColorsDlg::kSwatchIds[i])->Brush().color();
             shown[i] = Color(c.red(), c.green(), c.blue());
         }
         return {shown[0], shown[1], shown[2], shown[3]};
@@ -79,45 +77,45 @@ TEST_F(ColorsDlgTest, SchemeIsRecognisedFromTheColours) {
         Scheme colors;
         int checked;
     } cases[] = {
-        {"default", CColorsDlg::kDefaultScheme, 1032},
-        {"light", CColorsDlg::kLightScheme, 1033},
-        {"light background, other axes", {grey, Color(0, 0, 1), Color(0, 32, 96), Color(0, 32, 96)}, 1034},
+        {"default", CColorsDlg::kDefaultScheme, CColorsDlg::kDefaultSchemeId},
+        {"light", CColorsDlg::kLightScheme, CColorsDlg::kLightSchemeId},
+        {"light background, other axes", {grey, Color(0, 0, 1), Color(0, 32, 96), Color(0, 32, 96)}, CColorsDlg::kCustomSchemeId},
         {"light background, default rest",
          {grey, Color(128, 128, 128), Color(0, 255, 255), Color(0, 32, 96)},
-         1034},
+         CColorsDlg::kCustomSchemeId},
         {"print colour alone differs",
          {Color(0, 0, 0), Color(128, 128, 128), Color(0, 255, 255), Color(0, 32, 97)},
-         1034},
+         CColorsDlg::kCustomSchemeId},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialog.hide();
         Open(c.colors);
-        for (int id : {1032, 1033, 1034}) EXPECT_EQ(Radio(id)->isChecked(), id == c.checked);
-        EXPECT_EQ(ColorButtonsEnabled(), c.checked == 1034);
+        for (int id : {CColorsDlg::kDefaultSchemeId, CColorsDlg::kLightSchemeId, CColorsDlg::kCustomSchemeId}) EXPECT_EQ(Radio(id)->isChecked(), id == c.checked);
+        EXPECT_EQ(ColorButtonsEnabled(), c.checked == CColorsDlg::kCustomSchemeId);
         ExpectScheme(Swatches(), c.colors);
     }
 }
 
 TEST_F(ColorsDlgTest, LightThenCustomStartsFromLight) {
     Open(CColorsDlg::kDefaultScheme);
-    Click(1033);
+    Click(CColorsDlg::kLightSchemeId);
     EXPECT_FALSE(ColorButtonsEnabled());
     ExpectScheme({dialog.backColor, dialog.axesColor, dialog.plotColor, dialog.printColor},
                  CColorsDlg::kLightScheme);
     ExpectScheme(Swatches(), CColorsDlg::kLightScheme);
-    Click(1034);
+    Click(CColorsDlg::kCustomSchemeId);
     EXPECT_TRUE(ColorButtonsEnabled());
     ExpectScheme({dialog.backColor, dialog.axesColor, dialog.plotColor, dialog.printColor},
                  CColorsDlg::kLightScheme);
-    Click(1032);
+    Click(CColorsDlg::kDefaultSchemeId);
     ExpectScheme(Swatches(), CColorsDlg::kDefaultScheme);
 }
 
 TEST_F(ColorsDlgTest, PickerSetsOneColour) {
     const Scheme start{Color(1, 2, 3), Color(4, 5, 6), Color(7, 8, 9), Color(10, 11, 12)};
     Open(start);
-    for (int id : kColorButtons) {
+    for (int id : CColorsDlg::kColorButtonIds) {
         shell.QueueColor(std::nullopt);
         Click(id);
     }
@@ -126,7 +124,7 @@ TEST_F(ColorsDlgTest, PickerSetsOneColour) {
 
     for (int i = 0; i < 4; ++i) {
         shell.QueueColor(0x00332211 + i);
-        Click(kColorButtons[i]);
+        Click(CColorsDlg::kColorButtonIds[i]);
     }
     const Scheme picked{Color(0x11, 0x22, 0x33), Color(0x12, 0x22, 0x33), Color(0x13, 0x22, 0x33),
                         Color(0x14, 0x22, 0x33)};
@@ -156,7 +154,7 @@ TEST(EditColors, OkWritesAllFourCancelNone) {
         shell.QueueDialog([&] {
             auto* dialog = owner.findChild<CColorsDlg*>();
             dialog->show();
-            QTest::mouseClick(FindControl<QRadioButton>(dialog, 1033), Qt::LeftButton);
+            QTest::mouseClick(FindControl<QRadioButton>(dialog, CColorsDlg::kLightSchemeId), Qt::LeftButton);
             QTest::mouseClick(FindControl<QPushButton>(dialog, confirm ? 1 : 2), Qt::LeftButton);
             return dialog->result() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
         });

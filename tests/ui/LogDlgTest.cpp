@@ -95,17 +95,17 @@ TEST_F(LogDlgTest, ModeEnablesItsFields) {
         const bool time = mode == LogDlg::kTimeMode;
         EXPECT_EQ(FindControl<QRadioButton>(&dialog, LogDlg::kTimeMode)->isChecked(), time);
         EXPECT_EQ(FindControl<QRadioButton>(&dialog, LogDlg::kPointsMode)->isChecked(), !time);
-        EXPECT_EQ(Enabled(1013), !time);
-        for (int id : {1015, 1017, 1019}) EXPECT_EQ(Enabled(id), time);
-        EXPECT_TRUE(Enabled(1011));
-        EXPECT_TRUE(Enabled(1033));
+        EXPECT_EQ(Enabled(LogDlg::kPointsId), !time);
+        for (int id : {LogDlg::kHoursId, LogDlg::kMinutesId, LogDlg::kSecondsId}) EXPECT_EQ(Enabled(id), time);
+        EXPECT_TRUE(Enabled(LogDlg::kPeriodId));
+        EXPECT_TRUE(Enabled(LogDlg::kPathId));
     }
     Click(LogDlg::kTimeMode);
-    EXPECT_FALSE(Enabled(1013));
-    EXPECT_TRUE(Enabled(1017));
+    EXPECT_FALSE(Enabled(LogDlg::kPointsId));
+    EXPECT_TRUE(Enabled(LogDlg::kMinutesId));
     Click(LogDlg::kPointsMode);
-    EXPECT_TRUE(Enabled(1013));
-    EXPECT_FALSE(Enabled(1017));
+    EXPECT_TRUE(Enabled(LogDlg::kPointsId));
+    EXPECT_FALSE(Enabled(LogDlg::kMinutesId));
 }
 
 TEST_F(LogDlgTest, StartLoggingTakesTheFields) {
@@ -209,10 +209,10 @@ TEST_F(LogDlgTest, BrowseProposesTheNextNameInItsFolder) {
     dialog.show();
     Touch(QStringLiteral("log_1.adc"));
     shell.QueueSavePath(std::nullopt);
-    Click(1034);
+    Click(LogDlg::kBrowseId);
     EXPECT_EQ(dialog.logPath, PathOf(QStringLiteral("log_1.adc")));
     shell.QueueSavePath(QStringLiteral("/data/kept ünïcode.adc").toStdString());
-    Click(1034);
+    Click(LogDlg::kBrowseId);
     EXPECT_EQ(dialog.logPath, L"/data/kept ünïcode.adc");
     EXPECT_EQ(dialog.pathEdit->text(), QStringLiteral("/data/kept ünïcode.adc"));
 

@@ -24,8 +24,8 @@ class OptionsDlgTest : public testing::Test {
         dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     }
-    LongEdit* RmsEdit() { return FindControl<LongEdit>(&dialog, 1004); }
-    LongEdit* SamplesEdit() { return FindControl<LongEdit>(&dialog, 1006); }
+    LongEdit* RmsEdit() { return FindControl<LongEdit>(&dialog, COptionsDlg::kRmsCountId); }
+    LongEdit* SamplesEdit() { return FindControl<LongEdit>(&dialog, COptionsDlg::kSampleCountId); }
     SpinControl* Spin(int id) { return FindControl<SpinControl>(&dialog, id); }
     void Click(int id) { QTest::mouseClick(FindControl<QAbstractButton>(&dialog, id), Qt::LeftButton); }
 
@@ -55,12 +55,12 @@ TEST_F(OptionsDlgTest, OpeningShowsTheSettings) {
     dialog.rmsSamples = 16;
     dialog.sampleCount = 2500;
     Open();
-    EXPECT_TRUE(FindControl<QRadioButton>(&dialog, 1010)->isChecked());
-    EXPECT_FALSE(FindControl<QRadioButton>(&dialog, 1008)->isChecked());
+    EXPECT_TRUE(FindControl<QRadioButton>(&dialog, COptionsDlg::kPpmId)->isChecked());
+    EXPECT_FALSE(FindControl<QRadioButton>(&dialog, COptionsDlg::kVoltsId)->isChecked());
     EXPECT_EQ(RmsEdit()->text(), QStringLiteral("16"));
     EXPECT_EQ(SamplesEdit()->text(), QStringLiteral("2500"));
-    EXPECT_EQ(Spin(1005)->Pos(), 16);
-    EXPECT_EQ(Spin(1007)->Pos(), 2500);
+    EXPECT_EQ(Spin(COptionsDlg::kRmsSpinId)->Pos(), 16);
+    EXPECT_EQ(Spin(COptionsDlg::kSamplesSpinId)->Pos(), 2500);
 }
 
 TEST_F(OptionsDlgTest, RmsSpinDoublesAndHalves) {
@@ -75,7 +75,7 @@ TEST_F(OptionsDlgTest, RmsSpinDoublesAndHalves) {
         dialog.rmsSamples = c.start;
         dialog.hide();
         Open();
-        SpinControl* spin = Spin(1005);
+        SpinControl* spin = Spin(COptionsDlg::kRmsSpinId);
         QTest::mouseClick(c.up ? spin->UpArrow() : spin->DownArrow(), Qt::LeftButton);
         EXPECT_EQ(RmsEdit()->text().toStdString(), c.shown);
         EXPECT_EQ(RmsEdit()->Value(), RmsEdit()->text().toInt());
@@ -103,7 +103,7 @@ TEST_F(OptionsDlgTest, SamplesSpinStepsByOneWithinRange) {
         dialog.sampleCount = c.start;
         dialog.hide();
         Open();
-        SpinControl* spin = Spin(1007);
+        SpinControl* spin = Spin(COptionsDlg::kSamplesSpinId);
         QTest::mouseClick(c.up ? spin->UpArrow() : spin->DownArrow(), Qt::LeftButton);
         EXPECT_EQ(SamplesEdit()->text().toStdString(), c.shown);
     }
@@ -113,7 +113,7 @@ TEST_F(OptionsDlgTest, SamplesSpinStepsByOneWithinRange) {
 // after the spin has been used.
 TEST_F(OptionsDlgTest, TypedRmsCountIsCheckedOnlyOnLeaving) {
     Open();
-    QTest::mouseClick(Spin(1005)->UpArrow(), Qt::LeftButton);
+    QTest::mouseClick(Spin(COptionsDlg::kRmsSpinId)->UpArrow(), Qt::LeftButton);
     RmsEdit()->setFocus();
     RmsEdit()->selectAll();
     QTest::keyClicks(RmsEdit(), QStringLiteral("16"));
@@ -124,8 +124,8 @@ TEST_F(OptionsDlgTest, TypedRmsCountIsCheckedOnlyOnLeaving) {
 
 TEST_F(OptionsDlgTest, OkTakesTheChoices) {
     Open();
-    Click(1009);
-    QTest::mouseClick(Spin(1005)->UpArrow(), Qt::LeftButton);
+    Click(COptionsDlg::kCountsId);
+    QTest::mouseClick(Spin(COptionsDlg::kRmsSpinId)->UpArrow(), Qt::LeftButton);
     SamplesEdit()->setFocus();
     SamplesEdit()->selectAll();
     QTest::keyClicks(SamplesEdit(), QStringLiteral("5000"));
@@ -150,7 +150,7 @@ TEST_F(OptionsDlgTest, OkChecksFieldsThatStillHaveTheFocus) {
 
 TEST_F(OptionsDlgTest, CancelKeepsSettingsAndReopeningShowsThem) {
     Open();
-    Click(1010);
+    Click(COptionsDlg::kPpmId);
     SamplesEdit()->setText(QStringLiteral("5000"));
     QTest::keyClick(SamplesEdit(), Qt::Key_Return);
     Click(2);
@@ -159,13 +159,13 @@ TEST_F(OptionsDlgTest, CancelKeepsSettingsAndReopeningShowsThem) {
     EXPECT_EQ(dialog.sampleCount, 1000);
     Open();
     EXPECT_EQ(SamplesEdit()->text(), QStringLiteral("1000"));
-    EXPECT_TRUE(FindControl<QRadioButton>(&dialog, 1008)->isChecked());
+    EXPECT_TRUE(FindControl<QRadioButton>(&dialog, COptionsDlg::kVoltsId)->isChecked());
 }
 
 TEST_F(OptionsDlgTest, UnknownUnitsChecksNothingAndOkKeepsThem) {
     dialog.unitsChoice = 7;
     Open();
-    for (int id : {1008, 1009, 1010}) EXPECT_FALSE(FindControl<QRadioButton>(&dialog, id)->isChecked());
+    for (int id : {COptionsDlg::kVoltsId, COptionsDlg::kCountsId, COptionsDlg::kPpmId}) EXPECT_FALSE(FindControl<QRadioButton>(&dialog, id)->isChecked());
     Click(1);
     EXPECT_EQ(dialog.unitsChoice, 7);
 }
