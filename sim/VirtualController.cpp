@@ -170,7 +170,9 @@ void VirtualController::ServeSample(std::int64_t nowUs) {
         ready = converterFreeUs + kSampleDelayUs;
     }
     if (faults.late) {
-        Emit(std::move(digits), nowUs + 2 * readTimeoutUs + 10000);
+        // Half a time-out past the second read's end, so that a host running
+        // late on a busy machine still gives up before the reply is there.
+        Emit(std::move(digits), nowUs + 2 * readTimeoutUs + readTimeoutUs / 2);
     } else if (faults.splitReply && digits.size() > 1) {
         const std::size_t half = digits.size() / 2;
         Emit(digits.substr(0, half), ready);

@@ -54,6 +54,9 @@ enum class Ending {
     Replace,    // another file is renamed over the log file during the run
     DiskFull,   // the log's file system fills (a tiny tmpfs; RLIMIT_FSIZE where none can be mounted)
     SizeLimit,  // the file size limit (RLIMIT_FSIZE) is reached
+    // Runs that cannot start: no file is left behind.
+    NoFolder,         // the log's folder does not exist
+    NoRoomForHeader,  // the file size limit leaves no room for the header
 };
 
 // Codes the run is expected to leave: an exact number, or, for a run ended
@@ -68,7 +71,8 @@ struct Row {
     Ending ending;
     int status;
     // Exactly what stderr holds, with {file}, {written} (the codes the file
-    // holds) and {points} filled in; stdout holds "Logging complete.\n" for a
+    // holds), {points} and {reason} (the file system's word for a file that
+    // cannot grow, or be created) filled in; stdout holds "Logging complete.\n" for a
     // log that exits 0, the codes for a capture, the board for identify.
     std::string message;
     int codes;         // codes printed (capture) or in the file (log)
@@ -244,6 +248,11 @@ TEST_P(FaultMatrix, Row) {
         }
     }
     if (row.ending == Ending::SizeLimit) fileSizeLimit = header.size() + 2000 + 3;  // inside a line
+    if (row.ending == Ending::NoRoomForHeader) fileSizeLimit = 10;
+    if (row.ending == Ending::NoFolder) {
+        file = folder / "no-such-folder" / "run.adc";
+        reason = "No such file or directory";
+    }
 
     std::vector<std::string> args;
     switch (row.command) {
@@ -313,9 +322,15 @@ TEST_P(FaultMatrix, Row) {
     // A log: the file, under whatever name still reaches it.
     const bool removedOrReplaced = row.ending == Ending::Remove || row.ending == Ending::Replace;
     const std::filesystem::path held = removedOrReplaced ? kept : file;
+    const auto filled = [&](int written) {
+        std::string message = Replace(row.message, "{file}", file.string());
+        message = Replace(message, "{written}", std::to_string(written));
+        message = Replace(message, "{points}", std::to_string(row.points));
+        return Replace(message, "{reason}", reason);
+    };
     if (!row.fileCreated) {
-        EXPECT_FALSE(std::filesystem::exists(file)) << "a run refused before it starts writes nothing";
-        EXPECT_EQ(cli->err, row.message);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "a run refused before it starts leaves no file";
+        EXPECT_EQ(cli->err, filled(0));
         EXPECT_EQ(cli->out, "");
         return;
     }
@@ -354,11 +369,7 @@ TEST_P(FaultMatrix, Row) {
     EXPECT_EQ(codes, ServedCodes(row.configuration, codes.size()));
 
     // The message names the file and what it holds.
-    std::string message = Replace(row.message, "{file}", file.string());
-    message = Replace(message, "{written}", std::to_string(written));
-    message = Replace(message, "{points}", std::to_string(row.points));
-    message = Replace(message, "{reason}", reason);
-    EXPECT_EQ(cli->err, message);
+    EXPECT_EQ(cli->err, filled(written));
     EXPECT_EQ(cli->out, row.status == 0 ? "Logging complete.\n" : "");
 
     // Loads as exactly the codes it holds: the data-file reader (Load Data)...
@@ -467,6 +478,10 @@ std::vector<Row> Rows() {
     rows.push_back({"log_disk_full", big, Command::Log, many, Ending::DiskFull, 8, cannotGrow, kSome, false, true, {}});
     rows.push_back(
         {"log_file_size_limit", big, Command::Log, many, Ending::SizeLimit, 8, cannotGrow, kSome, false, true, {}});
+    const std::string cannotCreate = "tz4870-cli log: Cannot create \"{file}\": {reason}\n";
+    rows.push_back({"log_no_folder", big, Command::Log, 5, Ending::NoFolder, 8, cannotCreate, 0, false, false, {}});
+    rows.push_back({"log_no_room_for_header", big, Command::Log, 5, Ending::NoRoomForHeader, 8, cannotCreate, 0,
+                    false, false, {}});
     return rows;
 }
 
