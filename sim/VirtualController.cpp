@@ -237,7 +237,9 @@ std::int64_t VirtualController::ArrivalOf(std::size_t count) const {
 }
 
 std::int64_t VirtualController::NextArrival(std::int64_t nowUs) const {
-    if (config.faults.babble) return (std::max<std::int64_t>(nowUs, 0) / kBabblePeriodUs + 1) * kBabblePeriodUs;
+    if (config.faults.babble) {
+        return (std::max<std::int64_t>(nowUs, 0) / kBabblePeriodUs + 1) * kBabblePeriodUs;
+    }
     for (const Chunk& chunk : pending) {
         if (chunk.readyUs > nowUs) return chunk.readyUs;
     }

@@ -88,8 +88,9 @@ struct Outcome {
     std::string collectButton;
 
     bool operator==(const Outcome& other) const {
-        return boxes == other.boxes && collecting == other.collecting && workerRunning == other.workerRunning &&
-               link == other.link && collectButton == other.collectButton;
+        return boxes == other.boxes && collecting == other.collecting &&
+               workerRunning == other.workerRunning && link == other.link &&
+               collectButton == other.collectButton;
     }
 };
 
@@ -119,7 +120,8 @@ class GarbageLineTest : public MainWindowFixture, public ::testing::WithParamInt
             WaitUntil([&] { return !dialog->Session().workerRunning; });
             Pump(std::chrono::milliseconds(50));
         }
-        for (const auto& box : shell.Boxes()) outcome.boxes.push_back(box.request.title + ": " + box.request.text);
+        for (const auto& box : shell.Boxes())
+            outcome.boxes.push_back(box.request.title + ": " + box.request.text);
         outcome.collecting = dialog->Session().collecting;
         outcome.workerRunning = dialog->Session().workerRunning;
         outcome.link = dialog->HasLink();
@@ -167,7 +169,8 @@ TEST_P(GarbageLineTest, CollectEndsWithTheErrorOfTheFaultItResembles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, GarbageLineTest,
-                         ::testing::Values(GarbageCase{"babble", "banner"}, GarbageCase{"echo", "nocontroller"},
+                         ::testing::Values(GarbageCase{"babble", "banner"},
+                                           GarbageCase{"echo", "nocontroller"},
                                            GarbageCase{"everyother", "noprefix"}),
                          [](const ::testing::TestParamInfo<GarbageCase>& info) { return info.param.fault; });
 

@@ -155,7 +155,8 @@ class TinyFileSystem {
 // limit and the ignored SIGXFSZ (so that a write past the limit fails with
 // EFBIG, as a full disk fails with ENOSPC, instead of killing the program)
 // are the test's own only while the child is spawned, which inherits them.
-std::unique_ptr<ChildProcess> StartCli(const std::vector<std::string>& args, const std::vector<std::string>& env,
+std::unique_ptr<ChildProcess> StartCli(const std::vector<std::string>& args,
+                                       const std::vector<std::string>& env,
                                        std::optional<rlim_t> fileSizeLimit) {
     std::vector<std::string> argv{TZ4870_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -209,8 +210,8 @@ TEST_P(FaultMatrix, Row) {
     std::vector<std::string> env;
     std::unique_ptr<ChildProcess> simulator;
     if (terminal) {
-        simulator = std::make_unique<ChildProcess>(std::vector<std::string>{TZ4870_HX814_SIM, row.configuration},
-                                                   std::vector<std::string>{});
+        simulator = std::make_unique<ChildProcess>(
+            std::vector<std::string>{TZ4870_HX814_SIM, row.configuration}, std::vector<std::string>{});
         if (TerminalCannotServe(row.configuration)) {
             // The row on the terminal is the simulator's refusal.
             EXPECT_EQ(simulator->Wait(kWatchdog), 2) << kHangMessage;
@@ -347,8 +348,10 @@ TEST_P(FaultMatrix, Row) {
     const std::string text = ReadFile(held);
     ASSERT_EQ(text.compare(0, header.size(), header), 0) << text.substr(0, 200);
     std::vector<std::string> lines = Lines(text.substr(header.size()));
-    EXPECT_TRUE(text.size() == header.size() || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0))
-        << "the file ends inside a line: ..." << text.substr(text.size() - std::min<std::size_t>(text.size(), 20));
+    EXPECT_TRUE(text.size() == header.size() ||
+                (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0))
+        << "the file ends inside a line: ..."
+        << text.substr(text.size() - std::min<std::size_t>(text.size(), 20));
     const bool hasEnd = !lines.empty() && lines.back() == "END\r";
     if (hasEnd) lines.pop_back();
     EXPECT_EQ(hasEnd, row.end);
@@ -379,13 +382,15 @@ TEST_P(FaultMatrix, Row) {
     EXPECT_EQ(loaded.read, written);
     if (written <= 30000) {
         std::vector<std::int32_t> windowCodes;
-        for (const double sample : window.CopySamples()) windowCodes.push_back(static_cast<std::int32_t>(sample));
+        for (const double sample : window.CopySamples())
+            windowCodes.push_back(static_cast<std::int32_t>(sample));
         EXPECT_EQ(windowCodes, codes);
     }
     // ... and tz4870-cli stats, as a user checks a log.
     ChildProcess stats({TZ4870_CLI, "stats", held.string(), "--capacity", "30000"}, {});
     ASSERT_EQ(stats.Wait(kWatchdog), 0) << stats.err;
-    EXPECT_EQ(stats.out.rfind("count: " + std::to_string(std::min(written, 30000)) + "\n", 0), 0u) << stats.out;
+    EXPECT_EQ(stats.out.rfind("count: " + std::to_string(std::min(written, 30000)) + "\n", 0), 0u)
+        << stats.out;
 }
 
 // The messages, as the program words them.
@@ -399,91 +404,105 @@ const std::string kLogReadError =
 const std::string kLogResetError =
     "Collection Error: There was an error reseting device at start of collection.\n"
     "Logging ended early: {written} of {points} points written to {file}\n";
-const std::string kCancelled = "Logging cancelled: {written} of {points} points written to {file} (no END line)\n";
+const std::string kCancelled =
+    "Logging cancelled: {written} of {points} points written to {file} (no END line)\n";
+
+// The rows read as a table, so they keep their own layout.
+// clang-format off
+Row Identify(const std::string& name, const std::string& configuration, int status, const std::string& message) {
+    return {"identify_" + name, configuration, Command::Identify, 0, Ending::Runs, status, message, 0, false,
+            false, {}};
+}
+
+Row Capture(const std::string& name, const std::string& configuration, int samples, int status,
+            const std::string& message, int codes, std::vector<std::string> extraArgs = {}) {
+    return {"capture_" + name, configuration, Command::Capture, samples, Ending::Runs, status, message, codes,
+            false, false, std::move(extraArgs)};
+}
+
+Row Log(const std::string& name, const std::string& configuration, int points, Ending ending, int status,
+        const std::string& message, int codes, bool end, bool fileCreated, std::vector<std::string> extraArgs = {}) {
+    return {"log_" + name, configuration, Command::Log, points, ending, status, message, codes, end, fileCreated,
+            std::move(extraArgs)};
+}
 
 std::vector<Row> Rows() {
-    std::vector<Row> rows;
-    const auto both = [&rows](const std::string& name, const std::string& configuration, int points, int status,
-                              const std::string& captureMessage, const std::string& logMessage, int codes) {
-        const bool started = status == 0 || status == 6 || (status == 7 && !logMessage.empty());
-        rows.push_back({"capture_" + name, configuration, Command::Capture, points, Ending::Runs, status,
-                        captureMessage, codes, false, false, {}});
-        rows.push_back({"log_" + name, configuration, Command::Log, points, Ending::Runs, status,
-                        started ? logMessage : captureMessage, codes, started, started, {}});
+    // A log refused before it starts (exit 3, 4, 5, and 7 from finding the
+    // controller) creates no file and says what capture says; one that stops
+    // on a hardware error keeps the codes read and gets END.
+    const auto both = [](const std::string& name, const std::string& configuration, int points, int status,
+                         const std::string& captureMessage, const std::string& logMessage, int codes) {
+        const bool ran = status == 0 || status == 6 || (status == 7 && !logMessage.empty());
+        return std::vector<Row>{
+            Capture(name, configuration, points, status, captureMessage, codes),
+            Log(name, configuration, points, Ending::Runs, status, ran ? logMessage : captureMessage, codes, ran, ran)};
     };
-    // Every fault, with capture and log. A log refused before it starts
-    // (3, 4, 5, and 7 from finding the controller) creates no file; one
-    // that stops on a hardware error keeps the codes read and gets END.
-    both("none", "seed=3", 25, 0, "", "", 25);
-    both("nodevice", "fault=nodevice", 5, 3, kNoDevice, "", 0);
-    both("nocontroller", "fault=nocontroller", 5, 7, kResetError, "", 0);
-    both("banner", "fault=banner", 5, 3, kNoDevice, "", 0);
-    both("noprefix", "fault=noprefix", 5, 4, kNoDevice, "", 0);
-    both("unsupported_board", "part=TZ4801XC-1", 5, 4, kNoDevice, "", 0);
-    both("short", "fault=short", 5, 6, kReadError, kLogReadError, 0);
-    both("long", "fault=long", 5, 6, kReadError, kLogReadError, 0);
-    both("garbled", "fault=garbled", 5, 6, kReadError, kLogReadError, 0);
-    both("nul", "fault=nul", 5, 6, kReadError, kLogReadError, 0);
-    both("nolf", "fault=nolf", 5, 6, kReadError, kLogReadError, 0);
-    both("split", "fault=split;part=TZ48016C-6", 3, 0, "", "", 3);
-    both("late", "fault=late", 5, 6, kReadError, kLogReadError, 0);
-    both("unplug", "fault=unplug:12;seed=9", 30, 6, kReadError, kLogReadError, 12);
-    both("unplug_at_once", "fault=unplug:0", 30, 6, kReadError, kLogReadError, 0);
-    both("hello_second_attempt", "fault=hello:1", 5, 0, "", "", 5);
-    both("hello_never", "fault=hello:3", 5, 7, kResetError, kLogResetError, 0);
-    both("openfail_always", "fault=openfail:0", 5, 5, kOpenError, "", 0);
-    both("openfail_on_reset", "fault=openfail:1", 5, 7, kResetError, kLogResetError, 0);
-    both("openfail_later", "fault=openfail:2", 5, 0, "", "", 5);
-    // Garbage on the line, each with identify too: the same errors as the
-    // faults they resemble (babble as a wrong banner, echo as a silent
-    // controller, every other answer as a board that cannot be identified).
-    both("babble", "fault=babble", 5, 3, kNoDevice, "", 0);
-    both("echo", "fault=echo", 5, 7, kResetError, "", 0);
-    both("everyother", "fault=everyother", 5, 4, kNoDevice, "", 0);
-    rows.push_back({"identify_babble", "fault=babble", Command::Identify, 0, Ending::Runs, 3, kNoDevice, 0, false,
-                    false, {}});
-    rows.push_back(
-        {"identify_echo", "fault=echo", Command::Identify, 0, Ending::Runs, 7, kResetError, 0, false, false, {}});
-    rows.push_back({"identify_everyother", "fault=everyother", Command::Identify, 0, Ending::Runs, 4, kNoDevice,
-                    0, false, false, {}});
-    rows.push_back({"identify_none", "seed=3", Command::Identify, 0, Ending::Runs, 0, "", 0, false, false, {}});
-    // Read-ahead changes nothing that is checked here.
-    rows.push_back({"capture_read_ahead", "seed=4", Command::Capture, 300, Ending::Runs, 0, "", 300, false, false,
-                    {"--read-ahead", "16"}});
-    rows.push_back({"log_read_ahead", "seed=4", Command::Log, 300, Ending::Runs, 0, "", 300, true, true,
-                    {"--read-ahead", "16"}});
-    rows.push_back({"log_read_ahead_unplug", "fault=unplug:40;seed=4", Command::Log, 300, Ending::Runs, 6,
-                    kLogReadError, 40, true, true, {"--read-ahead", "16"}});
-
-    // How a log run ends. Complete and hardware error are rows above
-    // (log_none, log_unplug, log_hello_never); here the endings from outside.
+    const std::vector<std::string> ahead{"--read-ahead", "16"};
     const std::string big = "seed=11";
     const int many = 5000000;
-    rows.push_back({"log_cancel_sigint", big, Command::Log, many, Ending::Interrupt, 130, kCancelled, kSome, false,
-                    true, {}});
-    rows.push_back({"log_sigterm", big, Command::Log, many, Ending::Terminate, 130, kCancelled, kSome, false,
-                    true, {}});
-    rows.push_back({"log_kill9", big, Command::Log, many, Ending::Kill, -SIGKILL, "", kSome, false, true, {}});
-    rows.push_back({"log_file_removed", big, Command::Log, many, Ending::Remove, 8,
-                    "tz4870-cli log: Cannot write \"{file}\": the file was removed during the run\n"
-                    "Logging stopped: {written} of {points} points written to {file}\n",
-                    kSome, false, true, {}});
-    rows.push_back({"log_file_replaced", big, Command::Log, many, Ending::Replace, 8,
-                    "tz4870-cli log: Cannot write \"{file}\": the file was replaced during the run\n"
-                    "Logging stopped: {written} of {points} points written to {file}\n",
-                    kSome, false, true, {}});
-    const std::string cannotGrow =
-        "tz4870-cli log: Cannot write \"{file}\": {reason}\n"
-        "Logging stopped: {written} of {points} points written to {file}\n";
-    rows.push_back({"log_disk_full", big, Command::Log, many, Ending::DiskFull, 8, cannotGrow, kSome, false, true, {}});
-    rows.push_back(
-        {"log_file_size_limit", big, Command::Log, many, Ending::SizeLimit, 8, cannotGrow, kSome, false, true, {}});
+    const std::string stopped = "Logging stopped: {written} of {points} points written to {file}\n";
+    const std::string cannotWrite = "tz4870-cli log: Cannot write \"{file}\": ";
+    const std::string removed = cannotWrite + "the file was removed during the run\n" + stopped;
+    const std::string replaced = cannotWrite + "the file was replaced during the run\n" + stopped;
+    const std::string cannotGrow = cannotWrite + "{reason}\n" + stopped;
     const std::string cannotCreate = "tz4870-cli log: Cannot create \"{file}\": {reason}\n";
-    rows.push_back({"log_no_folder", big, Command::Log, 5, Ending::NoFolder, 8, cannotCreate, 0, false, false, {}});
-    rows.push_back({"log_no_room_for_header", big, Command::Log, 5, Ending::NoRoomForHeader, 8, cannotCreate, 0,
-                    false, false, {}});
+
+    const std::vector<std::vector<Row>> table = {
+        // Every fault the simulator offers, with capture and log:
+        //   name                    configuration                  n   exit capture says  a log says      codes
+        both("none",                 "seed=3",                      25, 0,   "",           "",             25),
+        both("nodevice",             "fault=nodevice",              5,  3,   kNoDevice,    "",             0),
+        both("nocontroller",         "fault=nocontroller",          5,  7,   kResetError,  "",             0),
+        both("banner",               "fault=banner",                5,  3,   kNoDevice,    "",             0),
+        both("noprefix",             "fault=noprefix",              5,  4,   kNoDevice,    "",             0),
+        both("unsupported_board",    "part=TZ4801XC-1",             5,  4,   kNoDevice,    "",             0),
+        both("short",                "fault=short",                 5,  6,   kReadError,   kLogReadError,  0),
+        both("long",                 "fault=long",                  5,  6,   kReadError,   kLogReadError,  0),
+        both("garbled",              "fault=garbled",               5,  6,   kReadError,   kLogReadError,  0),
+        both("nul",                  "fault=nul",                   5,  6,   kReadError,   kLogReadError,  0),
+        both("nolf",                 "fault=nolf",                  5,  6,   kReadError,   kLogReadError,  0),
+        both("split",                "fault=split;part=TZ48016C-6", 3,  0,   "",           "",             3),
+        both("late",                 "fault=late",                  5,  6,   kReadError,   kLogReadError,  0),
+        both("unplug",               "fault=unplug:12;seed=9",      30, 6,   kReadError,   kLogReadError,  12),
+        both("unplug_at_once",       "fault=unplug:0",              30, 6,   kReadError,   kLogReadError,  0),
+        both("hello_second_attempt", "fault=hello:1",               5,  0,   "",           "",             5),
+        both("hello_never",          "fault=hello:3",               5,  7,   kResetError,  kLogResetError, 0),
+        both("openfail_always",      "fault=openfail:0",            5,  5,   kOpenError,   "",             0),
+        both("openfail_on_reset",    "fault=openfail:1",            5,  7,   kResetError,  kLogResetError, 0),
+        both("openfail_later",       "fault=openfail:2",            5,  0,   "",           "",             5),
+        // Garbage on the line, with identify too: the errors of the faults
+        // they resemble (babble a wrong banner, echo a silent controller,
+        // every other answer a board that cannot be identified).
+        both("babble",               "fault=babble",                5,  3,   kNoDevice,    "",             0),
+        both("echo",                 "fault=echo",                  5,  7,   kResetError,  "",             0),
+        both("everyother",           "fault=everyother",            5,  4,   kNoDevice,    "",             0),
+        {Identify("babble",          "fault=babble",                    3,   kNoDevice),
+         Identify("echo",            "fault=echo",                      7,   kResetError),
+         Identify("everyother",      "fault=everyother",                4,   kNoDevice),
+         Identify("none",            "seed=3",                          0,   "")},
+        // Read-ahead changes nothing that is checked here.
+        {Capture("read_ahead",       "seed=4",                      300, 0,  "",                          300, ahead),
+         Log("read_ahead",           "seed=4",                 300, Ending::Runs, 0, "",            300, true, true, ahead),
+         Log("read_ahead_unplug",    "fault=unplug:40;seed=4", 300, Ending::Runs, 6, kLogReadError, 40,  true, true, ahead)},
+        // How a log run ends. Complete and a hardware error are rows above
+        // (log_none; log_unplug, log_hello_never); here the endings from
+        // outside, and the runs that cannot start.
+        //   name               conf. points ending                   exit      message       codes  END    file
+        {Log("cancel_sigint",      big, many, Ending::Interrupt,       130,      kCancelled,   kSome, false, true),
+         Log("sigterm",            big, many, Ending::Terminate,       130,      kCancelled,   kSome, false, true),
+         Log("kill9",              big, many, Ending::Kill,            -SIGKILL, "",           kSome, false, true),
+         Log("file_removed",       big, many, Ending::Remove,          8,        removed,      kSome, false, true),
+         Log("file_replaced",      big, many, Ending::Replace,         8,        replaced,     kSome, false, true),
+         Log("disk_full",          big, many, Ending::DiskFull,        8,        cannotGrow,   kSome, false, true),
+         Log("file_size_limit",    big, many, Ending::SizeLimit,       8,        cannotGrow,   kSome, false, true),
+         Log("no_folder",          big, 5,    Ending::NoFolder,        8,        cannotCreate, 0,     false, false),
+         Log("no_room_for_header", big, 5,    Ending::NoRoomForHeader, 8,        cannotCreate, 0,     false, false)},
+    };
+    std::vector<Row> rows;
+    for (const auto& group : table) rows.insert(rows.end(), group.begin(), group.end());
     return rows;
 }
+// clang-format on
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
