@@ -18,6 +18,15 @@ LogFile::LogFile(std::filesystem::path logPath, const DataFileHeader& header) : 
     try {
         Write(header.Format(), "create");
     } catch (...) {
+        // Without its header the file is no data file and loads as nothing:
+        // a run that cannot start leaves none behind (unless the name has
+        // meanwhile gone to another file, which is not ours to remove).
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(descriptor, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            ::unlink(path.c_str());
+        }
         ::close(descriptor);
         throw;
     }

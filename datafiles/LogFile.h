@@ -16,7 +16,8 @@ namespace tz4870 {
 // and the reason.
 class LogFile {
   public:
-    // Replaces the file at `path` with the header.
+    // Replaces the file at `path` with the header. When the header cannot be
+    // written whole, the file is removed again and DataFileError thrown.
     LogFile(std::filesystem::path path, const DataFileHeader& header);
     ~LogFile();
 

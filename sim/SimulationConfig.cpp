@@ -72,6 +72,9 @@ void ApplyFault(SimulationFaults& faults, const std::string& token) {
     if (name == "nolf") return flag(faults.noLineFeed);
     if (name == "long") return flag(faults.longReply);
     if (name == "nul") return flag(faults.nulByte);
+    if (name == "babble") return flag(faults.babble);
+    if (name == "echo") return flag(faults.echo);
+    if (name == "everyother") return flag(faults.everyOther);
     if (name == "unplug" || name == "hello" || name == "openfail") {
         if (colon == std::string::npos) Fail("fault '" + name + "' needs ':N'");
         const std::int64_t n = ParseCount("fault=" + name, argument);
@@ -82,7 +85,7 @@ void ApplyFault(SimulationFaults& faults, const std::string& token) {
     }
     Fail("unknown fault '" + name +
          "' (known: nodevice, nocontroller, banner, noprefix, short, split, garbled, late, nolf, long, nul, "
-         "unplug:N, hello:K, openfail:N)");
+         "babble, echo, everyother, unplug:N, hello:K, openfail:N)");
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ struct SimulationFaults {
     bool noLineFeed = false;        // sample replies end in a carriage return instead of a line feed
     bool longReply = false;         // sample replies carry one digit too many
     bool nulByte = false;           // sample replies carry an embedded NUL byte
+    // Garbage on the line, whatever the host sends:
+    bool babble = false;            // random bytes without end, and no answer to anything
+    bool echo = false;              // every byte sent comes straight back, and nothing else
+    bool everyOther = false;        // only every other command with a reply gets it (the first does)
     std::int64_t unplugAfter = -1;  // the controller disappears after serving this many samples
     int helloAttempt = -1;   // only this resynchronisation attempt after an open gets "hello" (0 based)
     int openFailAfter = -1;  // opens after this many succeed fail; 0 makes every open fail

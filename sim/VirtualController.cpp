@@ -6,8 +6,23 @@
 
 namespace tz4870 {
 
+namespace {
+
+// SplitMix64: the same bytes for the same seed on every platform.
+std::uint64_t NextRandom(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
 VirtualController::VirtualController(const SimulationConfig& config)
-    : config(config), coding(BoardCatalogue::CodingFor(config.part, config.BoardName())), noise(config) {}
+    : config(config),
+      coding(BoardCatalogue::CodingFor(config.part, config.BoardName())),
+      noise(config),
+      babbleState(config.seed) {}
 
 void VirtualController::Opened() {
     attemptsSinceOpen = 0;
@@ -21,7 +36,19 @@ void VirtualController::Replugged() {
     config.faults.unplugAfter = -1;
 }
 
+void VirtualController::Purge() {
+    pending.clear();
+    if (config.faults.babble) babbleTaken = std::max(babbleTaken, BabbleArrived(lastNowUs));
+}
+
 void VirtualController::Receive(const void* data, std::size_t count, std::int64_t nowUs) {
+    lastNowUs = std::max(lastNowUs, nowUs);
+    // A babbling controller hears nothing; an echoing one only hands it back.
+    if (config.faults.babble) return;
+    if (config.faults.echo) {
+        if (count > 0) Emit(std::string(static_cast<const char*>(data), count), nowUs + kSampleDelayUs);
+        return;
+    }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     for (std::size_t i = 0; i < count && !unplugDue; ++i) Step(bytes[i], nowUs);
     UnplugWhenDrained();
@@ -41,6 +68,7 @@ void VirtualController::Step(std::uint8_t byte, std::int64_t nowUs) {
             const bool probe = state == State::AfterProbe;
             state = State::Idle;
             if (byte != '\n') break;
+            if (!Answers()) return;
             if (probe) {
                 Emit(Padded(config.faults.wrongBanner ? "HX814,USBSPI,FW2.1," : "USBSPI,HX814,FW2.1,"),
                      nowUs + kReplyDelayUs);
@@ -100,7 +128,7 @@ void VirtualController::Step(std::uint8_t byte, std::int64_t nowUs) {
             if (!armed) break;
             armed = false;
             const int attempt = attemptsSinceOpen++;
-            if (config.faults.helloAttempt < 0 || attempt == config.faults.helloAttempt) {
+            if ((config.faults.helloAttempt < 0 || attempt == config.faults.helloAttempt) && Answers()) {
                 ++hellosSent;
                 Emit("hello\n", nowUs + kHelloDelayUs);
             }
@@ -124,6 +152,7 @@ void VirtualController::ServeSample(std::int64_t nowUs) {
         unplugDue = true;
         return;
     }
+    if (!Answers()) return;
     ++samplesServed;
     const std::int32_t code = noise.NextCode(static_cast<double>(nowUs) * 1e-6, coding);
     std::string digits = BoardCatalogue::EncodeFrame(code, coding, 2 * readPairs);
@@ -141,7 +170,9 @@ void VirtualController::ServeSample(std::int64_t nowUs) {
         ready = converterFreeUs + kSampleDelayUs;
     }
     if (faults.late) {
-        Emit(std::move(digits), nowUs + 2 * readTimeoutUs + 10000);
+        // Half a time-out past the second read's end, so that a host running
+        // late on a busy machine still gives up before the reply is there.
+        Emit(std::move(digits), nowUs + 2 * readTimeoutUs + readTimeoutUs / 2);
     } else if (faults.splitReply && digits.size() > 1) {
         const std::size_t half = digits.size() / 2;
         Emit(digits.substr(0, half), ready);
@@ -149,6 +180,23 @@ void VirtualController::ServeSample(std::int64_t nowUs) {
     } else {
         Emit(std::move(digits), ready);
     }
+}
+
+bool VirtualController::Answers() {
+    const bool answered = !config.faults.everyOther || commandsHeard % 2 == 0;
+    ++commandsHeard;
+    return answered;
+}
+
+std::uint64_t VirtualController::BabbleArrived(std::int64_t nowUs) {
+    if (nowUs < 0) return 0;
+    return (static_cast<std::uint64_t>(nowUs / kBabblePeriodUs) + 1) * kBabbleChunkBytes;
+}
+
+std::size_t VirtualController::BabbleWaiting(std::int64_t nowUs) const {
+    const std::uint64_t arrived = BabbleArrived(nowUs);
+    if (arrived <= babbleTaken) return 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(arrived - babbleTaken, kBabbleBufferBytes));
 }
 
 void VirtualController::Emit(std::string bytes, std::int64_t readyUs) {
@@ -164,6 +212,7 @@ std::string VirtualController::Padded(std::string text) {
 }
 
 std::size_t VirtualController::Available(std::int64_t nowUs) const {
+    if (config.faults.babble) return BabbleWaiting(nowUs);
     std::size_t total = 0;
     for (const Chunk& chunk : pending) {
         if (chunk.readyUs > nowUs) break;
@@ -173,6 +222,12 @@ std::size_t VirtualController::Available(std::int64_t nowUs) const {
 }
 
 std::int64_t VirtualController::ArrivalOf(std::size_t count) const {
+    if (config.faults.babble) {
+        // More than the buffer holds never waits at once: older bytes are lost first.
+        if (count == 0 || count > kBabbleBufferBytes) return -1;
+        const std::uint64_t chunks = (babbleTaken + count + kBabbleChunkBytes - 1) / kBabbleChunkBytes;
+        return static_cast<std::int64_t>(chunks - 1) * kBabblePeriodUs;
+    }
     std::size_t total = 0;
     for (const Chunk& chunk : pending) {
         total += chunk.bytes.size();
@@ -182,6 +237,9 @@ std::int64_t VirtualController::ArrivalOf(std::size_t count) const {
 }
 
 std::int64_t VirtualController::NextArrival(std::int64_t nowUs) const {
+    if (config.faults.babble) {
+        return (std::max<std::int64_t>(nowUs, 0) / kBabblePeriodUs + 1) * kBabblePeriodUs;
+    }
     for (const Chunk& chunk : pending) {
         if (chunk.readyUs > nowUs) return chunk.readyUs;
     }
@@ -190,6 +248,18 @@ std::int64_t VirtualController::NextArrival(std::int64_t nowUs) const {
 
 std::size_t VirtualController::Take(void* buffer, std::size_t count, std::int64_t nowUs) {
     auto* out = static_cast<char*>(buffer);
+    lastNowUs = std::max(lastNowUs, nowUs);
+    if (config.faults.babble) {
+        const std::uint64_t arrived = BabbleArrived(nowUs);
+        if (arrived > babbleTaken + kBabbleBufferBytes) babbleTaken = arrived - kBabbleBufferBytes;
+        const std::size_t n = std::min(count, BabbleWaiting(nowUs));
+        for (std::size_t i = 0; i < n; i += 8) {
+            const std::uint64_t random = NextRandom(babbleState);
+            std::memcpy(out + i, &random, std::min<std::size_t>(8, n - i));
+        }
+        babbleTaken += n;
+        return n;
+    }
     std::size_t taken = 0;
     while (taken < count && !pending.empty() && pending.front().readyUs <= nowUs) {
         Chunk& chunk = pending.front();

@@ -21,6 +21,12 @@ class VirtualController {
     // A sample's reply follows its conversion (the convert setting) after this.
     static constexpr std::int64_t kSampleDelayUs = 200;
     static constexpr std::int64_t kHelloDelayUs = 20000;
+    // The babble fault: this many random bytes every period (128 kB/s, so
+    // every read the host makes is filled at once), of which at most the
+    // buffer's worth wait to be read; older ones are lost, as in an overrun.
+    static constexpr std::size_t kBabbleChunkBytes = 256;
+    static constexpr std::int64_t kBabblePeriodUs = 2000;
+    static constexpr std::size_t kBabbleBufferBytes = 4096;
 
     explicit VirtualController(const SimulationConfig& config);
 
@@ -39,7 +45,9 @@ class VirtualController {
     // Time of the next byte still on its way, or -1.
     std::int64_t NextArrival(std::int64_t nowUs) const;
     std::size_t Take(void* buffer, std::size_t count, std::int64_t nowUs);
-    void Purge() { pending.clear(); }
+    // Drops what has arrived and not been read. A babbling controller goes on
+    // babbling: what it sends after the purge arrives as before.
+    void Purge();
 
     // Set once the unplug fault has fired and the replies served before it
     // have been taken; the carrier then drops the device.
@@ -59,6 +67,14 @@ class VirtualController {
     };
 
     void Step(std::uint8_t byte, std::int64_t nowUs);
+    // Whether a command with a reply gets it: under the everyother fault only
+    // every other one does, counted across probes, identifications, wakes
+    // and samples alike.
+    bool Answers();
+    // The babble fault's bytes: how many have arrived by `nowUs` since the
+    // controller started, and how many of those wait to be read.
+    static std::uint64_t BabbleArrived(std::int64_t nowUs);
+    std::size_t BabbleWaiting(std::int64_t nowUs) const;
     void Emit(std::string bytes, std::int64_t readyUs);
     void ServeSample(std::int64_t nowUs);
     void UnplugWhenDrained();
@@ -80,6 +96,11 @@ class VirtualController {
     std::int64_t samplesServed = 0;
     int resyncBlocks = 0;
     int hellosSent = 0;
+    std::uint64_t commandsHeard = 0;  // commands with a reply, for everyother
+    std::uint64_t babbleTaken = 0;    // babble bytes read or lost so far
+    std::uint64_t babbleState;        // the babble's random generator
+    // The latest time a carrier has shown us, for Purge, which comes without one.
+    std::int64_t lastNowUs = 0;
 };
 
 }  // namespace tz4870

@@ -77,6 +77,32 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"volts=0x10", "volts=0x10"}, BadCase{"noise=0X1p3", "noise=0X1p3"},
                       BadCase{"volts=infinity", "volts=infinity"}, BadCase{"mains=1,5", "mains=1,5"}));
 
+TEST(SimulationConfig, GarbageFaults) {
+    const SimulationConfig config = SimulationConfig::Parse("fault=babble,echo,everyother");
+    EXPECT_TRUE(config.faults.babble);
+    EXPECT_TRUE(config.faults.echo);
+    EXPECT_TRUE(config.faults.everyOther);
+    EXPECT_FALSE(SimulationConfig::Parse("1").faults.babble);
+    EXPECT_THROW(SimulationConfig::Parse("fault=echo:2"), std::invalid_argument);
+}
+
+// The message for an unknown fault lists every fault there is.
+TEST(SimulationConfig, UnknownFaultListsEveryKnownOne) {
+    try {
+        SimulationConfig::Parse("fault=melt");
+        FAIL() << "accepted";
+    } catch (const std::invalid_argument& error) {
+        const std::string message = error.what();
+        for (const char* fault : {"nodevice", "nocontroller", "banner", "noprefix", "short", "split", "garbled",
+                                  "late", "nolf", "long", "nul", "babble", "echo", "everyother", "unplug:N",
+                                  "hello:K", "openfail:N"}) {
+            EXPECT_NE(message.find(std::string(" ") + fault), std::string::npos) << fault << ": " << message;
+            const std::string name = std::string(fault).substr(0, std::string(fault).find(':'));
+            EXPECT_NO_THROW(SimulationConfig::Parse("fault=" + name + (name != fault ? ":1" : ""))) << fault;
+        }
+    }
+}
+
 // Numbers are decimal, whatever they look like.
 TEST(SimulationConfig, NumbersReadAsDecimal) {
     const std::pair<const char*, double> cases[] = {

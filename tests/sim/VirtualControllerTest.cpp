@@ -182,6 +182,81 @@ TEST_F(VirtualControllerTest, SilentControllerAnswersNothing) {
     EXPECT_EQ(All(controller), "");
 }
 
+// Random bytes at a steady rate from the start, whatever is sent; what is
+// not read piles up only to the buffer's size, and a purge drops it.
+TEST_F(VirtualControllerTest, BabbleStreamsRandomBytesAndHearsNothing) {
+    auto controller = Make("fault=babble;seed=5");
+    constexpr auto chunk = VirtualController::kBabbleChunkBytes;
+    constexpr auto period = VirtualController::kBabblePeriodUs;
+    EXPECT_EQ(controller.Available(0), chunk);
+    EXPECT_EQ(controller.Available(period - 1), chunk);
+    EXPECT_EQ(controller.Available(period), 2 * chunk);
+    EXPECT_EQ(controller.NextArrival(0), period);
+    EXPECT_EQ(controller.NextArrival(period), 2 * period);
+    EXPECT_EQ(controller.ArrivalOf(chunk), 0);
+    EXPECT_EQ(controller.ArrivalOf(chunk + 1), period);
+    EXPECT_EQ(controller.ArrivalOf(VirtualController::kBabbleBufferBytes + 1), -1);
+
+    Send(controller, "i\n");
+    char first[50];
+    ASSERT_EQ(controller.Take(first, sizeof first, 0), sizeof first);
+    EXPECT_NE(std::string(first, 6), "USBSPI");
+    // Not all the same byte, and the same seed gives the same bytes.
+    EXPECT_NE(std::string(first, 50), std::string(50, first[0]));
+    auto twin = Make("fault=babble;seed=5");
+    char again[50];
+    ASSERT_EQ(twin.Take(again, sizeof again, 0), sizeof again);
+    EXPECT_EQ(std::string(first, 50), std::string(again, 50));
+
+    // An hour unread: only the buffer's worth waits.
+    const std::int64_t hour = 3'600'000'000;
+    EXPECT_EQ(controller.Available(hour), VirtualController::kBabbleBufferBytes);
+    char buffer[8192];
+    EXPECT_EQ(controller.Take(buffer, sizeof buffer, hour), VirtualController::kBabbleBufferBytes);
+    EXPECT_EQ(controller.Available(hour), 0u);
+    EXPECT_EQ(controller.Available(hour + period), chunk);
+    controller.Purge();
+    EXPECT_EQ(controller.Available(hour + period), chunk) << "the purge came before the next chunk";
+    now = hour + period;
+    Send(controller, "Z");
+    controller.Purge();
+    EXPECT_EQ(controller.Available(hour + period), 0u);
+    EXPECT_EQ(controller.Available(hour + 2 * period), chunk) << "and the babble goes on";
+}
+
+TEST_F(VirtualControllerTest, EchoHandsBackEveryByteAndNothingElse) {
+    auto controller = Make("fault=echo");
+    Send(controller, "i\n");
+    EXPECT_EQ(controller.Available(now), 0u);
+    EXPECT_EQ(controller.ArrivalOf(2), VirtualController::kSampleDelayUs);
+    Send(controller, "xRRXZ" + kBlock + "\x81");
+    EXPECT_EQ(All(controller), "i\nxRRXZ" + kBlock + "\x81");
+    EXPECT_EQ(controller.SamplesServed(), 0);
+    EXPECT_EQ(controller.HellosSent(), 0);
+}
+
+// Counted across every kind of command that has a reply; the first is answered.
+TEST_F(VirtualControllerTest, EveryOtherCommandGoesUnanswered) {
+    auto controller = Make("fault=everyother;part=TZ48016C-6;noise=0;volts=-0.0003125");
+    Send(controller, "i\n");
+    EXPECT_EQ(All(controller).rfind("USBSPI", 0), 0u);
+    Send(controller, "I\n");
+    EXPECT_EQ(All(controller), "");
+    Send(controller, kBlock + "\x81");
+    EXPECT_EQ(All(controller), "hello\n");
+    Send(controller, "I\n");
+    EXPECT_EQ(All(controller), "");
+    Send(controller, "xRRXZ");
+    EXPECT_EQ(All(controller), "FFFF\n");
+    Send(controller, "xRRXZxRRXZxRRXZ");
+    EXPECT_EQ(All(controller), "FFFF\n");
+    EXPECT_EQ(controller.SamplesServed(), 2);
+    // The flush and stray bytes have no reply and do not count.
+    Send(controller, "Z\n?");
+    Send(controller, "xRRXZ");
+    EXPECT_EQ(All(controller), "FFFF\n");
+}
+
 TEST_F(VirtualControllerTest, BannerAndPrefixFaults) {
     auto banner = Make("fault=banner");
     Send(banner, "i\n");

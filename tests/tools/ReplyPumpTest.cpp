@@ -93,6 +93,32 @@ TEST(ReplyPumpTest, NothingOnItsWayMeansNoDeadline) {
     EXPECT_TRUE(outgoing.empty());
 }
 
+// A babbling controller whose terminal nobody reads: the server holds at
+// most its bound, however long that goes on, and wakes for the next chunk
+// instead of spinning.
+TEST(ReplyPumpTest, BabbleNobodyReadsStaysBounded) {
+    SimClock clock{SimClock::Mode::Virtual};
+    VirtualController controller{SimulationConfig::Parse("fault=babble")};
+    ReplyPump pump{controller, [&clock] { return clock.NowUs(); }};
+    std::string outgoing;
+    for (int i = 0; i < 2000; ++i) {
+        const std::int64_t wait = pump.Pump(outgoing);
+        ASSERT_GT(wait, 0);
+        ASSERT_LE(wait, VirtualController::kBabblePeriodUs);
+        ASSERT_LE(outgoing.size(), ReplyPump::kMaxOutgoing);
+        clock.SleepForUs(wait);
+    }
+    EXPECT_EQ(outgoing.size(), ReplyPump::kMaxOutgoing);
+    // An hour later, the same.
+    clock.SleepForUs(3'600'000'000);
+    pump.Pump(outgoing);
+    EXPECT_EQ(outgoing.size(), ReplyPump::kMaxOutgoing);
+    // Once the terminal takes bytes again, babble follows them.
+    outgoing.clear();
+    pump.Pump(outgoing);
+    EXPECT_EQ(outgoing.size(), VirtualController::kBabbleBufferBytes);
+}
+
 }  // namespace
 
 }  // namespace tz4870

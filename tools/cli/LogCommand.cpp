@@ -193,9 +193,15 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const bool progress = isatty(STDERR_FILENO) != 0;
     InterruptGuard interruptGuard;
     const LogRun& run = session.CurrentLogRun();
-    const auto started = std::chrono::steady_clock::now();
     try {
         session.StartLog(options.output, header, options.periodMs);
+    } catch (const DataFileError& error) {
+        // No run started: there is nothing it could have written.
+        err << "tz4870-cli log: " << error.what() << '\n';
+        return kExitFile;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    try {
         for (;;) {
             if (interrupted) {
                 session.CancelLog(std::chrono::milliseconds(10));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,6 +13,10 @@ namespace tz4870 {
 // server how long it may sleep before the next one does.
 class ReplyPump {
   public:
+    // Bytes waiting for the terminal to take them, at most; far more than
+    // any exchange of the protocol has on its way.
+    static constexpr std::size_t kMaxOutgoing = 65536;
+
     using Clock = std::function<std::int64_t()>;
 
     ReplyPump(VirtualController& controller, Clock nowUs);
