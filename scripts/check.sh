@@ -18,6 +18,7 @@ stages=("$@")
 export QT_QPA_PLATFORM=offscreen
 # Findings must fail the run: UBSan otherwise reports and carries on.
 export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
