@@ -179,6 +179,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnTimer();
     void ShowIdle();
     void OnWorkerFailed(const WorkerError& error);
+    void ShowWorkerError(const WorkerError& error);
     void ShowError(const char* title, const std::string& text);
     ShellOwner Owner();
     void Shutdown();
@@ -189,6 +190,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
 
     // Ctz4870DlgDevice.cpp
     void PollForDevice();
+    // A controller found while idle: its board shown, the display emptied.
+    void TakeUpDevice();
     void SetCaption(const std::wstring& caption);
 
     // Ctz4870DlgCommands.cpp
@@ -202,10 +205,15 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OpenInBrowser(const std::string& url, const char* caption);
 
     // Ctz4870DlgData.cpp
+    // The chosen data file, remembered for the next start when the
+    // preferences can hold its path (the user is told when not).
+    std::wstring TakeDataPath(const std::string& chosen);
     void OnSaveData();
     void OnLoadData();
     void OnDataLogging();
-    void WriteLogBatch();
+    // The timer's share of a logging run; a worker's `failure` is shown once
+    // the batch is on disk.
+    void WriteLogBatch(const WorkerError* failure = nullptr);
     void EndLogRun();
     void CancelLogRun();
     void StartLogProgress();

@@ -219,11 +219,23 @@ void Ctz4870Dlg::OnWorkerError(const WorkerError& error) noexcept {
 void Ctz4870Dlg::OnWorkerFailed(const WorkerError& error) {
     if (shutDown) return;
     TimerPause pause(*this);
-    shell.ShowMessageBox({Owner(), error.caption, error.text, ShellButtons::Ok, ShellIcon::Error});
+    if (error.worker == WorkerError::Worker::Logging && session.CurrentLogRun().Active()) {
+        // The worker posts its report just before it stops; once it has, the
+        // run's file gets the rest of its samples and END before the box
+        // waits for someone who may not be there.
+        session.WaitForWorker(std::chrono::milliseconds(1));
+        WriteLogBatch(&error);
+        return;
+    }
+    ShowWorkerError(error);
     // The worker has released the link itself. A run started after the
     // failure (the button read "Collect" while the box was on its way) keeps
     // its button.
     if (error.worker == WorkerError::Worker::Collection && !session.collecting && !session.logging) ShowIdle();
+}
+
+void Ctz4870Dlg::ShowWorkerError(const WorkerError& error) {
+    shell.ShowMessageBox({Owner(), error.caption, error.text, ShellButtons::Ok, ShellIcon::Error});
 }
 
 void Ctz4870Dlg::OnExit() {

@@ -20,6 +20,7 @@
 #include "datafiles/NextFreeName.h"
 #include "platform/files/Files.h"
 #include "platform/shell/Shell.h"
+#include "prefs/PreferenceTable.h"
 
 namespace tz4870 {
 
@@ -33,6 +34,18 @@ std::wstring FromDialog(const std::string& utf8) {
 
 }  // namespace
 
+std::wstring Ctz4870Dlg::TakeDataPath(const std::string& chosen) {
+    const std::wstring path = FromDialog(chosen);
+    if (const auto problem = PreferenceTable::PathProblem(&Preferences::dataPath, path)) {
+        shell.ShowMessageBox({Owner(), "Data Files",
+                              "The path of this file will not be remembered for the next start: " + *problem + ".",
+                              ShellButtons::Ok, ShellIcon::Information});
+    } else {
+        dataPath = path;
+    }
+    return path;
+}
+
 void Ctz4870Dlg::OnSaveData() {
     TimerPause pause(*this);
     const std::filesystem::path current = Files::NativePath(dataPath);
@@ -45,7 +58,7 @@ void Ctz4870Dlg::OnSaveData() {
     request.confirmOverwrite = true;
     const auto chosen = shell.SaveFileDialog(request);
     if (!chosen) return;
-    dataPath = FromDialog(*chosen);
+    const std::wstring path = TakeDataPath(*chosen);
 
     // The count and the copy agree while a collection adds samples.
     const DisplaySnapshot snapshot = session.Snapshot();
@@ -54,7 +67,7 @@ void Ctz4870Dlg::OnSaveData() {
         DataFileHeader::ForSave(board.partName, board.resolutionBits, controls->refVoltage->Value(), board.spanFactor,
                                 snapshot.count);
     try {
-        WriteDataFile(Files::NativePath(dataPath), header, snapshot.samples);
+        WriteDataFile(Files::NativePath(path), header, snapshot.samples);
     } catch (const DataFileError& error) {
         ShowError("Error saving data", error.what());
     }
@@ -70,9 +83,7 @@ void Ctz4870Dlg::OnLoadData() {
     request.filter = kDataFilter;
     const auto chosen = shell.OpenFileDialog(request);
     if (!chosen) return;
-    dataPath = FromDialog(*chosen);
-
-    const std::filesystem::path path = Files::NativePath(dataPath);
+    const std::filesystem::path path = Files::NativePath(TakeDataPath(*chosen));
     try {
         LoadDataFile(path, session.displayWindow);
     } catch (const DataFileFormatError& error) {
@@ -132,7 +143,7 @@ void Ctz4870Dlg::OnDataLogging() {
     StartLogProgress();
 }
 
-void Ctz4870Dlg::WriteLogBatch() {
+void Ctz4870Dlg::WriteLogBatch(const WorkerError* failure) {
     LogRun::Tick tick = LogRun::Tick::Idle;
     try {
         tick = session.AdvanceLog();
@@ -141,10 +152,12 @@ void Ctz4870Dlg::WriteLogBatch() {
         TimerPause pause(*this);
         ShowIdle();
         HideLogProgress();
+        if (failure != nullptr) ShowWorkerError(*failure);
         ShowError("Data Logging", std::string(error.what()) + "\nLogging has stopped: " +
                                       session.CurrentLogRun().WrittenText() + ".");
         return;
     }
+    if (failure != nullptr) ShowWorkerError(*failure);
     if (tick == LogRun::Tick::Empty) {
         // The timer's pause when nothing was queued, through the shell like
         // every other wait of the window.

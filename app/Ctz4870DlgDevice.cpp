@@ -38,10 +38,17 @@ void Ctz4870Dlg::ShowBoard(double refVoltage) {
 void Ctz4870Dlg::PollForDevice() {
     try {
         session.OpenLink(false);
-        ApplyDevice();
-        OnReset();
+        TakeUpDevice();
     } catch (...) {
     }
+}
+
+void Ctz4870Dlg::TakeUpDevice() {
+    ApplyDevice();
+    OnReset();
+    // The samples the status line described are gone with the display.
+    controls->title->SetStatusText(L"");
+    controls->title->update();
 }
 
 void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
@@ -51,9 +58,7 @@ void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
         if (session.workerRunning || session.HasLink()) return;
         try {
             session.OpenLink(false);
-            ApplyDevice();
-            controls->title->update();
-            OnReset();
+            TakeUpDevice();
         } catch (const HardwareException&) {
         }
     } else if (event == DeviceEvent::RemoveComplete) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "prefs/PrefsInput.h"
+
 namespace tz4870 {
 
 namespace {
@@ -95,10 +97,31 @@ void PreferenceTable::Read(Preferences& preferences, const Token& token) {
         case PrefCoding::Switch:
             preferences.*row->flag = token.flag;
             break;
-        case PrefCoding::Path:
-            preferences.*row->path = token.text;
+        case PrefCoding::Path: {
+            // An unterminated quote runs to the end of the line, line feed
+            // and all; saved back, that line feed would break the next line.
+            std::wstring path = token.text;
+            if (!path.empty() && path.back() == L'\n') path.pop_back();
+            if (!PathProblem(row->path, path)) preferences.*row->path = path;
             break;
+        }
     }
+}
+
+std::optional<std::string> PreferenceTable::PathProblem(std::wstring Preferences::*field, const std::wstring& path) {
+    if (path.find_first_of(L"\r\n") != std::wstring::npos) return "it holds a line break";
+    if (path.find(L'"') != std::wstring::npos) return "it holds a double quote";
+    const auto row = std::find_if(kPreferenceTable.begin(), kPreferenceTable.end(),
+                                  [&](const PreferenceKey& candidate) { return candidate.path == field; });
+    if (row == kPreferenceTable.end()) return std::nullopt;
+    // The line is the key, a space, the quoted path and its line feed, in
+    // UTF-16 units: a character beyond the first plane takes two.
+    std::size_t units = row->key.size() + 4;
+    for (const wchar_t c : path) units += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
+    if (units <= PrefsInput::kMaxLineUnits) return std::nullopt;
+    const std::size_t excess = units - PrefsInput::kMaxLineUnits;
+    return "it is " + std::to_string(excess) + (excess == 1 ? " character" : " characters") +
+           " longer than the preferences file can hold";
 }
 
 Token PreferenceTable::TokenFor(const PreferenceKey& row, const Preferences& preferences) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -155,6 +156,12 @@ class PreferenceTable {
 
     // Brings every value into the range its dialog accepts.
     static void Clamp(Preferences& preferences);
+
+    // Why `path` could not be written as the value of `field` and read back
+    // as it is (a line break, a double quote, a line too long for the
+    // reader), in words for the user; nothing when it can. What the file
+    // cannot hold is refused where the path is chosen, and never read back.
+    static std::optional<std::string> PathProblem(std::wstring Preferences::*field, const std::wstring& path);
 };
 
 }  // namespace tz4870

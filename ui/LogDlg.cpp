@@ -15,6 +15,7 @@
 #include "datafiles/NextFreeName.h"
 #include "platform/files/Files.h"
 #include "platform/shell/Shell.h"
+#include "prefs/PreferenceTable.h"
 
 namespace tz4870 {
 
@@ -146,9 +147,30 @@ void LogDlg::OnBrowse() {
     request.initialName = NextFreeName(current).string();
     request.initialFolder = Files::DialogFolder(current);
     if (const auto chosen = shell.SaveFileDialog(request)) {
-        logPath = QString::fromStdString(*chosen).toStdWString();
+        const std::wstring path = QString::fromStdString(*chosen).toStdWString();
+        if (!AcceptablePath(path)) return;
+        logPath = path;
         pathEdit->setText(ToQString(logPath));
     }
+}
+
+bool LogDlg::AcceptablePath(const std::wstring& path) {
+    const auto problem = PreferenceTable::PathProblem(&Preferences::logPath, path);
+    if (problem) {
+        Warn("The log file's path cannot be kept in the preferences: " + *problem +
+             ".\nPlease choose another name or folder.");
+        pathEdit->setFocus();
+    }
+    return !problem;
+}
+
+void LogDlg::Warn(const std::string& text) {
+    MessageBoxRequest box;
+    box.owner = ShellOwner{static_cast<QWidget*>(this)};
+    box.title = "Data Logging";
+    box.text = text;
+    box.icon = ShellIcon::Warning;
+    shell.ShowMessageBox(box);
 }
 
 void LogDlg::OnStartLogging() {
@@ -161,38 +183,30 @@ void LogDlg::OnStartLogging() {
     if (timeMode && !timedPoints) {
         // With no time between samples, a time says nothing about how many
         // to take; the settings stay as they were until the user decides.
-        MessageBoxRequest box;
-        box.owner = ShellOwner{static_cast<QWidget*>(this)};
-        box.title = "Data Logging";
-        box.text =
-            "A sample period of 0 ms logs as fast as the controller answers, so a logging time gives no "
-            "number of points.\nPlease enter a sample period of at least 1 ms, or log a number of points.";
-        box.icon = ShellIcon::Warning;
-        shell.ShowMessageBox(box);
+        Warn("A sample period of 0 ms logs as fast as the controller answers, so a logging time gives no "
+             "number of points.\nPlease enter a sample period of at least 1 ms, or log a number of points.");
         periodEdit->setFocus();
         return;
     }
     if (timeMode && *timedPoints > LogDuration::kMostPoints) {
         // Anything longer would be cut short when the count comes back from
         // the preferences, so the dialog says so now.
-        MessageBoxRequest box;
-        box.owner = ShellOwner{static_cast<QWidget*>(this)};
-        box.title = "Data Logging";
-        box.text = "This logging time gives " + std::to_string(*timedPoints) + " points at the sample period; at "
-                   "most " + std::to_string(LogDuration::kMostPoints) + " points can be logged.\nPlease enter a "
-                   "shorter time or a longer sample period.";
-        box.icon = ShellIcon::Warning;
-        shell.ShowMessageBox(box);
+        Warn("This logging time gives " + std::to_string(*timedPoints) + " points at the sample period; at most " +
+             std::to_string(LogDuration::kMostPoints) +
+             " points can be logged.\nPlease enter a shorter time or a longer sample period.");
         hoursEdit->setFocus();
         return;
     }
+    // The path is remembered for the next start, and must come back as it is.
+    const std::wstring path = pathEdit->text().toStdWString();
+    if (!AcceptablePath(path)) return;
     hours = duration.hours;
     minutes = duration.minutes;
     seconds = duration.seconds;
     samplePeriod = periodEdit->Value();
     durationMode = timeMode ? kTimeMode : kPointsMode;
     pointCount = timeMode ? *timedPoints : pointsEdit->Value();
-    logPath = pathEdit->text().toStdWString();
+    logPath = path;
     accept();
 }
 

@@ -72,6 +72,9 @@ class LogDlg : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // False, with the reason shown, for a path the preferences cannot hold.
+    bool AcceptablePath(const std::wstring& path);
+    void Warn(const std::string& text);
     void OnInitDialog();
     void EnableDurationFields(bool timeMode);
 

@@ -57,6 +57,25 @@ TEST_F(DataCommandsTest, SavedDataLoadsBackIntoAnotherWindow) {
     EXPECT_TRUE(shell.Boxes().empty());
 }
 
+// The file is saved and loaded all the same; only the path is not kept for
+// the next start, where it would come back broken, and the user hears why.
+TEST_F(DataCommandsTest, APathThePreferencesCannotHoldIsUsedButNotRemembered) {
+    CollectNoisy(50);
+    const std::vector<double> saved = Displayed();
+    const std::wstring remembered = dialog->CurrentPreferences().dataPath;
+    const auto path = folder / "two\nlines.adc";
+    shell.QueueSavePath(path.string());
+    dialog->Menu().Action(kSaveData)->trigger();
+    shell.QueueOpenPath(path.string());
+    dialog->Menu().Action(kLoadData)->trigger();
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    EXPECT_EQ(Displayed(), saved);
+    EXPECT_EQ(dialog->CurrentPreferences().dataPath, remembered);
+    ASSERT_EQ(shell.Boxes().size(), 2u);
+    for (const auto& box : shell.Boxes()) EXPECT_NE(box.request.text.find("it holds a line break"), std::string::npos);
+}
+
 TEST_F(DataCommandsTest, SaveProposesTheNextFreeNumberedNameAndAsksBeforeReplacing) {
     Open();
     TempFolder::Write(folder / "run_3.adc", "x");

@@ -262,9 +262,15 @@ TEST_F(LoggingTest, AWorkerFailureEndsTheFileAndReportsBoth) {
     AddBoard("part=TZ48010C-2;noise=0;fault=unplug:60");
     Open();
     const auto path = folder / "failed.adc";
+    // Nobody may be there to answer the error box: the file is finished first.
+    std::vector<std::string> endWhenTheBoxShowed;
+    shell.OnMessageBox([&](const ScriptedShell::ShownBox& box) {
+        if (box.request.title == "Collection Error") endWhenTheBoxShowed.push_back(Lines(path).back());
+    });
     QueueLogDialog({.points = 500, .period = 0, .path = path});
     dialog->OnCommand(kDataLogging);
     ASSERT_TRUE(WaitForBox("Finished"));
+    EXPECT_EQ(endWhenTheBoxShowed, std::vector<std::string>{"END"});
     const std::vector<std::string> titles = BoxTitles();
     ASSERT_EQ(titles.size(), 2u) << ::testing::PrintToString(titles) << " "
                                  << (titles.size() > 2 ? shell.Boxes()[2].request.text : "");

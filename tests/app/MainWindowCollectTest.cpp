@@ -161,10 +161,14 @@ TEST_F(MainWindowCollectTest, UnplugWhileCollectingShowsOneErrorAndReturnsToIdle
     EXPECT_GT(DisplayCount(), 0) << "the samples already shown stay";
     EXPECT_EQ(Caption(), "TZ48010C-2") << "the caption keeps the last part name";
 
-    // Plugged back in while idle: taken up by the poll, display cleared.
+    EXPECT_FALSE(StatusText().empty());
+
+    // Plugged back in while idle: taken up by the poll, display cleared, the
+    // status line too, since the samples it described are gone.
     usb->Plug(serial);
     ASSERT_TRUE(WaitUntil([&] { return dialog->HasLink(); }));
     EXPECT_EQ(DisplayCount(), 0);
+    EXPECT_EQ(StatusText(), L"");
     EXPECT_EQ(shell.Boxes().size(), 1u);
 }
 

@@ -179,6 +179,42 @@ TEST_F(PreferencesTest, EveryKeySurvivesSaveAndLoad) {
     }
 }
 
+// What the table accepts reads back as saved under either path key; what it
+// refuses comes with its reason.
+TEST_F(PreferencesTest, APathReadsBackAsSavedOrIsRefusedWithItsReason) {
+    // "datapath", a space, two quotes and the line feed leave 243 units of
+    // the reader's 255 to the path.
+    struct Case {
+        const char* name;
+        std::wstring path;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"plain", L"/home/tester/run 1.adc", ""},
+        {"empty", L"", ""},
+        {"longest", L"/" + std::wstring(242, L'a'), ""},
+        {"longest, with a character beyond the first plane", L"/" + std::wstring(240, L'a') + L"\U0001F600", ""},
+        {"one unit too long", L"/" + std::wstring(243, L'a'),
+         "it is 1 character longer than the preferences file can hold"},
+        {"two units too long", L"/" + std::wstring(241, L'a') + L"\U0001F600\u00e9",
+         "it is 2 characters longer than the preferences file can hold"},
+        {"line feed", L"/tmp/a\nb.adc", "it holds a line break"},
+        {"carriage return", L"/tmp/a\rb.adc", "it holds a line break"},
+        {"double quote", L"/tmp/\"b\".adc", "it holds a double quote"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto problem = PreferenceTable::PathProblem(&Preferences::dataPath, c.path);
+        EXPECT_EQ(problem.value_or(""), c.problem);
+        if (problem) continue;
+        Preferences saved = ExpectedDefaults();
+        saved.dataPath = c.path;
+        saved.logPath = c.path;
+        ASSERT_TRUE(SavePreferences(location, saved));
+        EXPECT_EQ(LoadPreferences(location), saved);
+    }
+}
+
 TEST_F(PreferencesTest, KeysAreWrittenInTableOrderWithTheirFileTypes) {
     Preferences p = ExpectedDefaults();
     p.unitsChoice = Preferences::kUnitsAdcCounts;
@@ -219,6 +255,7 @@ TEST_F(PreferencesTest, ValuesAreCoercedFromWhateverTokenHoldsThem) {
          }},
         {L"datapath 42\r\n", [](Preferences& p) { p.dataPath = L"42"; }},
         {L"datapath true\r\n", [](Preferences& p) { p.dataPath = L"true"; }},
+        {L"datapath \"/tmp/cut.adc\r\n", [](Preferences& p) { p.dataPath = L"/tmp/cut.adc"; }},
         {L"NSAMP 5000\r\nNsamp 5000\r\nsamples 5000\r\n", [](Preferences&) {}},
         {L"nsamp 5000\r\nnsamp 6000\r\n", [](Preferences& p) { p.sampleCount = 6000; }},
     };

@@ -227,6 +227,32 @@ TEST_F(LogDlgTest, BrowseProposesTheNextNameInItsFolder) {
     EXPECT_EQ(first.initialFolder, QDir(folder.path()).absolutePath().toStdString());
 }
 
+// The path is remembered for the next start: one the preferences cannot hold
+// is refused, typed or browsed, with the reason, and the settings stay.
+TEST_F(LogDlgTest, APathThePreferencesCannotHoldIsRefusedWhereverItComesFrom) {
+    dialog.logPath = PathOf(QStringLiteral("log_1.adc"));
+    dialog.show();
+    const struct {
+        const char* name;
+        std::string path;
+        const char* reason;
+    } cases[] = {{"line feed", "/data/a\nb.adc", "it holds a line break"},
+                 {"double quote", "/data/a\"b.adc", "it holds a double quote"},
+                 {"too long", "/" + std::string(300, 'a') + ".adc", "longer than the preferences file can hold"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.ClearRecords();
+        shell.QueueSavePath(c.path);
+        Click(LogDlg::kBrowseId);
+        dialog.pathEdit->setText(QString::fromStdString(c.path));
+        Click(1);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(shell.Boxes().size(), 2u);
+        for (const auto& box : shell.Boxes()) EXPECT_NE(box.request.text.find(c.reason), std::string::npos);
+        EXPECT_EQ(dialog.logPath, PathOf(QStringLiteral("log_1.adc")));
+    }
+}
+
 TEST_F(LogDlgTest, FileExistsAsksBeforeReplacing) {
     QWidget mainWindow;
     const ShellOwner owner = QtShell::OwnerOf(&mainWindow);
