@@ -189,6 +189,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     bool LinkForRun(TimerPause& pause);
 
     // Ctz4870DlgDevice.cpp
+    // Takes up what the background search found, or starts one: a
+    // controller slow to answer would otherwise hold the window for seconds.
     void PollForDevice();
     // A controller found while idle: its board shown, the display emptied.
     void TakeUpDevice();

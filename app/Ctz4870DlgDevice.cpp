@@ -36,10 +36,11 @@ void Ctz4870Dlg::ShowBoard(double refVoltage) {
 }
 
 void Ctz4870Dlg::PollForDevice() {
-    try {
-        session.OpenLink(false);
+    if (auto link = session.TakeFoundLink()) {
+        session.Adopt(std::move(link));
         TakeUpDevice();
-    } catch (...) {
+    } else {
+        session.StartSearch();
     }
 }
 
@@ -55,12 +56,7 @@ void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
     if (shutDown) return;
     TimerPause pause(*this);
     if (event == DeviceEvent::Arrival) {
-        if (session.workerRunning || session.HasLink()) return;
-        try {
-            session.OpenLink(false);
-            TakeUpDevice();
-        } catch (const HardwareException&) {
-        }
+        if (!session.workerRunning && !session.HasLink()) PollForDevice();
     } else if (event == DeviceEvent::RemoveComplete) {
         if (session.logging || session.collecting || session.workerRunning) return;
         session.DropLinkUnlessPresent();

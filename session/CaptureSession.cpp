@@ -1,6 +1,7 @@
 #include "session/CaptureSession.h"
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -29,9 +30,45 @@ CaptureSession::~CaptureSession() {
     collecting = false;
     logging = false;
     while (workerRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForSearch();
 }
 
 std::unique_ptr<DataCapture> CaptureSession::NewLink(bool fullSearch) {
+    WaitForSearch();
+    if (foundLink) return std::move(foundLink);
+    return Search(fullSearch);
+}
+
+void CaptureSession::StartSearch() {
+    if (searching || dataCapture) return;
+    WaitForSearch();
+    if (foundLink) return;
+    searching = true;
+    try {
+        searchThread = std::thread([this] {
+            try {
+                foundLink = Search(false);
+            } catch (...) {
+                // No controller answered; the next search tries again.
+            }
+            searching = false;
+        });
+    } catch (const std::system_error&) {
+        searching = false;
+    }
+}
+
+std::unique_ptr<DataCapture> CaptureSession::TakeFoundLink() {
+    if (searching) return nullptr;
+    WaitForSearch();
+    return std::move(foundLink);
+}
+
+void CaptureSession::WaitForSearch() {
+    if (searchThread.joinable()) searchThread.join();
+}
+
+std::unique_ptr<DataCapture> CaptureSession::Search(bool fullSearch) {
     if (fullSearch) driver->ForgetFailures();
     driver->BeginSearch();
     try {

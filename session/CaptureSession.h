@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquisition/CaptureOwner.h"
@@ -86,6 +88,18 @@ class CaptureSession : public CaptureOwner {
     std::unique_ptr<DataCapture> NewLink(bool fullSearch);
     // Makes `link` the session's link and takes its board over.
     void Adopt(std::unique_ptr<DataCapture> link);
+
+    // The idle search for a controller, on a thread of its own: one slow to
+    // answer its probe can hold a search for seconds (the reset's waits),
+    // and the window must answer meanwhile. Devices that already failed the
+    // probe are passed over as in OpenLink(false). Does nothing while a
+    // search runs or a link is open. The searches above wait for it first
+    // and take what it found.
+    void StartSearch();
+    bool Searching() const { return searching; }
+    // The link the background search found, once the search has ended; null
+    // while it runs, or when it found none.
+    std::unique_ptr<DataCapture> TakeFoundLink();
     bool HasLink() const { return dataCapture != nullptr; }
     const BoardInfo& Board() const { return board; }
     // Loaded data is shown as it was recorded: the board becomes the file's
@@ -125,7 +139,14 @@ class CaptureSession : public CaptureOwner {
     void ReportWorkerError(const WorkerError& error) noexcept override { errors.OnWorkerError(error); }
 
   private:
+    std::unique_ptr<DataCapture> Search(bool fullSearch);
+    void WaitForSearch();
+
     std::shared_ptr<PollingUsbDriver> driver;
+    std::thread searchThread;
+    std::atomic<bool> searching{false};
+    // Written by the search before it clears `searching`.
+    std::unique_ptr<DataCapture> foundLink;
     WorkerErrorSink& errors;
     BoardInfo board;
     LogRun logRun{*this};

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "datafiles/DataFileHeader.h"
 #include "platform/usb/SimulatedUsbDriver.h"
@@ -93,6 +94,33 @@ TEST_F(SessionBench, ALinkHandsItsBoardToTheSession) {
     s.ReleaseLink();
     EXPECT_FALSE(s.HasLink());
     EXPECT_EQ(s.Board().resolutionBits, 16);
+}
+
+// The idle search runs beside its caller; what it finds is handed over once,
+// by TakeFoundLink or by the next search of the caller's own.
+TEST_F(SessionBench, TheBackgroundSearchHandsOverWhatItFoundOnce) {
+    CaptureSession& s = Open();
+    s.StartSearch();
+    ASSERT_TRUE(WaitUntil([&] { return !s.Searching(); }));
+    EXPECT_EQ(s.TakeFoundLink(), nullptr) << "no controller yet";
+
+    driver->AddController(Board("TZ48016C-6"));
+    s.StartSearch();
+    ASSERT_TRUE(WaitUntil([&] { return !s.Searching(); }));
+    std::unique_ptr<DataCapture> found = s.TakeFoundLink();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(s.TakeFoundLink(), nullptr);
+    s.Adopt(std::move(found));
+    EXPECT_EQ(s.Board().partName, L"TZ48016C-6");
+    s.StartSearch();
+    EXPECT_FALSE(s.Searching()) << "a session with a link does not search";
+
+    s.ReleaseLink();
+    s.StartSearch();
+    s.OpenLink(true);
+    EXPECT_TRUE(s.HasLink());
+    EXPECT_FALSE(s.Searching());
+    EXPECT_EQ(s.TakeFoundLink(), nullptr) << "the caller's own search took what the background one found";
 }
 
 TEST_F(SessionBench, NoControllerIsTheLinksOwnError) {
