@@ -20,11 +20,12 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp
 
 # The tests that start or race threads: workers, sample windows, the logging
-# run, collection and device presence in the window.
-threaded='CollectionWorker|LoggingWorker|SampleWindow|LogRunTest|MainWindowCollect|LoggingTest|MainWindowDevice|PollingUsbDriver|DeviceMonitor'
+# run, the session's background search, collection and device presence in
+# the window.
+threaded='CollectionWorker|LoggingWorker|SampleWindow|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor'
 
 configure() {
   local dir=$1
@@ -47,7 +48,7 @@ check_asan() {
 
 check_tsan() {
   configure tsan -DTZ4870_TSAN=ON
-  cmake --build "$out/tsan" --target acquisition_tests datafiles_tests platform_tests app_tests
+  cmake --build "$out/tsan" --target acquisition_tests datafiles_tests platform_tests session_tests app_tests
   (cd "$out/tsan" && ctest --output-on-failure -j2 -R "$threaded")
 }
 
