@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot/ColumnTrace.h"
 #include "plot/MapCoords.h"
 #include "plot/TraceReduction.h"
 
@@ -67,7 +68,15 @@ void LinePlot::DrawData(DeviceContext& dc, bool printing) {
         return;
     }
     const DcPen old = dc.SelectPen(DcPen{DcPenStyle::Solid, color});
-    dc.Polyline(ReducePolyline(points));
+    if (printing) {
+        // On paper one path through the points that matter, at the
+        // printer's resolution.
+        dc.Polyline(ReducePolyline(points));
+    } else {
+        // On screen the pixels of the polyline through every point, each
+        // column's span painted once.
+        columnTrace.Draw(dc, points);
+    }
     dc.SelectPen(old);
 }
 

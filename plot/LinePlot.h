@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plot/ColumnTrace.h"
 #include "plot/Plot.h"
 
 namespace tz4870 {
@@ -29,6 +30,9 @@ class LinePlot final : public Plot {
 
   protected:
     Units AxesUnits() const override { return {scale, volts}; }
+
+  private:
+    ColumnTrace columnTrace;
 };
 
 }  // namespace tz4870
