@@ -6,6 +6,7 @@
 #include "acquisition/SampleWindow.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"
+#include "datafiles/DataFileSkim.h"
 
 namespace tz4870 {
 
@@ -32,6 +33,21 @@ std::string DataFileReaderFault(const std::uint8_t* data, std::size_t size) {
     }
     if (!std::isfinite(window.Mean()) || !std::isfinite(window.RmsNoise()) || window.RmsNoise() < 0) {
         return "statistics are not finite";
+    }
+    // The skimming reader (Load Data of a path) gives the forward result,
+    // whatever the blocks it scans.
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+        std::istringstream again(std::string(reinterpret_cast<const char*>(data), size));
+        SampleWindow skimmed;
+        skimmed.SetCapacity(100);
+        skimmed.AddSample(42);
+        const LoadedCounts skimCounts = LoadDataFileSkimming(again, "fuzz.adc", skimmed, block);
+        if (skimCounts.announced != counts.announced || skimCounts.read != counts.read) {
+            return "the skimming reader counts differently";
+        }
+        if (skimmed.Capacity() != window.Capacity() || skimmed.CopySamples() != window.CopySamples()) {
+            return "the skimming reader fills the window differently";
+        }
     }
     return {};
 }
