@@ -26,11 +26,22 @@ class LineScan {
     bool Feed(const char* data, std::size_t size, std::int64_t offset) {
         std::size_t i = 0;
         while (i < size) {
-            const void* found = std::memchr(data + i, '\n', size - i);
-            const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
-            Take(data + i, end - i);
-            if (!found) return true;
-            if (!EndLine(offset + static_cast<std::int64_t>(end) + 1)) return false;
+            const std::size_t end = NextLineFeed(data, i, size);
+            if (end == size) {
+                Take(data + i, size - i);
+                return true;
+            }
+            bool isEnd = false;
+            if (lineLength == 0) {
+                // The whole line lies in this block: no need to gather it.
+                const std::size_t length = end - i;
+                isEnd = (length == 3 && std::memcmp(data + i, "END", 3) == 0) ||
+                        (length == 4 && std::memcmp(data + i, "END\r", 4) == 0);
+            } else {
+                Take(data + i, end - i);
+                isEnd = IsEnd();
+            }
+            if (!EndLine(isEnd, offset + static_cast<std::int64_t>(end) + 1)) return false;
             i = end + 1;
         }
         return true;
@@ -38,7 +49,7 @@ class LineScan {
 
     // The end of the input: a last line without its line feed still counts.
     void Finish(std::int64_t offset) {
-        if (!done && lineLength > 0) EndLine(offset);
+        if (!done && lineLength > 0) EndLine(IsEnd(), offset);
         done = true;
     }
 
@@ -61,10 +72,23 @@ class LineScan {
                (lineLength == 4 && std::memcmp(head, "END\r", 4) == 0);
     }
 
-    // A line has ended just before `next`; false when reading stops.
-    bool EndLine(std::int64_t next) {
+    // The line feed at or after `from`, or `size`. Code lines are short: a
+    // plain loop finds their ends sooner than a library search would start.
+    static std::size_t NextLineFeed(const char* data, std::size_t from, std::size_t size) {
+        const std::size_t quick = std::min(size, from + 32);
+        for (std::size_t k = from; k < quick; ++k) {
+            if (data[k] == '\n') return k;
+        }
+        if (quick == size) return size;
+        const void* found = std::memchr(data + quick, '\n', size - quick);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+    }
+
+    // A line (an END line or not) has ended just before `next`; false when
+    // reading stops.
+    bool EndLine(bool isEnd, std::int64_t next) {
         if (done) return false;
-        if (read >= announced || IsEnd()) {
+        if (read >= announced || isEnd) {
             done = true;
             return false;
         }
