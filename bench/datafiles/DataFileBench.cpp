@@ -71,9 +71,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median stands for the benchmark.
         for (const auto& run : runs) {
-            real[run.benchmark_name()] = run.GetAdjustedRealTime();
-            cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            const bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (aggregate && run.aggregate_name != "median") continue;
+            const std::string name = aggregate ? run.run_name.str() : run.benchmark_name();
+            if (!aggregate && real.count(name)) continue;
+            real[name] = run.GetAdjustedRealTime();
+            cpu[name] = run.GetAdjustedCPUTime();
         }
     }
     void Ratio(const char* what, const std::string& a, const std::string& b) {
