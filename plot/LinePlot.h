@@ -2,6 +2,7 @@
 
 #include "plot/ColumnTrace.h"
 #include "plot/Plot.h"
+#include "plot/TraceColumns.h"
 
 namespace tz4870 {
 
@@ -30,8 +31,10 @@ class LinePlot final : public Plot {
 
   protected:
     Units AxesUnits() const override { return {scale, volts}; }
+    bool MapsOwnData() const override { return !drawPoints; }
 
   private:
+    TraceColumns traceColumns;
     ColumnTrace columnTrace;
 };
 

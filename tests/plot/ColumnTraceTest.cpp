@@ -150,10 +150,8 @@ TEST(ColumnTrace, DenseColumnsDrawFewLines) {
 
 // The line plot as the panel and the plot command draw it, against the
 // polyline through all of its mapped points, with the plot's own clip.
-std::string CompareLinePlot(const std::vector<double>& samples, std::int32_t windowLength, const View& view,
-                            int width, int height) {
-    LinePlot plot;
-    plot.windowLength = windowLength;
+std::string CompareTick(LinePlot& plot, const std::vector<double>& samples, const View& view, int width,
+                        int height) {
     plot.SetData(samples);
     plot.view = view;
     auto render = [&](const std::function<void(DeviceContext&)>& draw) {
@@ -170,8 +168,13 @@ std::string CompareLinePlot(const std::vector<double>& samples, std::int32_t win
         plot.PrepareTick(dc, width, height);
         plot.DrawDataOver(dc);
     });
-    // The mapping and the mapped points of that draw.
-    const std::vector<DcPoint> full = MapCoords::ToPoints(plot.xMapped, plot.yMapped);
+    // Every sample mapped as the plot maps its data for a whole draw, with
+    // the mapping of that tick (a tick maps only the points it needs).
+    std::vector<double> xs;
+    std::vector<double> ys;
+    MapCoords::MapXY(plot.xValues, plot.yValues, xs, ys);
+    ApplyView(plot.view, xs, ys);
+    const std::vector<DcPoint> full = MapCoords::ToPoints(xs, ys);
     const DcRect clip{MapCoords::Truncate(plot.leftMargin) - 1, -1,
                       MapCoords::Truncate(plot.areaWidth + plot.leftMargin) + 1,
                       MapCoords::Truncate(plot.areaHeight) + 1};
@@ -181,6 +184,13 @@ std::string CompareLinePlot(const std::vector<double>& samples, std::int32_t win
         dc.Polyline(full);
     });
     return FirstDifference(ticked, whole);
+}
+
+std::string CompareLinePlot(const std::vector<double>& samples, std::int32_t windowLength, const View& view,
+                            int width, int height) {
+    LinePlot plot;
+    plot.windowLength = windowLength;
+    return CompareTick(plot, samples, view, width, height);
 }
 
 std::vector<double> Samples(int count, std::uint32_t seed, int amplitude, int kind) {
@@ -224,6 +234,20 @@ TEST(ColumnTrace, LinePlotTraceIsThePolylineThroughEverySample) {
                 EXPECT_EQ(CompareLinePlot(samples, count, *view, 900, 600), "")
                     << count << " samples, kind " << kind << ", zoom " << view->zoomX;
             }
+        }
+    }
+    // Ticks that follow one another on one plot, the columns kept between
+    // them while the window fills, slides, is zoomed and panned, and resized.
+    {
+        LinePlot plot;
+        plot.windowLength = 30000;
+        std::vector<double> samples = Samples(29000, 3, 200, 0);
+        const View* views[] = {&whole, &whole, &zoomed, &zoomed, &whole, &deep, &whole};
+        for (int tick = 0; tick < 14; ++tick) {
+            if (samples.size() >= 30000) samples.erase(samples.begin(), samples.begin() + 400);
+            for (int i = 0; i < 400; ++i) samples.push_back((tick * 37 + i * 11) % 401 - 200);
+            const int width = tick == 9 ? 700 : 900;
+            EXPECT_EQ(CompareTick(plot, samples, *views[tick % 7], width, 600), "") << "tick " << tick;
         }
     }
     // A window not yet full, and a small panel.
