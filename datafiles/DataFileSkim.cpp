@@ -56,7 +56,9 @@ class LineScan {
     std::int32_t Read() const { return read; }
     // The offset of code line `index` (0 for the first), one of the last
     // kMostSamples counted.
-    std::int64_t StartOf(std::int32_t index) const { return starts[static_cast<std::size_t>(index % kMostSamples)]; }
+    std::int64_t StartOf(std::int32_t index) const {
+        return starts[static_cast<std::size_t>(index % kMostSamples)];
+    }
     // Just past the last line counted (its line feed included).
     std::int64_t EndOfRead() const { return endOfRead; }
 
@@ -112,7 +114,8 @@ class LineScan {
 };
 
 // The forward read of the code lines from `codesStart`.
-LoadedCounts ForwardFrom(std::istream& in, std::int64_t codesStart, std::int32_t announced, SampleWindow& window) {
+LoadedCounts ForwardFrom(std::istream& in, std::int64_t codesStart, std::int32_t announced,
+                         SampleWindow& window) {
     in.clear();
     in.seekg(codesStart);
     return LoadCodeLines(in, announced, window);
@@ -176,7 +179,8 @@ LoadedCounts LoadDataFileSkimming(std::istream& in, const std::filesystem::path&
             if (line == "END") return ForwardFrom(in, codesStart, counts.announced, window);
             codes.push_back(LeadingInteger(line));
         }
-        if (codes.size() != static_cast<std::size_t>(kept)) return ForwardFrom(in, codesStart, counts.announced, window);
+        if (codes.size() != static_cast<std::size_t>(kept))
+            return ForwardFrom(in, codesStart, counts.announced, window);
     }
     forward = false;
     window.SetCapacity(capacity);

@@ -82,7 +82,8 @@ void ColumnTrace::Draw(DeviceContext& dc, const std::vector<DcPoint>& points) {
         const std::int32_t x = points[run.begin].x;
         if (run.spanned) {
             const std::int64_t top = std::max<std::int64_t>(run.top, clip.top);
-            const std::int64_t bottom = std::min<std::int64_t>(run.bottom, static_cast<std::int64_t>(clip.bottom) - 1);
+            const std::int64_t bottom =
+                std::min<std::int64_t>(run.bottom, static_cast<std::int64_t>(clip.bottom) - 1);
             if (x >= clip.left && x < clip.right && top <= bottom) {
                 // Upright, so it paints every row from top to bottom, the end
                 // one below left out.

@@ -120,8 +120,8 @@ HistogramBins BinSamples(const std::vector<double>& samples, double binWidth, st
     return result;
 }
 
-HistogramBins BinCounts(const std::map<std::int64_t, std::int32_t>& codes, std::int64_t centre, double binWidth,
-                        std::size_t keepBins) {
+HistogramBins BinCounts(const std::map<std::int64_t, std::int32_t>& codes, std::int64_t centre,
+                        double binWidth, std::size_t keepBins) {
     HistogramBins result;
     if (codes.empty()) return result;
     // The samples BinSamples would be given: each code minus the centre, in

@@ -29,15 +29,16 @@ void TraceColumns::FindColumns(const std::vector<double>& xs, const View& view) 
     }
 }
 
-void TraceColumns::AddAll(std::size_t begin, std::size_t end, const std::vector<double>& ys, const View& view) {
+void TraceColumns::AddAll(std::size_t begin, std::size_t end, const std::vector<double>& ys,
+                          const View& view) {
     for (std::size_t i = begin; i < end; ++i) points.push_back(DcPoint{columnX[i], DeviceY(ys[i], view)});
 }
 
 const std::vector<DcPoint>& TraceColumns::Points(const std::vector<double>& xs, const std::vector<double>& ys,
                                                  const View& view) {
     const MapState& state = MapCoords::State();
-    const Key now{state.left, state.width, state.xMin, state.xScale, view.zoomX, view.panX, view.pixelWidth,
-                  xs.size()};
+    const Key now{state.left, state.width, state.xMin,      state.xScale,
+                  view.zoomX, view.panX,   view.pixelWidth, xs.size()};
     if (!known || !(now == key)) {
         key = now;
         known = true;

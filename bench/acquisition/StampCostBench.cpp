@@ -105,8 +105,8 @@ void Report(const char* what, const Pair& pair) {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < pair.stamped.size(); ++i) ratios.push_back(pair.stamped[i] / pair.plain[i]);
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%s: %.0f ns/sample stamped, %.0f without; ratio of medians %.3f (rounds %.3f .. %.3f)\n", what, s,
-                p, s / p, ratios.front(), ratios.back());
+    std::printf("%s: %.0f ns/sample stamped, %.0f without; ratio of medians %.3f (rounds %.3f .. %.3f)\n",
+                what, s, p, s / p, ratios.front(), ratios.back());
 }
 
 }  // namespace

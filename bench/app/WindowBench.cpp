@@ -1,7 +1,8 @@
+#include <time.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <time.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>

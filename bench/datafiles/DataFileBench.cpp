@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
                    "BM_StatsForward/30000");
     reporter.Ratio("stats of 5,000,000 samples, forward / skimming", "BM_StatsForward/5000000",
                    "BM_StatsSkimming/5000000");
-    reporter.Ratio("stats of 30000 samples, forward / skimming", "BM_StatsForward/30000", "BM_StatsSkimming/30000");
+    reporter.Ratio("stats of 30000 samples, forward / skimming", "BM_StatsForward/30000",
+                   "BM_StatsSkimming/30000");
     benchmark::Shutdown();
     std::filesystem::remove_all(folder);
     return 0;

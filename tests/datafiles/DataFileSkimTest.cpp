@@ -106,7 +106,8 @@ std::vector<FileCase> Table() {
         {"short: count above the lines, END", kHeader + "50000,1,    ,X\r\n" + Codes(40000) + "END\r\n"},
         {"cancelled log: no END", kHeader + "35000,1,    ,X\r\n" + Codes(35000)},
         {"lines after the count", kHeader + "31000,1,    ,X\r\n" + Codes(32000) + "END\r\n"},
-        {"END in the middle", kHeader + "60000,1,    ,X\r\n" + Codes(31000) + "END\r\n" + Codes(29000) + "END\r\n"},
+        {"END in the middle",
+         kHeader + "60000,1,    ,X\r\n" + Codes(31000) + "END\r\n" + Codes(29000) + "END\r\n"},
         {"END without line end", kHeader + "40000,1,    ,X\r\n" + Codes(35000) + "END"},
         {"END with CR only at the end", kHeader + "40000,1,    ,X\r\n" + Codes(35000) + "END\r"},
         {"last code without line end", kHeader + "40000,1,    ,X\r\n" + Codes(39999) + "123"},
@@ -117,12 +118,16 @@ std::vector<FileCase> Table() {
         {"not END: ENDX", kHeader + "32000,1,    ,X\r\n" + Codes(31000) + "ENDX\r\n" + Codes(2000)},
         {"not END: leading space", kHeader + "32000,1,    ,X\r\n" + Codes(31000) + " END\r\n" + Codes(2000)},
         {"empty lines", kHeader + "35000,1,    ,X\r\n" + Codes(15000) + "\r\n\n\r\n" + Codes(20000)},
-        {"lines that are not numbers", kHeader + "31000,1,    ,X\r\nx\r\n+\r\n-\r\n 12abc\r\n" + Codes(30996)},
-        {"long lines: spaces, then digits", kHeader + "30003,1,    ,X\r\n" + longSpaces + "42\r\n" + Codes(30000) +
-                                                longSpaces + "9\r\n" + longDigits + "\r\n"},
-        {"long line: 4095 spaces, CR", kHeader + "30001,1,    ,X\r\n" + Codes(30000) + std::string(4095, ' ') + "5\r\n"},
-        {"long line: CR at 4096", kHeader + "30001,1,    ,X\r\n" + Codes(30000) + std::string(4095, '3') + "\r\r\n"},
-        {"codes beyond 32 bits", kHeader + "30002,1,    ,X\r\n" + Codes(30000) + "99999999999\r\n-99999999999\r\n"},
+        {"lines that are not numbers",
+         kHeader + "31000,1,    ,X\r\nx\r\n+\r\n-\r\n 12abc\r\n" + Codes(30996)},
+        {"long lines: spaces, then digits", kHeader + "30003,1,    ,X\r\n" + longSpaces + "42\r\n" +
+                                                Codes(30000) + longSpaces + "9\r\n" + longDigits + "\r\n"},
+        {"long line: 4095 spaces, CR",
+         kHeader + "30001,1,    ,X\r\n" + Codes(30000) + std::string(4095, ' ') + "5\r\n"},
+        {"long line: CR at 4096",
+         kHeader + "30001,1,    ,X\r\n" + Codes(30000) + std::string(4095, '3') + "\r\r\n"},
+        {"codes beyond 32 bits",
+         kHeader + "30002,1,    ,X\r\n" + Codes(30000) + "99999999999\r\n-99999999999\r\n"},
         {"NUL bytes", kHeader + "30002,1,    ,X\r\n" + Codes(30000) + std::string("1\0002\r\n", 5) +
                           std::string("\0\r\n", 3)},
         {"negative count", kHeader + "-5,1,    ,X\r\n" + Codes(10) + "END\r\n"},
@@ -140,7 +145,8 @@ std::vector<FileCase> Table() {
 TEST(DataFileSkim, ReadsWhatTheForwardReaderReadsOnEveryFileOfTheTable) {
     for (const FileCase& file : Table()) {
         for (const std::int32_t capacity : {1, 1000, 30000}) {
-            for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, std::size_t{1} << 20}) {
+            for (const std::size_t block :
+                 {std::size_t{1}, std::size_t{3}, std::size_t{4096}, std::size_t{1} << 20}) {
                 EXPECT_EQ(Compare(file.bytes, capacity, block), "")
                     << file.name << ", capacity " << capacity << ", blocks of " << block;
             }
@@ -156,8 +162,18 @@ TEST(DataFileSkim, ReadsWhatTheForwardReaderReadsOnRandomFiles) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return (state >> 33) % n;
     };
-    const std::vector<std::string> odd = {"END", "END\r", "END ", "", "\r", "x", "  -17", "+", std::string(4100, ' ') + "8",
-                                          std::string(4200, '5'), "END\r\r", "ENDEND"};
+    const std::vector<std::string> odd = {"END",
+                                          "END\r",
+                                          "END ",
+                                          "",
+                                          "\r",
+                                          "x",
+                                          "  -17",
+                                          "+",
+                                          std::string(4100, ' ') + "8",
+                                          std::string(4200, '5'),
+                                          "END\r\r",
+                                          "ENDEND"};
     for (int round = 0; round < 300; ++round) {
         std::string bytes = kHeader + std::to_string(static_cast<int>(next(40)) - 3) + ",1,    ,X\r\n";
         const int lines = static_cast<int>(next(45));
@@ -168,7 +184,8 @@ TEST(DataFileSkim, ReadsWhatTheForwardReaderReadsOnRandomFiles) {
         }
         if (next(3) == 0) bytes.resize(next(bytes.size() + 1));
         for (const std::int32_t capacity : {1, 5, 1000}) {
-            for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}}) {
+            for (const std::size_t block :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}}) {
                 ASSERT_EQ(Compare(bytes, capacity, block), "")
                     << "round " << round << ", capacity " << capacity << ", blocks of " << block;
             }
@@ -202,7 +219,9 @@ class NoSeekBuffer : public std::stringbuf {
     using std::stringbuf::stringbuf;
 
   protected:
-    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
+    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override {
+        return pos_type(-1);
+    }
     pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }
 };
 

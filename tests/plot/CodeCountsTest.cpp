@@ -30,7 +30,8 @@ class Lcg {
 
 std::vector<double> Deviations(const std::deque<std::int64_t>& window, std::int64_t centre) {
     std::vector<double> samples;
-    for (std::int64_t code : window) samples.push_back(static_cast<double>(code) - static_cast<double>(centre));
+    for (std::int64_t code : window)
+        samples.push_back(static_cast<double>(code) - static_cast<double>(centre));
     return samples;
 }
 
@@ -69,8 +70,10 @@ TEST(BinCounts, EqualsBinSamplesOfTheDeviations) {
         std::int64_t lo;
         std::int64_t hi;
     };
-    const Spread spreads[] = {{2040, 2056}, {0, 0}, {-3, 4}, {-500000, 500000}, {0, 1 << 20},
-                              {-(std::int64_t{1} << 40), std::int64_t{1} << 40}, {7, 9}};
+    const Spread spreads[] = {{2040, 2056}, {0, 0},
+                              {-3, 4},      {-500000, 500000},
+                              {0, 1 << 20}, {-(std::int64_t{1} << 40), std::int64_t{1} << 40},
+                              {7, 9}};
     const double widths[] = {1, 2, 3, 4, 7, 100, 1e6, 1e17};
     const std::size_t keeps[] = {1, 3, 4, 101, HistogramPlot::kKeptBins};
     Lcg random(4870);
@@ -89,9 +92,9 @@ TEST(BinCounts, EqualsBinSamplesOfTheDeviations) {
             for (const std::int64_t centre : {middle, middle + 3, spread.lo - 10, std::int64_t{0}}) {
                 for (const double width : widths) {
                     for (const std::size_t keep : keeps) {
-                        SCOPED_TRACE(testing::Message() << "codes " << spread.lo << ".." << spread.hi << " size "
-                                                        << size << " centre " << centre << " width " << width
-                                                        << " keep " << keep);
+                        SCOPED_TRACE(testing::Message()
+                                     << "codes " << spread.lo << ".." << spread.hi << " size " << size
+                                     << " centre " << centre << " width " << width << " keep " << keep);
                         ExpectSameBins(BinCounts(counts.Codes(), centre, width, keep),
                                        BinSamples(Deviations(window, centre), width, keep));
                     }

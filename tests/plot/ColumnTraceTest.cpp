@@ -61,7 +61,8 @@ std::string FirstDifference(const QImage& a, const QImage& b) {
             if (a.pixel(x, y) == b.pixel(x, y)) continue;
             if (count++ == 0) {
                 first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " +
-                        (a.pixel(x, y) == QColor(Qt::black).rgb() ? "unpainted" : "painted") + " by the columns";
+                        (a.pixel(x, y) == QColor(Qt::black).rgb() ? "unpainted" : "painted") +
+                        " by the columns";
             }
         }
     }
@@ -82,7 +83,8 @@ std::vector<DcPoint> RandomTrace(Lcg& random, int count, int columns, std::int64
     std::vector<DcPoint> points;
     for (int i = 0; i < count; ++i) {
         const std::int64_t x = left + static_cast<std::int64_t>(i) * columns / count;
-        points.push_back(DcPoint{static_cast<std::int32_t>(x), static_cast<std::int32_t>(random.Between(lo, hi))});
+        points.push_back(
+            DcPoint{static_cast<std::int32_t>(x), static_cast<std::int32_t>(random.Between(lo, hi))});
     }
     return points;
 }
@@ -105,15 +107,15 @@ TEST(ColumnTrace, PaintsWhatThePolylineThroughEveryPointPaints) {
 TEST(ColumnTrace, ExtremesReachedOnlyAtTheEndOfTheLastColumn) {
     const DcRect clip{0, 0, 40, 40};
     const std::vector<std::vector<DcPoint>> cases = {
-        {{5, 10}, {5, 20}, {5, 30}},            // rising to a new high at the end
-        {{5, 30}, {5, 20}, {5, 10}},            // falling to a new low at the end
-        {{5, 20}, {5, 20}, {5, 20}},            // one row only: nothing painted
-        {{5, 20}, {5, 10}, {5, 30}, {5, 30}},   // the high repeated at the end
-        {{5, 30}, {5, 10}, {5, 30}},            // the high left once before
-        {{4, 2}, {5, 20}, {5, 10}, {5, 30}},    // after a link
-        {{5, 10}, {5, 30}, {5, 10}, {5, 30}},   // both extremes left before
-        {{5, 7}},                               // a single point paints nothing
-        {{5, 7}, {6, 9}, {6, 9}, {6, 9}},       // the last run on one row after a link
+        {{5, 10}, {5, 20}, {5, 30}},           // rising to a new high at the end
+        {{5, 30}, {5, 20}, {5, 10}},           // falling to a new low at the end
+        {{5, 20}, {5, 20}, {5, 20}},           // one row only: nothing painted
+        {{5, 20}, {5, 10}, {5, 30}, {5, 30}},  // the high repeated at the end
+        {{5, 30}, {5, 10}, {5, 30}},           // the high left once before
+        {{4, 2}, {5, 20}, {5, 10}, {5, 30}},   // after a link
+        {{5, 10}, {5, 30}, {5, 10}, {5, 30}},  // both extremes left before
+        {{5, 7}},                              // a single point paints nothing
+        {{5, 7}, {6, 9}, {6, 9}, {6, 9}},      // the last run on one row after a link
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(CompareWithFullPolyline(cases[i], 40, 40, clip), "") << "case " << i;
@@ -229,8 +231,10 @@ TEST(ColumnTrace, LinePlotTraceIsThePolylineThroughEverySample) {
     deep.zoomY = 1e7;
     for (const int count : {1, 2, 3, 5, 999, 1000, 4000, 30000}) {
         for (int kind = 0; kind < 4; ++kind) {
-            const std::vector<double> samples = Samples(count, 11u + static_cast<std::uint32_t>(count), 300, kind);
-            for (const View* view : {&whole, static_cast<const View*>(&zoomed), static_cast<const View*>(&deep)}) {
+            const std::vector<double> samples =
+                Samples(count, 11u + static_cast<std::uint32_t>(count), 300, kind);
+            for (const View* view :
+                 {&whole, static_cast<const View*>(&zoomed), static_cast<const View*>(&deep)}) {
                 EXPECT_EQ(CompareLinePlot(samples, count, *view, 900, 600), "")
                     << count << " samples, kind " << kind << ", zoom " << view->zoomX;
             }

@@ -24,7 +24,8 @@ std::string DataFileReaderFault(const std::uint8_t* data, std::size_t size) {
         return {};
     }
 
-    if (counts.read < 0 || counts.read > std::max(0, counts.announced)) return "more codes read than announced";
+    if (counts.read < 0 || counts.read > std::max(0, counts.announced))
+        return "more codes read than announced";
     const std::int32_t capacity = std::min(30000, std::max(100, counts.read));
     if (window.Capacity() != capacity) return "capacity is not min(30000, max(old, codes read))";
     if (window.Count() != std::min(capacity, counts.read)) return "window does not hold the codes read";
