@@ -19,6 +19,11 @@ void CollectionWorker::Start(CaptureOwner& owner) {
 }
 
 int CollectionWorker::Run(CaptureOwner& owner) {
+    return RunStamped<HostStamp>(owner);
+}
+
+template <typename Stamp>
+int CollectionWorker::RunStamped(CaptureOwner& owner) {
     if (owner.collecting && !owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Collection, WorkerError::Fault::Reset);
     } else if (owner.collecting) {
@@ -27,7 +32,7 @@ int CollectionWorker::Run(CaptureOwner& owner) {
             owner.dataCapture->SetReadAhead(owner.readAhead);
             for (;;) {
                 const std::int32_t code = owner.dataCapture->ReadSample();
-                const std::int64_t stamp = HostNowNs();
+                const std::int64_t stamp = Stamp::Now();
                 {
                     // Checking the flag under the mutex is what lets a stopper
                     // that cleared it and then took the mutex rely on no
@@ -48,5 +53,8 @@ int CollectionWorker::Run(CaptureOwner& owner) {
     owner.workerRunning = false;
     return 0;
 }
+
+template int CollectionWorker::RunStamped<HostStamp>(CaptureOwner& owner);
+template int CollectionWorker::RunStamped<NoStamp>(CaptureOwner& owner);
 
 }  // namespace tz4870

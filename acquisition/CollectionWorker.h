@@ -16,6 +16,10 @@ class CollectionWorker {
 
     // The thread procedure; returns 0. Clears `workerRunning` as its last act.
     static int Run(CaptureOwner& owner);
+    // Run with the stamp of each code taken by Stamp::Now() (HostClock.h);
+    // Run is RunStamped<HostStamp>, and NoStamp is there only to measure.
+    template <typename Stamp>
+    static int RunStamped(CaptureOwner& owner);
 };
 
 }  // namespace tz4870

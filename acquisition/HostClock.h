@@ -14,4 +14,14 @@ inline std::int64_t HostNowNs() {
         .count();
 }
 
+// The stamp a worker takes beside each code, as a type so that the loop is
+// compiled with it inline: the host's monotonic time, or, only to measure
+// what taking it costs (bench/acquisition), none (SampleWindow::kNoStamp).
+struct HostStamp {
+    static std::int64_t Now() { return HostNowNs(); }
+};
+struct NoStamp {
+    static constexpr std::int64_t Now() { return -1; }
+};
+
 }  // namespace tz4870

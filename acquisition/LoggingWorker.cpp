@@ -41,6 +41,11 @@ void LoggingWorker::Start(CaptureOwner& owner, std::int32_t pointCount, std::int
 }
 
 int LoggingWorker::Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs) {
+    return RunStamped<HostStamp>(owner, pointCount, samplePeriodMs);
+}
+
+template <typename Stamp>
+int LoggingWorker::RunStamped(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs) {
     if (owner.collecting && !owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Logging, WorkerError::Fault::Reset);
     } else if (owner.collecting) {
@@ -51,7 +56,7 @@ int LoggingWorker::Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_
             owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);
             for (std::int32_t i = 0; i < pointCount && owner.collecting; ++i) {
                 const std::int32_t code = owner.dataCapture->ReadSample(pointCount - i);
-                if (!Enqueue(owner, code, HostNowNs())) break;
+                if (!Enqueue(owner, code, Stamp::Now())) break;
                 // The period is the pause between one reply and the next
                 // command, so the real spacing adds one round trip. A period
                 // of 0 logs back to back: each read already waits on the
@@ -68,5 +73,10 @@ int LoggingWorker::Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_
     owner.workerRunning = false;
     return 0;
 }
+
+template int LoggingWorker::RunStamped<HostStamp>(CaptureOwner& owner, std::int32_t pointCount,
+                                                  std::int32_t samplePeriodMs);
+template int LoggingWorker::RunStamped<NoStamp>(CaptureOwner& owner, std::int32_t pointCount,
+                                                std::int32_t samplePeriodMs);
 
 }  // namespace tz4870

@@ -17,6 +17,10 @@ class LoggingWorker {
 
     // The thread procedure; returns 0. Clears `workerRunning` as its last act.
     static int Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs);
+    // Run with the stamp of each code taken by Stamp::Now() (HostClock.h);
+    // Run is RunStamped<HostStamp>, and NoStamp is there only to measure.
+    template <typename Stamp>
+    static int RunStamped(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs);
 };
 
 }  // namespace tz4870

@@ -8,6 +8,7 @@
 
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
+#include "datafiles/DataFileSkim.h"
 
 namespace tz4870 {
 
@@ -70,8 +71,13 @@ LoadedCounts LoadDataFile(std::istream& in, const std::filesystem::path& path, S
     ReadDataFileLine(in, line);
     if (!HasFormatMark(line)) throw DataFileFormatError(path);
     for (int skipped = 0; skipped < 3; ++skipped) ReadDataFileLine(in, line);
+    return LoadCodeLines(in, ReadDataFileLine(in, line) ? LeadingInteger(line) : 0, window);
+}
+
+LoadedCounts LoadCodeLines(std::istream& in, std::int32_t announced, SampleWindow& window) {
+    std::string line;
     LoadedCounts counts;
-    counts.announced = ReadDataFileLine(in, line) ? LeadingInteger(line) : 0;
+    counts.announced = announced;
 
     // Only the last 30000 codes can reach the window, whatever the file's
     // length, so no more are held while the capacity is not yet known.
@@ -105,7 +111,7 @@ std::ifstream OpenDataFile(const std::filesystem::path& path) {
 
 LoadedCounts LoadDataFile(const std::filesystem::path& path, SampleWindow& window) {
     std::ifstream in = OpenDataFile(path);
-    return LoadDataFile(in, path, window);
+    return LoadDataFileSkimming(in, path, window);
 }
 
 }  // namespace tz4870

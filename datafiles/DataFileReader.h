@@ -36,11 +36,17 @@ bool ReadDataFileLine(std::istream& in, std::string& line);
 
 // Throws DataFileError when the file cannot be opened, and
 // DataFileFormatError (leaving the window as it was) when the mark is wrong.
+// Reads the file as LoadDataFileSkimming (DataFileSkim.h) does: the result of
+// the forward read below, parsing only the lines that reach the window.
 LoadedCounts LoadDataFile(const std::filesystem::path& path, SampleWindow& window);
 
-// The same from a stream of the file's bytes; `path` only names the file in
-// errors.
+// The forward read from a stream of the file's bytes, line by line; `path`
+// only names the file in errors.
 LoadedCounts LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window);
+
+// Its second half: the code lines from the stream's position (just after
+// line 5), `announced` the count read from line 5.
+LoadedCounts LoadCodeLines(std::istream& in, std::int32_t announced, SampleWindow& window);
 
 // The decimal integer at the start of `text`, after any leading white space:
 // an optional sign and digits, 0 when there are none, clamped to 32 bits.

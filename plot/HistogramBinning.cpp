@@ -120,4 +120,56 @@ HistogramBins BinSamples(const std::vector<double>& samples, double binWidth, st
     return result;
 }
 
+HistogramBins BinCounts(const std::map<std::int64_t, std::int32_t>& codes, std::int64_t centre,
+                        double binWidth, std::size_t keepBins) {
+    HistogramBins result;
+    if (codes.empty()) return result;
+    // The samples BinSamples would be given: each code minus the centre, in
+    // doubles, as the deviation view computes them.
+    const double c = static_cast<double>(centre);
+    const double mn = static_cast<double>(codes.begin()->first) - c;
+    const double mx = static_cast<double>(codes.rbegin()->first) - c;
+    if (mn == mx) {
+        const double total = codes.begin()->second;
+        result.centres = {-binWidth, 0.0, binWidth};
+        result.counts = {0.0, total, 0.0};
+        result.maxCount = total;
+        return result;
+    }
+
+    const double a = std::min(std::max(std::fabs(mn), std::fabs(mx)), kMaxMagnitude);
+    const Layout layout = MakeLayout(a, binWidth);
+    const std::int64_t keep = std::min<std::int64_t>(layout.bins, static_cast<std::int64_t>(keepBins | 1));
+    const std::int64_t first = (layout.bins - keep) / 2;
+
+    result.counts.assign(static_cast<std::size_t>(keep), 0.0);
+    // The bin of a code never falls as the code rises, so the codes of one
+    // bin left out follow each other.
+    std::int64_t runBin = 0;
+    std::int64_t runCount = 0;
+    std::int64_t largestOutside = 0;
+    for (const auto& [code, n] : codes) {
+        const std::int64_t g = layout.BinOf(static_cast<double>(code) - c, a) - first;
+        if (g >= 0 && g < keep) {
+            result.counts[static_cast<std::size_t>(g)] += n;
+            continue;
+        }
+        (g < 0 ? result.samplesBelow : result.samplesAbove) += n;
+        if (runCount == 0 || g != runBin) {
+            runBin = g;
+            runCount = 0;
+        }
+        runCount += n;
+        largestOutside = std::max(largestOutside, runCount);
+    }
+    result.centres.resize(static_cast<std::size_t>(keep));
+    for (std::int64_t i = 0; i < keep; ++i) {
+        result.centres[static_cast<std::size_t>(i)] =
+            static_cast<double>(first + i) * binWidth + layout.firstCentre;
+    }
+    result.maxCount = *std::max_element(result.counts.begin(), result.counts.end());
+    result.maxCount = std::max(result.maxCount, static_cast<double>(largestOutside));
+    return result;
+}
+
 }  // namespace tz4870

@@ -27,19 +27,36 @@ std::string FormatCount(std::int32_t count) {
 }  // namespace
 
 void HistogramPlot::SetData(const std::vector<double>& samples) {
-    dirty = true;
-    yMin = 0;
     if (samples.empty()) {
-        xValues.clear();
-        yValues.clear();
-        pendingBelow = 0;
-        pendingAbove = 0;
-        xMin = -1;
-        xMax = 1;
-        yMax = 32;
+        SetEmpty();
         return;
     }
-    HistogramBins bins = BinSamples(samples, binWidth, kKeptBins);
+    SetBins(BinSamples(samples, binWidth, kKeptBins));
+}
+
+void HistogramPlot::SetCounts(const CodeCounts& counts, std::int64_t centre) {
+    if (counts.Count() == 0) {
+        SetEmpty();
+        return;
+    }
+    SetBins(BinCounts(counts.Codes(), centre, binWidth, kKeptBins));
+}
+
+void HistogramPlot::SetEmpty() {
+    dirty = true;
+    yMin = 0;
+    xValues.clear();
+    yValues.clear();
+    pendingBelow = 0;
+    pendingAbove = 0;
+    xMin = -1;
+    xMax = 1;
+    yMax = 32;
+}
+
+void HistogramPlot::SetBins(HistogramBins bins) {
+    dirty = true;
+    yMin = 0;
     xValues = std::move(bins.centres);
     yValues = std::move(bins.counts);
     pendingBelow = bins.samplesBelow;

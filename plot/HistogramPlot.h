@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plot/CodeCounts.h"
+#include "plot/HistogramBinning.h"
 #include "plot/Plot.h"
 
 namespace tz4870 {
@@ -19,6 +21,10 @@ class HistogramPlot final : public Plot {
 
     // Samples are whole numbers: codes minus a whole centre code.
     void SetData(const std::vector<double>& samples) override;
+    // The same for the samples code - centre of the counted codes: what
+    // SetData of those samples sets, without a copy of the window and at a
+    // cost that grows with the distinct codes, not with the samples.
+    void SetCounts(const CodeCounts& counts, std::int64_t centre);
     // Keeps the middle bins that fit at 4 pixels each and sets the x range.
     // The dropped bins stay dropped until the next SetData; a second draw
     // finds nothing more to drop and shows no counts.
@@ -37,6 +43,8 @@ class HistogramPlot final : public Plot {
     void DrawPreparedAxes(DeviceContext& dc, bool printing) override;
 
   private:
+    void SetEmpty();
+    void SetBins(HistogramBins bins);
     void DrawBars(DeviceContext& dc, const std::vector<double>& xs, bool hatched, const Color& color,
                   const std::vector<double>& ys);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot/ColumnTrace.h"
 #include "plot/MapCoords.h"
 #include "plot/TraceReduction.h"
 
@@ -57,17 +58,30 @@ void LinePlot::DrawAxes(DeviceContext& dc, bool printing) {
 
 void LinePlot::DrawData(DeviceContext& dc, bool printing) {
     const ColorRef color = printing ? printColor.value : plotColor.value;
-    const std::vector<DcPoint> points = MapCoords::ToPoints(xMapped, yMapped);
     if (drawPoints) {
         // Only pixels inside the clip of Draw (the area grown by one) can show.
         const DcRect area{MapCoords::Truncate(leftMargin) - 1, -1,
                           MapCoords::Truncate(areaWidth + leftMargin) + 1,
                           MapCoords::Truncate(areaHeight) + 1};
-        for (const DcPoint& p : DistinctPixels(points, area)) dc.SetPixel(p.x, p.y, color);
+        for (const DcPoint& p : DistinctPixels(MapCoords::ToPoints(xMapped, yMapped), area)) {
+            dc.SetPixel(p.x, p.y, color);
+        }
         return;
     }
     const DcPen old = dc.SelectPen(DcPen{DcPenStyle::Solid, color});
-    dc.Polyline(ReducePolyline(points));
+    if (printing) {
+        // On paper one path through the points that matter, at the
+        // printer's resolution.
+        dc.Polyline(ReducePolyline(MapCoords::ToPoints(xMapped, yMapped)));
+    } else {
+        // On screen the pixels of the polyline through every point, each
+        // column's span painted once, from the few points each column needs.
+        if (xValues.size() != yValues.size()) {
+            // Refused as the mapping of every point refuses it.
+            MapCoords::MapXY(xValues, yValues, xMapped, yMapped);
+        }
+        columnTrace.Draw(dc, traceColumns.Points(xValues, yValues, view));
+    }
     dc.SelectPen(old);
 }
 

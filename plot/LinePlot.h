@@ -1,6 +1,8 @@
 #pragma once
 
+#include "plot/ColumnTrace.h"
 #include "plot/Plot.h"
+#include "plot/TraceColumns.h"
 
 namespace tz4870 {
 
@@ -29,6 +31,11 @@ class LinePlot final : public Plot {
 
   protected:
     Units AxesUnits() const override { return {scale, volts}; }
+    bool MapsOwnData() const override { return !drawPoints; }
+
+  private:
+    TraceColumns traceColumns;
+    ColumnTrace columnTrace;
 };
 
 }  // namespace tz4870

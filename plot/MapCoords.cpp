@@ -40,6 +40,14 @@ void SetMapping(double left, double width, double height, double xMin, double xM
     state.yScale = ScaleFor(height, yMin, yMax);
 }
 
+double MapXValue(double value) {
+    return Map(value, state.xScale, state.xMin, state.width);
+}
+
+double MapYValue(double value) {
+    return Map(value, state.yScale, state.yMin, state.height);
+}
+
 void MapXY(const std::vector<double>& x, const std::vector<double>& y, std::vector<double>& xOut,
            std::vector<double>& yOut) {
     if (x.size() != y.size()) throw LogicError("Expected x and y same size", "MapCoords", 54);

@@ -38,6 +38,10 @@ void MapXY(const std::vector<double>& x, const std::vector<double>& y, std::vect
 void MapX(const std::vector<double>& values, std::vector<double>& out);
 void MapY(const std::vector<double>& values, std::vector<double>& out);
 
+// One value, exactly as MapXY maps it.
+double MapXValue(double value);
+double MapYValue(double value);
+
 // Device points of mapped pairs; yMapped must be at least as long as xMapped.
 std::vector<DcPoint> ToPoints(const std::vector<double>& xMapped, const std::vector<double>& yMapped);
 

@@ -22,7 +22,7 @@ void Plot::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool
         dc.LineTo(Truncate(leftMargin), 0);
         dc.SelectPen(old);
     }
-    DrawDataClipped(dc, printing);
+    DrawDataClipped(dc, printing, true);
 }
 
 bool Plot::PrepareTick(DeviceContext& dc, std::int32_t width, std::int32_t height) {
@@ -60,7 +60,7 @@ void Plot::DrawDataOver(DeviceContext& dc) {
     // The mapping is shared by every plot; another may have drawn since this
     // one last drew its axes.
     MapCoords::SetMapping(leftMargin, areaWidth, areaHeight, xMin, xMax, yMin, yMax);
-    DrawDataClipped(dc, false);
+    DrawDataClipped(dc, false, !MapsOwnData());
 }
 
 void Plot::FitToSurface(DeviceContext& dc, std::int32_t width, std::int32_t height) {
@@ -75,9 +75,11 @@ void Plot::FitToSurface(DeviceContext& dc, std::int32_t width, std::int32_t heig
     ComputeLayout(dc, width, height);
 }
 
-void Plot::DrawDataClipped(DeviceContext& dc, bool printing) {
-    MapCoords::MapXY(xValues, yValues, xMapped, yMapped);
-    ApplyView(view, xMapped, yMapped);
+void Plot::DrawDataClipped(DeviceContext& dc, bool printing, bool mapAll) {
+    if (mapAll) {
+        MapCoords::MapXY(xValues, yValues, xMapped, yMapped);
+        ApplyView(view, xMapped, yMapped);
+    }
 
     const DcPoint origin = dc.GetViewportOrigin();
     DcRect saved = dc.GetClipBox();

@@ -89,6 +89,10 @@ class Plot {
     // DrawAxes once PrepareAxes has run.
     virtual void DrawPreparedAxes(DeviceContext& dc, bool printing) { DrawAxes(dc, printing); }
 
+    // Whether the plot maps its data itself while drawing on screen, so that
+    // a tick leaves xMapped and yMapped alone (Draw always fills them).
+    virtual bool MapsOwnData() const { return false; }
+
     void ComputeLayout(DeviceContext& dc, std::int32_t width, std::int32_t height);
     // volts chooses the y tick step in millionths of the display unit; scale
     // turns y data values into the display unit for the y labels.
@@ -115,7 +119,7 @@ class Plot {
     };
 
     void FitToSurface(DeviceContext& dc, std::int32_t width, std::int32_t height);
-    void DrawDataClipped(DeviceContext& dc, bool printing);
+    void DrawDataClipped(DeviceContext& dc, bool printing, bool mapAll);
     bool TickDrawable() const { return tickAxes.width >= 100 && tickAxes.height >= 100; }
 
     AxesKey tickAxes;

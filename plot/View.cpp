@@ -32,6 +32,14 @@ void ApplyView(const View& view, std::vector<double>& xs, std::vector<double>& y
     for (double& y : ys) y = Transform(y, h2, view.panY, view.zoomY);
 }
 
+double ViewX(const View& view, double x) {
+    return Transform(x, view.pixelWidth * 0.5, view.panX, view.zoomX);
+}
+
+double ViewY(const View& view, double y) {
+    return Transform(y, view.pixelHeight * 0.5, view.panY, view.zoomY);
+}
+
 std::pair<std::int32_t, std::int32_t> ClipTicks(const View& view, std::vector<double>& xs,
                                                 std::vector<double>& ys) {
     const std::int32_t belowX = ClipAxis(xs, view.pixelWidth * 0.5, view.panX, view.zoomX, view.pixelWidth);

@@ -22,6 +22,9 @@ struct View {
 
 // Zooms mapped offsets about the centre of the plot area and pans them.
 void ApplyView(const View& view, std::vector<double>& xs, std::vector<double>& ys);
+// One offset, exactly as ApplyView zooms and pans it.
+double ViewX(const View& view, double x);
+double ViewY(const View& view, double y);
 
 // Zooms and pans tick offsets like ApplyView and removes, in order, those
 // outside the plot area (one exactly on an edge stays). Returns how many were

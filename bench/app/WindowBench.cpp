@@ -1,3 +1,5 @@
+#include <time.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -27,6 +29,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The UI thread's CPU time in microseconds: the painting is done on it (the
+// offscreen platform paints in process), and other work on a shared machine
+// does not count.
+double ThreadMicroseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
+}
+
 void Pump(std::chrono::milliseconds duration) {
     const auto end = Clock::now() + duration;
     while (Clock::now() < end) {
@@ -35,7 +46,7 @@ void Pump(std::chrono::milliseconds duration) {
     }
 }
 
-// Median time of one tick: the status update, then the window painted.
+// Median CPU time of one tick: the status update, then the window painted.
 double TickMicroseconds(int samples) {
     auto usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
     usb->AddController(SimulationConfig{});
@@ -53,10 +64,10 @@ double TickMicroseconds(int samples) {
     std::vector<double> times;
     for (int round = 0; round < 200; ++round) {
         window.Session().displayWindow.AddSample(std::round(noise(random)));
-        const auto start = Clock::now();
+        const double start = ThreadMicroseconds();
         window.UpdateStatus();
         window.Client()->repaint();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        times.push_back(ThreadMicroseconds() - start);
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     if (window.Session().displayWindow.Count() != samples)
@@ -99,10 +110,10 @@ double RunTickMicroseconds(bool panelOpen) {
     constexpr int kRounds = 200;
     for (int round = 0; round < kRounds; ++round) {
         for (int i = 0; i < 15; ++i) add();
-        const auto start = Clock::now();
+        const double start = ThreadMicroseconds();
         window.UpdateStatus();
         window.Client()->repaint();
-        total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        total += ThreadMicroseconds() - start;
         std::this_thread::sleep_for(std::chrono::milliseconds(Ctz4870Dlg::kTimerPeriodMs));
     }
     window.Session().workerRunning = false;

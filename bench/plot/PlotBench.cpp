@@ -3,14 +3,22 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "acquisition/SampleWindow.h"
 #include "platform/draw/QtDeviceContext.h"
 #include "platform/draw/RecordingDeviceContext.h"
+// The histogram from counted codes, where the tree has it (the bench also
+// builds on the tree before it, for the figures before and after).
+#if __has_include("plot/CodeCounts.h")
+#include "plot/CodeCounts.h"
+#define TZ4870_HAS_CODE_COUNTS 1
+#endif
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
 #include "plot/MapCoords.h"
@@ -127,11 +135,101 @@ void BM_HistogramNarrowSpread(benchmark::State& state) {
 }
 BENCHMARK(BM_HistogramNarrowSpread)->Unit(benchmark::kMicrosecond);
 
+// The plot side of one 15 ms display tick while collecting: 15 new samples
+// in the sample window, a copy of the window, the deviations from DC, both
+// plots given their data and each drawn over its kept axes picture. As the
+// window does it today, the histogram is binned from its own copy of the
+// deviations; `counted`, it is binned from codes counted as they arrive.
+class WindowTick {
+  public:
+    WindowTick(int samples, bool counted) : counted(counted), noise(0.0, 3.0) {
+        window.SetCapacity(samples);
+#ifdef TZ4870_HAS_CODE_COUNTS
+        counts.SetCapacity(samples);
+#endif
+        line.windowLength = samples;
+        for (int i = 0; i < samples; ++i) Add();
+        Run(true);
+    }
+
+    void Run(bool first = false) {
+        for (int i = 0; i < 15; ++i) Add();
+        const std::vector<double> copy = window.CopySamples();
+        const double dc = std::round(window.Mean());
+#ifdef TZ4870_HAS_CODE_COUNTS
+        if (counted)
+            histogram.SetCounts(counts, static_cast<std::int64_t>(dc));
+        else
+#endif
+            histogram.SetData(SubtractDc(copy, dc));
+        line.SetData(SubtractDc(copy, dc));
+        Draw(line, lineAxes, lineImage, first);
+        Draw(histogram, histogramAxes, histogramImage, first);
+    }
+
+  private:
+    void Add() {
+        const double code = 2048.0 + std::round(noise(random));
+        window.AddSample(code);
+#ifdef TZ4870_HAS_CODE_COUNTS
+        counts.Push(static_cast<std::int64_t>(code));
+#endif
+    }
+
+    static void Draw(Plot& plot, QImage& axesPicture, QImage& image, bool first) {
+        if (first) {
+            axesPicture = Surface();
+            image = Surface();
+        }
+        QPainter painter(&image);
+        QtDeviceContext dc(painter);
+        if (plot.PrepareTick(dc, kWidth, kHeight) || first) {
+            QPainter axesPainter(&axesPicture);
+            QtDeviceContext axes(axesPainter);
+            axes.FillSolidRect(DcRect{0, 0, kWidth, kHeight}, plot.backColor.value);
+            plot.DrawAxesPicture(axes);
+        }
+        painter.drawImage(0, 0, axesPicture);
+        plot.DrawDataOver(dc);
+    }
+
+    bool counted;
+    std::mt19937 random{5};
+    std::normal_distribution<double> noise;
+    SampleWindow window;
+#ifdef TZ4870_HAS_CODE_COUNTS
+    CodeCounts counts;
+#endif
+    LinePlot line;
+    HistogramPlot histogram;
+    QImage lineAxes, lineImage, histogramAxes, histogramImage;
+};
+
+void BM_WindowTick(benchmark::State& state) {
+    WindowTick tick(static_cast<int>(state.range(0)), false);
+    for (auto _ : state) tick.Run();
+}
+BENCHMARK(BM_WindowTick)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+
+#ifdef TZ4870_HAS_CODE_COUNTS
+void BM_WindowTickCounted(benchmark::State& state) {
+    WindowTick tick(static_cast<int>(state.range(0)), true);
+    for (auto _ : state) tick.Run();
+}
+BENCHMARK(BM_WindowTickCounted)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+#endif
+
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With --benchmark_repetitions the median stands for the benchmark.
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Aggregate)
+                times.try_emplace(run.benchmark_name(), run.GetAdjustedCPUTime());
+            else if (run.aggregate_name == "median")
+                times[run.run_name.str()] = run.GetAdjustedCPUTime();
+        }
     }
     std::map<std::string, double> times;
 };
@@ -159,6 +257,10 @@ int main(int argc, char** argv) {
                "BM_LinePlotDraw", "none: 1 minus the axes' share");
     PrintRatio(reporter, "Line plot tick of 30000 samples / of 1000 samples", "BM_LinePlotTick",
                "BM_LinePlotTick1000", "<= 1.3");
+    PrintRatio(reporter, "Plot side of a window tick (15 new samples, copies, both plots) at 30000 / at 1000",
+               "BM_WindowTick/30000", "BM_WindowTick/1000", "<= 1.3");
+    PrintRatio(reporter, "The same with the histogram from counted codes, at 30000 / at 1000",
+               "BM_WindowTickCounted/30000", "BM_WindowTickCounted/1000", "<= 1.3");
     PrintRatio(reporter, "Histogram SetData + Draw, codes over +-500000 / over +-5", "BM_HistogramWideSpread",
                "BM_HistogramNarrowSpread", "<= 3");
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 
 #include "platform/draw/RecordingDeviceContext.h"
 #include "plot/LinePlot.h"
+#include "plot/MapCoords.h"
 
 namespace tz4870 {
 
@@ -121,11 +122,15 @@ TEST_F(LinePlotDraw, PointsModeSetsEachPixelOnceAndSkipsWhatTheClipHides) {
 TEST_F(LinePlotDraw, NewestSampleIsRightmostAndThoseBeyondTheWindowLieOutside) {
     plot.SetData({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     plot.Draw(dc, 400, 300, false);
-    ASSERT_EQ(dc.polylines.size(), 1u);
-    const std::vector<DcPoint>& points = dc.polylines[0].points;
+    const std::vector<DcPoint> points = MapCoords::ToPoints(plot.xMapped, plot.yMapped);
     ASSERT_EQ(points.size(), 12u);
     EXPECT_EQ(points[9].x, 400);
     EXPECT_GT(points[11].x, dc.clips[0].right);
+    // The trace runs through the samples in order up to the newest in the
+    // window; the lines beyond the clip, which would paint nothing, are not
+    // drawn.
+    ASSERT_EQ(dc.polylines.size(), 1u);
+    EXPECT_EQ(dc.polylines[0].points, std::vector<DcPoint>(points.begin(), points.begin() + 10));
 }
 
 }  // namespace

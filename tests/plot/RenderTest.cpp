@@ -77,8 +77,10 @@ TracePair RenderTraces(const std::vector<double>& samples, int width, int height
     plot.SetData(samples);
     RecordingDeviceContext recording(width, height);
     plot.Draw(recording, width, height, false);
-    const std::vector<DcPoint> reduced = recording.polylines.at(0).points;
+    // The thinning a printed trace goes through (the screen's is
+    // ColumnTraceTest's).
     const std::vector<DcPoint> full = MapCoords::ToPoints(plot.xMapped, plot.yMapped);
+    const std::vector<DcPoint> reduced = ReducePolyline(full);
     const DcRect clip = recording.clips.at(0);
 
     auto render = [&](const std::vector<DcPoint>& points) {
