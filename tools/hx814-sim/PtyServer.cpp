@@ -63,6 +63,15 @@ void PtyServer::Serve(const volatile std::sig_atomic_t& stop) {
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n > 0) controller.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs());
     }
+    if (stop == 0 && controller.Unplugged()) {
+        // The replies sent before the unplug are the host's: a terminal whose
+        // other end closes drops what its reader has not taken yet, so the
+        // line stays up a moment longer, answering nothing more.
+        pump.Pump(outgoing);
+        Write();
+        timespec linger{0, 500'000'000};
+        ::ppoll(nullptr, 0, &linger, &waiting);
+    }
 }
 
 }  // namespace tz4870
