@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 namespace tz4870 {
 
@@ -78,45 +79,62 @@ double LargestRepeat(const std::vector<std::int64_t>& bins) {
     return largest;
 }
 
+// The bins kept around zero for deviations from `mn` to `mx`.
+struct KeptBins {
+    Layout layout;
+    double magnitude;
+    std::int64_t keep;
+    std::int64_t first;
+
+    // Relative to the first kept bin: negative below, `keep` or more above.
+    std::int64_t BinOf(double deviation) const { return layout.BinOf(deviation, magnitude) - first; }
+};
+
+// Sets the kept bins' centres and zeroes their counts. A single value (all
+// `total` samples alike) makes three bins around it, complete on return, and
+// gives nothing to count.
+std::optional<KeptBins> KeepBins(HistogramBins& result, double mn, double mx, double total, double binWidth,
+                                 std::size_t keepBins) {
+    if (mn == mx) {
+        result.centres = {-binWidth, 0.0, binWidth};
+        result.counts = {0.0, total, 0.0};
+        result.maxCount = total;
+        return std::nullopt;
+    }
+    const double a = std::min(std::max(std::fabs(mn), std::fabs(mx)), kMaxMagnitude);
+    const Layout layout = MakeLayout(a, binWidth);
+    const std::int64_t keep = std::min<std::int64_t>(layout.bins, static_cast<std::int64_t>(keepBins | 1));
+    const KeptBins kept{layout, a, keep, (layout.bins - keep) / 2};
+    result.counts.assign(static_cast<std::size_t>(keep), 0.0);
+    result.centres.resize(static_cast<std::size_t>(keep));
+    for (std::int64_t i = 0; i < keep; ++i) {
+        result.centres[static_cast<std::size_t>(i)] =
+            static_cast<double>(kept.first + i) * binWidth + layout.firstCentre;
+    }
+    return kept;
+}
+
 }  // namespace
 
 HistogramBins BinSamples(const std::vector<double>& samples, double binWidth, std::size_t keepBins) {
     HistogramBins result;
     if (samples.empty()) return result;
-    const auto [mnIt, mxIt] = std::minmax_element(samples.begin(), samples.end());
-    const double mn = *mnIt;
-    const double mx = *mxIt;
-    if (mn == mx) {
-        result.centres = {-binWidth, 0.0, binWidth};
-        result.counts = {0.0, static_cast<double>(samples.size()), 0.0};
-        result.maxCount = static_cast<double>(samples.size());
-        return result;
-    }
+    const auto [mn, mx] = std::minmax_element(samples.begin(), samples.end());
+    const auto kept = KeepBins(result, *mn, *mx, static_cast<double>(samples.size()), binWidth, keepBins);
+    if (!kept) return result;
 
-    const double a = std::min(std::max(std::fabs(mn), std::fabs(mx)), kMaxMagnitude);
-    const Layout layout = MakeLayout(a, binWidth);
-    const std::int64_t keep = std::min<std::int64_t>(layout.bins, static_cast<std::int64_t>(keepBins | 1));
-    const std::int64_t first = (layout.bins - keep) / 2;
-
-    result.counts.assign(static_cast<std::size_t>(keep), 0.0);
     std::vector<std::int64_t> outside;
     for (double s : samples) {
-        const std::int64_t g = layout.BinOf(s, a) - first;
-        if (g >= 0 && g < keep) {
+        const std::int64_t g = kept->BinOf(s);
+        if (g >= 0 && g < kept->keep) {
             result.counts[static_cast<std::size_t>(g)] += 1.0;
         } else {
             (g < 0 ? result.samplesBelow : result.samplesAbove) += 1;
             outside.push_back(g);
         }
     }
-    result.centres.resize(static_cast<std::size_t>(keep));
-    for (std::int64_t i = 0; i < keep; ++i) {
-        result.centres[static_cast<std::size_t>(i)] =
-            static_cast<double>(first + i) * binWidth + layout.firstCentre;
-    }
-
-    result.maxCount = *std::max_element(result.counts.begin(), result.counts.end());
-    result.maxCount = std::max(result.maxCount, LargestRepeat(outside));
+    result.maxCount =
+        std::max(*std::max_element(result.counts.begin(), result.counts.end()), LargestRepeat(outside));
     return result;
 }
 
@@ -129,28 +147,17 @@ HistogramBins BinCounts(const std::map<std::int64_t, std::int32_t>& codes, std::
     const double c = static_cast<double>(centre);
     const double mn = static_cast<double>(codes.begin()->first) - c;
     const double mx = static_cast<double>(codes.rbegin()->first) - c;
-    if (mn == mx) {
-        const double total = codes.begin()->second;
-        result.centres = {-binWidth, 0.0, binWidth};
-        result.counts = {0.0, total, 0.0};
-        result.maxCount = total;
-        return result;
-    }
+    const auto kept = KeepBins(result, mn, mx, codes.begin()->second, binWidth, keepBins);
+    if (!kept) return result;
 
-    const double a = std::min(std::max(std::fabs(mn), std::fabs(mx)), kMaxMagnitude);
-    const Layout layout = MakeLayout(a, binWidth);
-    const std::int64_t keep = std::min<std::int64_t>(layout.bins, static_cast<std::int64_t>(keepBins | 1));
-    const std::int64_t first = (layout.bins - keep) / 2;
-
-    result.counts.assign(static_cast<std::size_t>(keep), 0.0);
     // The bin of a code never falls as the code rises, so the codes of one
     // bin left out follow each other.
     std::int64_t runBin = 0;
     std::int64_t runCount = 0;
     std::int64_t largestOutside = 0;
     for (const auto& [code, n] : codes) {
-        const std::int64_t g = layout.BinOf(static_cast<double>(code) - c, a) - first;
-        if (g >= 0 && g < keep) {
+        const std::int64_t g = kept->BinOf(static_cast<double>(code) - c);
+        if (g >= 0 && g < kept->keep) {
             result.counts[static_cast<std::size_t>(g)] += n;
             continue;
         }
@@ -162,13 +169,8 @@ HistogramBins BinCounts(const std::map<std::int64_t, std::int32_t>& codes, std::
         runCount += n;
         largestOutside = std::max(largestOutside, runCount);
     }
-    result.centres.resize(static_cast<std::size_t>(keep));
-    for (std::int64_t i = 0; i < keep; ++i) {
-        result.centres[static_cast<std::size_t>(i)] =
-            static_cast<double>(first + i) * binWidth + layout.firstCentre;
-    }
-    result.maxCount = *std::max_element(result.counts.begin(), result.counts.end());
-    result.maxCount = std::max(result.maxCount, static_cast<double>(largestOutside));
+    result.maxCount = std::max(*std::max_element(result.counts.begin(), result.counts.end()),
+                               static_cast<double>(largestOutside));
     return result;
 }
 
