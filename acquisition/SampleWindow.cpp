@@ -103,6 +103,7 @@ void SampleWindow::AddSample(double sample, std::int64_t stampNs) {
     ring[static_cast<std::size_t>(slot)] = sample;
     stampRing[static_cast<std::size_t>(slot)] = stampNs;
     ++count;
+    ++added;
     TrackWindow(sample, +1);
     if (rebuild) {
         RebuildRmsSums();
@@ -175,6 +176,11 @@ std::int32_t SampleWindow::Capacity() const {
 std::int32_t SampleWindow::Count() const {
     std::lock_guard lock(captureMutex);
     return count;
+}
+
+std::uint64_t SampleWindow::Added() const {
+    std::lock_guard lock(captureMutex);
+    return added;
 }
 
 double SampleWindow::Mean() const {

@@ -58,6 +58,12 @@ class SampleWindow {
     // last statistics until the next insertion). Values below 1 count as 1.
     void SetRmsCount(std::int32_t count);
 
+    // Samples ever added: the newest Added() difference between two reads
+    // are the ones that arrived (all the window holds, if it was emptied
+    // meanwhile), so a reader that tallies the window, as the histogram's
+    // counts do, takes only those.
+    std::uint64_t Added() const;
+
   private:
     double At(std::int32_t indexFromOldest) const;
     void TrackWindow(double sample, int direction);
@@ -80,6 +86,7 @@ class SampleWindow {
     double mean = 0.0;
     double rmsNoise = 0.0;
     std::int32_t rmsCount = kDefaultRmsCount;
+    std::uint64_t added = 0;
 
     // Sums over the whole window and over the RMS range (the last
     // min(rmsCount, capacity) samples), of the samples that are whole numbers;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/AppSettings.h"
+#include "app/PlotFeed.h"
 #include "display/DisplayModel.h"
 #include "session/CaptureSession.h"
 #include "plot/Color.h"
@@ -255,6 +256,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     std::unique_ptr<MainControls> controls;
     LinePlot linePlot;
     HistogramPlot histogramPlot;
+    PlotFeed plotFeed{linePlot, histogramPlot};
     NoiseAnalysisPanel* noisePanel = nullptr;
     QIcon appIcon;
     int timerId = 0;

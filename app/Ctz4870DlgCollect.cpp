@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <optional>
 
 #include "acquisition/DataCapture.h"
@@ -163,27 +164,23 @@ void Ctz4870Dlg::ClearPlots() {
     session.ClearDisplay();
     UpdateScale();
     histogramPlot.binWidth = controls->binWidth->Value();
-    const std::vector<double> samples = session.Snapshot().samples;
-    histogramPlot.SetData(samples);
-    linePlot.SetData(samples);
+    plotFeed.Show(session.Snapshot(), 0, 0);
     controls->RepaintPlots();
     UpdateNoisePanel();
 }
 
 void Ctz4870Dlg::UpdateStatus() {
     UpdateScale();
-    const DisplaySnapshot snapshot = session.Snapshot();
+    DisplaySnapshot snapshot = session.Snapshot();
     const std::int32_t dc = DisplayModel::DcCode(snapshot.mean);
     controls->title->SetStatusText(StatusLine(units, dc, displayScale, snapshot.rmsNoise));
 
-    const std::vector<double>& samples = snapshot.samples;
     std::optional<std::int32_t> fixedCentre;
     if (controls->fixCenter->isChecked()) fixedCentre = controls->centerBin->Value();
     const std::int32_t centre = DisplayModel::HistogramCentre(dc, fixedCentre);
     if (!fixedCentre) controls->centerBin->SetValue(dc);
     histogramPlot.binWidth = controls->binWidth->Value();
-    histogramPlot.SetData(SubtractDc(samples, centre));
-    linePlot.SetData(fullscale ? samples : SubtractDc(samples, dc));
+    plotFeed.Show(std::move(snapshot), fullscale ? 0 : dc, centre);
 
     // Only the title and the plots change; the other controls need no paint.
     controls->title->update();

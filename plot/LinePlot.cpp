@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "plot/ColumnTrace.h"
 #include "plot/MapCoords.h"
@@ -10,6 +11,13 @@
 namespace tz4870 {
 
 void LinePlot::SetData(const std::vector<double>& samples) {
+    SetSamples(samples, 0.0);
+}
+
+void LinePlot::SetSamples(std::vector<double> samples, double offset) {
+    if (offset != 0.0) {
+        for (double& sample : samples) sample -= offset;
+    }
     const std::size_t n = samples.size();
     xMin = 0;
     xMax = windowLength;
@@ -27,10 +35,10 @@ void LinePlot::SetData(const std::vector<double>& samples) {
         xValues.resize(n);
         for (std::size_t i = 0; i < n; ++i) xValues[i] = static_cast<double>(i + 1);
     }
-    yValues = samples;
     const auto [mnIt, mxIt] = std::minmax_element(samples.begin(), samples.end());
     const double mn = *mnIt;
     const double mx = *mxIt;
+    yValues = std::move(samples);
     if (mn == 0 && mx == 0) {
         yMin = lo;
         yMax = hi;

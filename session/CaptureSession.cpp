@@ -132,11 +132,14 @@ void CaptureSession::ClearDisplay() {
 
 DisplaySnapshot CaptureSession::Snapshot() const {
     std::lock_guard lock(captureMutex);
-    return DisplaySnapshot{displayWindow.Count(),
-                           displayWindow.Mean(),
-                           displayWindow.RmsNoise(),
-                           displayWindow.CopySamples(),
-                           {}};
+    DisplaySnapshot snapshot;
+    snapshot.count = displayWindow.Count();
+    snapshot.mean = displayWindow.Mean();
+    snapshot.rmsNoise = displayWindow.RmsNoise();
+    snapshot.samples = displayWindow.CopySamples();
+    snapshot.added = displayWindow.Added();
+    snapshot.capacity = displayWindow.Capacity();
+    return snapshot;
 }
 
 DisplaySnapshot CaptureSession::TimedSnapshot() const {

@@ -58,6 +58,9 @@ struct DisplaySnapshot {
     double mean = 0.0;
     double rmsNoise = 0.0;
     std::vector<double> samples;
+    // SampleWindow::Added and Capacity at the same moment.
+    std::uint64_t added = 0;
+    std::int32_t capacity = 0;
     // The host's monotonic time of each sample (SampleWindow::kNoStamp for
     // loaded ones); only TimedSnapshot fills it.
     std::vector<std::int64_t> stamps;
