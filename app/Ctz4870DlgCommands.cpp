@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QUrl>
+#include <algorithm>
 #include <mutex>
 
 #include "app/CAboutDlg.h"
@@ -111,6 +112,9 @@ void Ctz4870Dlg::ApplyOptions() {
                 window.session.displayWindow.SetRmsCount(rmsSamples);
             }
             window.RefreshWhilePaused();
+        }
+        void SetReadAhead(int commands) override {
+            window.session.readAhead = std::clamp(commands, 1, DataCapture::kMaxReadAhead);
         }
         void InvalidateAll() override {
             window.update();

@@ -50,6 +50,7 @@ void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
     optionsDlg->unitsChoice = preferences.unitsChoice;
     optionsDlg->rmsSamples = preferences.rmsSamples;
     optionsDlg->sampleCount = preferences.sampleCount;
+    optionsDlg->readAhead = preferences.readAhead;
     ApplyOptions();
 
     backColor = Unpacked(preferences.backColor);
@@ -94,6 +95,7 @@ Preferences Ctz4870Dlg::CurrentPreferences() const {
     preferences.showHistogram = showHistogram;
     preferences.logPath = logDlg->logPath;
     preferences.dataPath = dataPath;
+    preferences.readAhead = optionsDlg->readAhead;
     return preferences;
 }
 

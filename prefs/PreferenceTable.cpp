@@ -26,8 +26,12 @@ constexpr TokenType FileTypeOf(PrefCoding coding) {
 }
 
 // A row that names the wrong kind of field, or two rows for one key, would
-// only show up as a value that quietly fails to persist.
+// only show up as a value that quietly fails to persist. A row left out at its
+// default needs a default known here (not a path, which depends on the
+// desktop), and comes after every row always written, so that the lines an
+// older version wrote keep their places.
 constexpr bool TableIsConsistent() {
+    bool omittedSeen = false;
     for (std::size_t i = 0; i < kPreferenceTable.size(); ++i) {
         const PreferenceKey& row = kPreferenceTable[i];
         if (row.fileType != FileTypeOf(row.coding)) return false;
@@ -36,6 +40,9 @@ constexpr bool TableIsConsistent() {
         if ((row.flag != nullptr) != (row.coding == PrefCoding::Switch)) return false;
         if ((row.path != nullptr) != (row.coding == PrefCoding::Path)) return false;
         if (row.coding == PrefCoding::Number && row.minimum > row.maximum) return false;
+        if (row.omittedAtDefault && row.number == nullptr) return false;
+        if (omittedSeen && !row.omittedAtDefault) return false;
+        omittedSeen = omittedSeen || row.omittedAtDefault;
         for (std::size_t j = 0; j < i; ++j) {
             if (kPreferenceTable[j].key == row.key) return false;
         }
@@ -122,6 +129,10 @@ std::optional<std::string> PreferenceTable::PathProblem(std::wstring Preferences
     const std::size_t excess = units - PrefsInput::kMaxLineUnits;
     return "it is " + std::to_string(excess) + (excess == 1 ? " character" : " characters") +
            " longer than the preferences file can hold";
+}
+
+bool PreferenceTable::IsWritten(const PreferenceKey& row, const Preferences& preferences) {
+    return !row.omittedAtDefault || preferences.*row.number != row.defaultNumber;
 }
 
 Token PreferenceTable::TokenFor(const PreferenceKey& row, const Preferences& preferences) {

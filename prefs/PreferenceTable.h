@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "acquisition/DataCapture.h"
 #include "prefs/Preferences.h"
 #include "prefs/Token.h"
 
@@ -40,10 +41,14 @@ struct PreferenceKey {
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
     bool powersOfTwo = false;
+    // Written only when the value differs from its default. Older versions
+    // read the file too (they ignore a key they do not know), and a file of
+    // defaults stays exactly what they wrote.
+    bool omittedAtDefault = false;
 };
 
 // The rows in the order in which the file is written, after its two header lines.
-inline constexpr std::array<PreferenceKey, 17> kPreferenceTable{{
+inline constexpr std::array<PreferenceKey, 18> kPreferenceTable{{
     {.key = L"units",
      .fileType = TokenType::STRING,
      .coding = PrefCoding::Units,
@@ -138,6 +143,16 @@ inline constexpr std::array<PreferenceKey, 17> kPreferenceTable{{
      .coding = PrefCoding::Path,
      .path = &Preferences::dataPath,
      .defaultFileName = L"/TessaraModule_data_1.adc"},
+    // A file value outside the Options field's range (the link's own limit)
+    // is brought into it on loading, by Clamp, like the counts above.
+    {.key = L"readahead",
+     .fileType = TokenType::NUMBER,
+     .coding = PrefCoding::Number,
+     .number = &Preferences::readAhead,
+     .defaultNumber = 1,
+     .minimum = 1,
+     .maximum = DataCapture::kMaxReadAhead,
+     .omittedAtDefault = true},
 }};
 
 // Everything derived from the table: defaults, reading a token, the token to
@@ -152,6 +167,8 @@ class PreferenceTable {
     // case-sensitively; any other key changes nothing.
     static void Read(Preferences& preferences, const Token& token);
 
+    // False for a row left out of the file at its default.
+    static bool IsWritten(const PreferenceKey& row, const Preferences& preferences);
     static Token TokenFor(const PreferenceKey& row, const Preferences& preferences);
 
     // Brings every value into the range its dialog accepts.

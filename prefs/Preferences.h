@@ -7,7 +7,7 @@
 
 namespace tz4870 {
 
-// The seventeen remembered choices as one value. Each field is named after the
+// The remembered choices as one value. Each field is named after the
 // member of the window or dialog that holds it while the program runs, so the
 // window copies them across one to one. The defaults are not here: they come
 // from the preference table (PreferenceTable::Defaults), the one place that
@@ -38,6 +38,7 @@ struct Preferences {
     bool showHistogram = false;
     std::wstring logPath;  // logPath of the Data Logging dialog
     std::wstring dataPath;
+    std::int32_t readAhead = 0;  // readAhead of the Options dialog: sample commands kept on their way
 
     bool operator==(const Preferences&) const = default;
 };

@@ -60,7 +60,8 @@ bool SavePreferences(const PrefsLocation& location, const Preferences& preferenc
     try {
         PrefsOutput file = PrefsParser::OpenForWriting(temporary);
         for (const PreferenceKey& row : kPreferenceTable) {
-            PrefsParser::WriteToken(file, PreferenceTable::TokenFor(row, preferences));
+            if (PreferenceTable::IsWritten(row, preferences))
+                PrefsParser::WriteToken(file, PreferenceTable::TokenFor(row, preferences));
         }
         if (file.Close() && Files::ReplaceFile(temporary, target)) return true;
     } catch (const RuntimeException&) {

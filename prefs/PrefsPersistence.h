@@ -22,9 +22,10 @@ Preferences LoadPreferences(const PrefsLocation& location);
 // that cannot be opened.
 Preferences LoadPreferences(std::unique_ptr<std::istream> contents, const std::wstring& desktopFolder);
 
-// Writes the seventeen keys in table order to a temporary file beside the
-// real one and then puts it in its place, so that the file is never found
-// half written. True when the file was replaced.
+// Writes the keys in table order (a key omitted at its default only when it
+// differs from it) to a temporary file beside the real one and then puts it
+// in its place, so that the file is never found half written. True when the
+// file was replaced.
 bool SavePreferences(const PrefsLocation& location, const Preferences& preferences);
 
 // Deletes the file and loads again, which gives every default.

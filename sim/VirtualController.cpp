@@ -38,6 +38,7 @@ void VirtualController::Replugged() {
 
 void VirtualController::Purge() {
     pending.clear();
+    samplesOwed = 0;
     if (config.faults.babble) babbleTaken = std::max(babbleTaken, BabbleArrived(lastNowUs));
 }
 
@@ -172,14 +173,15 @@ void VirtualController::ServeSample(std::int64_t nowUs) {
     if (faults.late) {
         // Half a time-out past the second read's end, so that a host running
         // late on a busy machine still gives up before the reply is there.
-        Emit(std::move(digits), nowUs + 2 * readTimeoutUs + readTimeoutUs / 2);
+        Emit(std::move(digits), nowUs + 2 * readTimeoutUs + readTimeoutUs / 2, true);
     } else if (faults.splitReply && digits.size() > 1) {
         const std::size_t half = digits.size() / 2;
         Emit(digits.substr(0, half), ready);
-        Emit(digits.substr(half), nowUs + readTimeoutUs + readTimeoutUs / 4);
+        Emit(digits.substr(half), nowUs + readTimeoutUs + readTimeoutUs / 4, true);
     } else {
-        Emit(std::move(digits), ready);
+        Emit(std::move(digits), ready, true);
     }
+    mostSamplesOwed = std::max(mostSamplesOwed, ++samplesOwed);
 }
 
 bool VirtualController::Answers() {
@@ -199,10 +201,10 @@ std::size_t VirtualController::BabbleWaiting(std::int64_t nowUs) const {
     return static_cast<std::size_t>(std::min<std::uint64_t>(arrived - babbleTaken, kBabbleBufferBytes));
 }
 
-void VirtualController::Emit(std::string bytes, std::int64_t readyUs) {
+void VirtualController::Emit(std::string bytes, std::int64_t readyUs, bool endsSample) {
     // A serial line keeps its order: nothing overtakes a reply still on its way.
     if (!pending.empty()) readyUs = std::max(readyUs, pending.back().readyUs);
-    pending.push_back({readyUs, std::move(bytes)});
+    pending.push_back({readyUs, std::move(bytes), endsSample});
 }
 
 std::string VirtualController::Padded(std::string text) {
@@ -267,7 +269,10 @@ std::size_t VirtualController::Take(void* buffer, std::size_t count, std::int64_
         std::memcpy(out + taken, chunk.bytes.data(), n);
         taken += n;
         chunk.bytes.erase(0, n);
-        if (chunk.bytes.empty()) pending.pop_front();
+        if (chunk.bytes.empty()) {
+            if (chunk.endsSample) --samplesOwed;
+            pending.pop_front();
+        }
     }
     UnplugWhenDrained();
     return taken;

@@ -58,12 +58,16 @@ class VirtualController {
     std::int64_t SamplesServed() const { return samplesServed; }
     int ResyncBlocks() const { return resyncBlocks; }
     int HellosSent() const { return hellosSent; }
+    // The most sample replies ever owed to the host at once: asked for and
+    // not yet read in full. This end's view of the host's read-ahead.
+    int MostSamplesOwed() const { return mostSamplesOwed; }
 
   private:
     enum class State { Idle, AfterProbe, AfterIdentify, InRead, InBlock };
     struct Chunk {
         std::int64_t readyUs;
         std::string bytes;
+        bool endsSample = false;  // the last bytes of a sample's reply
     };
 
     void Step(std::uint8_t byte, std::int64_t nowUs);
@@ -75,7 +79,7 @@ class VirtualController {
     // controller started, and how many of those wait to be read.
     static std::uint64_t BabbleArrived(std::int64_t nowUs);
     std::size_t BabbleWaiting(std::int64_t nowUs) const;
-    void Emit(std::string bytes, std::int64_t readyUs);
+    void Emit(std::string bytes, std::int64_t readyUs, bool endsSample = false);
     void ServeSample(std::int64_t nowUs);
     void UnplugWhenDrained();
     static std::string Padded(std::string text);
@@ -96,6 +100,8 @@ class VirtualController {
     std::int64_t samplesServed = 0;
     int resyncBlocks = 0;
     int hellosSent = 0;
+    int samplesOwed = 0;
+    int mostSamplesOwed = 0;
     std::uint64_t commandsHeard = 0;  // commands with a reply, for everyother
     std::uint64_t babbleTaken = 0;    // babble bytes read or lost so far
     std::uint64_t babbleState;        // the babble's random generator

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 
+#include "acquisition/DataCapture.h"
 #include "ui/ControlId.h"
 #include "ui/DialogTemplate.h"
 #include "ui/LongEdit.h"
@@ -23,11 +24,11 @@ constexpr int kSpinWidth = 10;
 }  // namespace
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
-    const DialogUnits units = SetUpDialogFrame(*this, QStringLiteral("Options"), 172, 86);
+    const DialogUnits units = SetUpDialogFrame(*this, QStringLiteral("Options"), 172, 116);
 
-    auto* ok = Place(units, new QPushButton(QStringLiteral("OK"), this), 1, 29, 66, 50, 14);
+    auto* ok = Place(units, new QPushButton(QStringLiteral("OK"), this), 1, 29, 96, 50, 14);
     ok->setDefault(true);
-    auto* cancel = Place(units, new QPushButton(QStringLiteral("Cancel"), this), 2, 93, 66, 50, 14);
+    auto* cancel = Place(units, new QPushButton(QStringLiteral("Cancel"), this), 2, 93, 96, 50, 14);
     Place(units, new QLabel(QStringLiteral("# Samps RMS Noise Calc"), this), 0, 7, 7, 88, 8);
     rmsCountEdit = Place(units, new LongEdit(this), kRmsCountId, 7, 17, 54 - kSpinWidth, 14);
     rmsSpin = Place(units, new SpinControl(this), kRmsSpinId, 61 - kSpinWidth, 17, kSpinWidth, 14);
@@ -46,11 +47,14 @@ COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
                                     102, radio.y, 62, 10),
                               radio.id);
     }
+    Place(units, new QLabel(QStringLiteral("Read-ahead (commands)"), this), 0, 7, 67, 88, 8);
+    readAheadEdit = Place(units, new LongEdit(this), kReadAheadId, 7, 77, 54, 14);
 
     rmsCountEdit->SetRange(2, 256);
     rmsCountEdit->SetPowersOfTwo(true);
     sampleCountEdit->SetRange(100, 30000);
-    for (LongEdit* edit : {rmsCountEdit, sampleCountEdit}) edit->SetDigitsOnly(true);
+    readAheadEdit->SetRange(1, DataCapture::kMaxReadAhead);
+    for (LongEdit* edit : {rmsCountEdit, sampleCountEdit, readAheadEdit}) edit->SetDigitsOnly(true);
     rmsSpin->SetBuddy(rmsCountEdit);
     samplesSpin->SetBuddy(sampleCountEdit);
 
@@ -78,15 +82,16 @@ void COptionsDlg::OnInitDialog() {
     samplesSpin->SetRange(100, 30000);
     samplesSpin->SetPos(sampleCount);
     sampleCountEdit->SetValue(sampleCount);
+    readAheadEdit->SetValue(readAhead);
     activateWindow();
 }
 
 void COptionsDlg::OnOK() {
-    rmsCountEdit->Validate();
-    sampleCountEdit->Validate();
+    for (LongEdit* edit : {rmsCountEdit, sampleCountEdit, readAheadEdit}) edit->Validate();
     if (const int checked = unitsGroup->checkedId(); checked != -1) unitsChoice = checked;
     rmsSamples = LongEdit::Parse(rmsCountEdit->text()).value_or(rmsSamples);
     sampleCount = LongEdit::Parse(sampleCountEdit->text()).value_or(sampleCount);
+    readAhead = LongEdit::Parse(readAheadEdit->text()).value_or(readAhead);
     accept();
 }
 

@@ -12,9 +12,10 @@ namespace tz4870 {
 class LongEdit;
 class SpinControl;
 
-// The Options dialog: display units and the two sample counts. The three
-// settings outlive the window; the main window keeps one dialog for its whole
-// life, runs it again and again and reads them after each run.
+// The Options dialog: display units, the two sample counts and the link's
+// read-ahead. The settings outlive the window; the main window keeps one
+// dialog for its whole life, runs it again and again and reads them after
+// each run.
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -27,17 +28,22 @@ class COptionsDlg : public QDialog {
     static constexpr int kRmsSpinId = 1005;
     static constexpr int kSampleCountId = 1006;
     static constexpr int kSamplesSpinId = 1007;
+    static constexpr int kReadAheadId = 1045;
 
     explicit COptionsDlg(QWidget* parent = nullptr);
 
     LongEdit* rmsCountEdit;
     LongEdit* sampleCountEdit;
+    LongEdit* readAheadEdit;
     SpinControl* rmsSpin;
 
     // The identifier of the radio button of the chosen units.
     std::int32_t unitsChoice = kVoltsId;
     std::int32_t rmsSamples = 64;
     std::int32_t sampleCount = 1000;
+    // Sample commands a collection (and a logging run at period 0) keeps on
+    // their way; 1 is one command, one reply.
+    std::int32_t readAhead = 1;
 
     void OnOK();
 

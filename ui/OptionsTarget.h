@@ -28,6 +28,10 @@ class OptionsTarget {
     // The RMS count of the display window, set under the capture mutex.
     virtual void SetRmsCount(std::int32_t rmsSamples) = 0;
 
+    // Sample commands the next collection keeps on their way. Cheap and
+    // never clears the display, so it runs every time.
+    virtual void SetReadAhead(int commands) = 0;
+
     // Repaints the whole window, background included.
     virtual void InvalidateAll() = 0;
 };

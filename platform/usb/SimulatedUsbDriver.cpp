@@ -81,6 +81,7 @@ SimulatedUsbDriver::DeviceStats SimulatedUsbDriver::Stats(const std::string& ser
     stats.samplesServed = device->controller->SamplesServed();
     stats.resyncBlocks = device->controller->ResyncBlocks();
     stats.hellosSent = device->controller->HellosSent();
+    stats.mostSamplesOwed = device->controller->MostSamplesOwed();
     stats.readTimeoutMs = device->readTimeoutMs;
     stats.writeTimeoutMs = device->writeTimeoutMs;
     stats.eventCharEnabled = device->eventCharEnabled;

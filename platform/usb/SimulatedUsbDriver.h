@@ -29,6 +29,7 @@ class SimulatedUsbDriver : public UsbDriver, public UsbPlugNotifier {
         std::int64_t samplesServed = 0;
         int resyncBlocks = 0;
         int hellosSent = 0;
+        int mostSamplesOwed = 0;  // the host's read-ahead as the controller saw it
         std::uint32_t readTimeoutMs = 0;
         std::uint32_t writeTimeoutMs = 0;
         bool eventCharEnabled = false;

@@ -55,6 +55,7 @@ TEST_F(PreferencesTest, EveryCommandsChoiceSurvivesARestart) {
         options.unitsChoice = COptionsDlg::kPpmId;
         options.sampleCount = 2000;
         options.rmsSamples = 128;
+        options.readAhead = 16;
         return DialogResult::Ok;
     });
     dialog->OnCommand(kOptions);
@@ -118,6 +119,7 @@ TEST_F(PreferencesTest, EveryCommandsChoiceSurvivesARestart) {
     expected.showHistogram = false;
     expected.logPath = logPath.wstring();
     expected.dataPath = dataPath.wstring();
+    expected.readAhead = 16;
     EXPECT_EQ(dialog->CurrentPreferences(), expected);
     EXPECT_FALSE(std::filesystem::exists(PrefsFile())) << "nothing is saved before the program closes";
 
@@ -143,6 +145,7 @@ TEST_F(PreferencesTest, EveryCommandsChoiceSurvivesARestart) {
                                "showhistogram false",
                                "logpath \"" + logPath.string() + "\"",
                                "datapath \"" + dataPath.string() + "\"",
+                               "readahead 16",
                            }));
 
     // Restored through the same operations as the commands, so the window
@@ -151,6 +154,7 @@ TEST_F(PreferencesTest, EveryCommandsChoiceSurvivesARestart) {
     EXPECT_EQ(dialog->GetLinePlot().yTitle, "PPM");
     EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 2000);
     EXPECT_EQ(dialog->Session().displayWindow.RmsCount(), 128);
+    EXPECT_EQ(dialog->Session().readAhead, 16);
     EXPECT_EQ(dialog->GetHistogramPlot().backColor, custom.back);
     EXPECT_EQ(dialog->LogDialog().minutesEdit->Value(), 2);
     EXPECT_EQ(dialog->LogDialog().secondsEdit->Value(), 30);
@@ -174,14 +178,17 @@ TEST_F(PreferencesTest, ResetRestoresEveryDefaultAndLeavesNoFileUntilClosing) {
     changed.showHistogram = false;
     changed.logPath = L"/elsewhere/log_9.adc";
     changed.dataPath = L"/elsewhere/data_9.adc";
+    changed.readAhead = 8;
     ASSERT_TRUE(SavePreferences(PrefsLocation::ForCurrentUser(), changed));
     Open();
     ASSERT_EQ(dialog->CurrentPreferences(), changed);
+    ASSERT_EQ(dialog->Session().readAhead, 8);
 
     dialog->Menu().Action(kResetPreferences)->trigger();
     EXPECT_EQ(dialog->CurrentPreferences(), Defaults());
     EXPECT_FALSE(std::filesystem::exists(PrefsFile()));
     EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 1000);
+    EXPECT_EQ(dialog->Session().readAhead, 1);
     EXPECT_FALSE(dialog->GetHistogramPlot().backColor == Color(192, 192, 192));
     EXPECT_TRUE(Control(MainControlId::kHistogramPanel)->isVisibleTo(dialog->Client()));
     EXPECT_EQ(Control(MainControlId::kPoints)->toolTip(), "Set points");
@@ -206,6 +213,46 @@ TEST_F(PreferencesTest, StartUpAppliesTheFileWithoutAskingForADevice) {
     EXPECT_TRUE(dialog->GetLinePlot().fullscale);
     const QWidget* histogram = Control(MainControlId::kHistogramPanel);
     EXPECT_EQ(histogram->geometry().width(), dialog->Client()->width() - 20);
+}
+
+// What the controller sees: a collection keeps as many sample commands on
+// their way as the file says (within the link's limit), and the value goes
+// back into the file at close. A file of an older version has no such line
+// and collects one command at a time, as that version did.
+TEST_F(PreferencesTest, ReadAheadFromTheFileDrivesCollectAndIsSavedAtClose) {
+    const struct {
+        const char* name;
+        std::int32_t inFile;
+        int inFlight;
+        std::vector<std::string> savedAfterPaths;  // none at the default, as older versions write
+    } cases[] = {
+        {"older version", 1, 1, {}},
+        {"readahead 8", 8, 8, {"readahead 8"}},
+        {"beyond the link's limit", 200, 64, {"readahead 64"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences inFile = Defaults();
+        inFile.readAhead = c.inFile;
+        ASSERT_TRUE(SavePreferences(PrefsLocation::ForCurrentUser(), inFile));
+        ASSERT_EQ(FileLines().back().starts_with("readahead"), c.inFile != 1);
+
+        usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
+        const std::string serial = AddBoard();
+        Open();
+        EXPECT_EQ(dialog->OptionsDialog().readAhead, c.inFlight);
+        CollectUntilSamples(500);
+        dialog->OnCollect();
+        EXPECT_EQ(usb->Stats(serial).mostSamplesOwed, c.inFlight);
+        EXPECT_TRUE(shell.Boxes().empty());
+
+        dialog->OnExit();
+        dialog.reset();
+        const std::vector<std::string> lines = FileLines();
+        ASSERT_GE(lines.size(), 19u);
+        EXPECT_TRUE(lines[18].starts_with("datapath "));
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 19, lines.end()), c.savedAfterPaths);
+    }
 }
 
 TEST_F(PreferencesTest, ResetWithDataOnDisplayShowsItInTheDefaultUnits) {

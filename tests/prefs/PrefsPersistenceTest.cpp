@@ -49,6 +49,7 @@ Preferences ExpectedDefaults() {
     p.showHistogram = true;
     p.logPath = kDesktop + L"/TessaraModule_log_1.adc";
     p.dataPath = kDesktop + L"/TessaraModule_data_1.adc";
+    p.readAhead = 1;
     return p;
 }
 
@@ -168,6 +169,7 @@ TEST_F(PreferencesTest, EveryKeySurvivesSaveAndLoad) {
         {"logpath", [](Preferences& p) { p.logPath = L"/mnt/lab data/r\u00E9sultats/run 7.adc"; }},
         {"datapath", [](Preferences& p) { p.dataPath = L"/tmp/\U0001F600/x.adc"; }},
         {"empty datapath", [](Preferences& p) { p.dataPath = L""; }},
+        {"readahead", [](Preferences& p) { p.readAhead = 64; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -231,6 +233,48 @@ TEST_F(PreferencesTest, KeysAreWrittenInTableOrderWithTheirFileTypes) {
                                   L"showhistogram true\r\nlogpath \"/l\"\r\ndatapath \"/d\"\r\n"));
 }
 
+// Older versions share the file: at its default the read-ahead leaves their
+// file as it was, and otherwise comes as one line after all of theirs, which
+// they skip as a key they do not know.
+TEST_F(PreferencesTest, ReadAheadIsWrittenLastAndOnlyAwayFromItsDefault) {
+    std::ifstream in(fs::path(TZ4870_TEST_DATA) / "default_preferences.txt", std::ios::binary);
+    const std::string olderFile{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(olderFile.empty());
+    const struct {
+        std::int32_t readAhead;
+        std::wstring line;
+    } cases[] = {{1, L""}, {2, L"readahead 2\r\n"}, {8, L"readahead 8\r\n"}, {64, L"readahead 64\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readAhead);
+        Preferences saved = ExpectedDefaults();
+        saved.readAhead = c.readAhead;
+        ASSERT_TRUE(SavePreferences(location, saved));
+        EXPECT_EQ(FileBytes(), olderFile + Utf16(c.line));
+        EXPECT_EQ(LoadPreferences(location), saved);
+    }
+}
+
+// A file an older version wrote holds no read-ahead: one command at a time,
+// as that version ran, and every other value as written.
+TEST_F(PreferencesTest, AFileFromAnOlderVersionReadsOneCommandAhead) {
+    const Preferences loaded = LoadBody(
+        L"units \"ppm\"\r\nnsamp 2000\r\nnrms 128\r\nbackcolor 0\r\n"
+        L"axescolor 8421504\r\nplotcolor 16776960\r\nprintcolor 6299648\r\n"
+        L"logpoints 100\r\nlogformat \"points\"\r\nlogdt 0\r\n"
+        L"plotpoints false\r\nfullscale false\r\nprintlandscape true\r\n"
+        L"showlineplot true\r\nshowhistogram true\r\nlogpath \"/l\"\r\n"
+        L"datapath \"/d\"\r\n");
+    Preferences expected = ExpectedDefaults();
+    expected.unitsChoice = Preferences::kUnitsPpm;
+    expected.sampleCount = 2000;
+    expected.rmsSamples = 128;
+    expected.samplePeriod = 0;
+    expected.logPath = L"/l";
+    expected.dataPath = L"/d";
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(loaded.readAhead, 1);
+}
+
 TEST_F(PreferencesTest, ValuesAreCoercedFromWhateverTokenHoldsThem) {
     struct Case {
         std::wstring lines;
@@ -289,6 +333,11 @@ TEST_F(PreferencesTest, ValuesOutsideTheDialogRangesAreBroughtInside) {
         {L"logdt 1001", [](Preferences& p) { p.samplePeriod = 1000; }},
         {L"backcolor -1", [](Preferences& p) { p.backColor = 0xFFFFFF; }},
         {L"plotcolor 33488896", [](Preferences& p) { p.plotColor = 0xFF0000; }},
+        {L"readahead 0", [](Preferences& p) { p.readAhead = 1; }},
+        {L"readahead -8", [](Preferences& p) { p.readAhead = 1; }},
+        {L"readahead 65", [](Preferences& p) { p.readAhead = 64; }},
+        {L"readahead 99999999999", [](Preferences& p) { p.readAhead = 64; }},
+        {L"readahead \"8\"", [](Preferences& p) { p.readAhead = 1; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));

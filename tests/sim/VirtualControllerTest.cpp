@@ -161,6 +161,28 @@ TEST_F(VirtualControllerTest, UnplugWithCommandsInFlightDeliversWhatWasServed) {
     EXPECT_TRUE(controller.Unplugged());
 }
 
+// Counted per reply, however the reply is cut into pieces on the line: a
+// reply half read is still owed, and a purge drops what was owed.
+TEST_F(VirtualControllerTest, MostSamplesOwedCountsRepliesNotYetReadInFull) {
+    for (const char* configuration : {"noise=0", "noise=0;fault=split"}) {
+        SCOPED_TRACE(configuration);
+        auto controller = Make(configuration);
+        char reply[16];
+        const auto take = [&](std::size_t bytes) { return controller.Take(reply, bytes, 1'000'000'000); };
+        Send(controller, "xRRXZxRRXZxRRXZ");
+        EXPECT_EQ(controller.MostSamplesOwed(), 3);
+        EXPECT_EQ(take(5), 5u);
+        EXPECT_EQ(take(2), 2u);
+        Send(controller, "xRRXZxRRXZ");
+        EXPECT_EQ(controller.MostSamplesOwed(), 4) << "the reply half read is still owed";
+        All(controller);
+        Send(controller, "xRRXZxRRXZxRRXZxRRXZ");
+        controller.Purge();
+        Send(controller, "xRRXZxRRXZxRRXZxRRXZxRRXZ");
+        EXPECT_EQ(controller.MostSamplesOwed(), 5);
+    }
+}
+
 // One converter: commands sent together are answered one conversion apart,
 // and a command after a pause waits for no earlier one.
 TEST_F(VirtualControllerTest, ConversionsQueueBehindEachOther) {

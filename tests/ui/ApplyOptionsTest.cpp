@@ -23,6 +23,7 @@ class RecordingTarget : public OptionsTarget {
         calls.push_back("samples " + std::to_string(count));
     }
     void SetRmsCount(std::int32_t count) override { calls.push_back("rms " + std::to_string(count)); }
+    void SetReadAhead(int commands) override { calls.push_back("readahead " + std::to_string(commands)); }
     void InvalidateAll() override { calls.push_back("invalidate"); }
 };
 
@@ -34,12 +35,27 @@ TEST(ApplyOptions, OnlyChangedSettingsTakeTheirSteps) {
         std::int32_t units;
         std::int32_t samples;
         std::int32_t rms;
+        std::int32_t readAhead;
         std::vector<std::string> calls;
     } cases[] = {
-        {"nothing changed", 1008, 1000, 1008, 1000, 64, {"rms 64", "invalidate"}},
-        {"rms count alone keeps the samples", 1008, 1000, 1008, 1000, 16, {"rms 16", "invalidate"}},
-        {"units", 1008, 1000, 1010, 1000, 64, {"units 1010", "rms 64", "invalidate"}},
-        {"samples displayed", 1008, 1000, 1008, 5000, 64, {"samples 5000", "rms 64", "invalidate"}},
+        {"nothing changed", 1008, 1000, 1008, 1000, 64, 1, {"rms 64", "readahead 1", "invalidate"}},
+        {"rms count alone keeps the samples",
+         1008,
+         1000,
+         1008,
+         1000,
+         16,
+         1,
+         {"rms 16", "readahead 1", "invalidate"}},
+        {"units", 1008, 1000, 1010, 1000, 64, 1, {"units 1010", "rms 64", "readahead 1", "invalidate"}},
+        {"samples displayed",
+         1008,
+         1000,
+         1008,
+         5000,
+         64,
+         1,
+         {"samples 5000", "rms 64", "readahead 1", "invalidate"}},
         // Load Data sized the display window to its file; the settings did
         // not change, yet the capacity goes back to them.
         {"capacity changed by a loaded file",
@@ -48,8 +64,25 @@ TEST(ApplyOptions, OnlyChangedSettingsTakeTheirSteps) {
          1008,
          1000,
          64,
-         {"samples 1000", "rms 64", "invalidate"}},
-        {"all", 1009, 1000, 1008, 100, 256, {"units 1008", "samples 100", "rms 256", "invalidate"}},
+         1,
+         {"samples 1000", "rms 64", "readahead 1", "invalidate"}},
+        // The read-ahead never resets the display.
+        {"read-ahead alone keeps the samples",
+         1008,
+         1000,
+         1008,
+         1000,
+         64,
+         8,
+         {"rms 64", "readahead 8", "invalidate"}},
+        {"all",
+         1009,
+         1000,
+         1008,
+         100,
+         256,
+         64,
+         {"units 1008", "samples 100", "rms 256", "readahead 64", "invalidate"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,6 +90,7 @@ TEST(ApplyOptions, OnlyChangedSettingsTakeTheirSteps) {
         options.unitsChoice = c.units;
         options.sampleCount = c.samples;
         options.rmsSamples = c.rms;
+        options.readAhead = c.readAhead;
         RecordingTarget target;
         target.units = c.currentUnits;
         target.capacity = c.currentCapacity;

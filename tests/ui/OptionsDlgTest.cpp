@@ -26,6 +26,7 @@ class OptionsDlgTest : public testing::Test {
     }
     LongEdit* RmsEdit() { return FindControl<LongEdit>(&dialog, COptionsDlg::kRmsCountId); }
     LongEdit* SamplesEdit() { return FindControl<LongEdit>(&dialog, COptionsDlg::kSampleCountId); }
+    LongEdit* ReadAheadEdit() { return FindControl<LongEdit>(&dialog, COptionsDlg::kReadAheadId); }
     SpinControl* Spin(int id) { return FindControl<SpinControl>(&dialog, id); }
     void Click(int id) { QTest::mouseClick(FindControl<QAbstractButton>(&dialog, id), Qt::LeftButton); }
 
@@ -45,7 +46,7 @@ TEST_F(OptionsDlgTest, ControlsInTemplateOrder) {
     }
     EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(),
               "1:OK|2:Cancel|0:# Samps RMS Noise Calc|1004:|1005:|0:# Samps Displayed|1006:|1007:|"
-              "0:Display Units|1008:Volts (nominal)|1009:ADC Counts|1010:PPM");
+              "0:Display Units|1008:Volts (nominal)|1009:ADC Counts|1010:PPM|0:Read-ahead (commands)|1045:");
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Options"));
     EXPECT_EQ(ClippedTexts(dialog), "");
 }
@@ -160,6 +161,49 @@ TEST_F(OptionsDlgTest, CancelKeepsSettingsAndReopeningShowsThem) {
     Open();
     EXPECT_EQ(SamplesEdit()->text(), QStringLiteral("1000"));
     EXPECT_TRUE(FindControl<QRadioButton>(&dialog, COptionsDlg::kVoltsId)->isChecked());
+}
+
+// The read-ahead field sits under the two counts, and OK and Cancel below it.
+TEST_F(OptionsDlgTest, ReadAheadRowLiesBetweenTheCountsAndTheButtons) {
+    const QRect samples = SamplesEdit()->geometry();
+    const QRect readAhead = ReadAheadEdit()->geometry();
+    EXPECT_GT(readAhead.top(), samples.bottom());
+    EXPECT_EQ(readAhead.left(), samples.left());
+    for (const int id : {1, 2}) {
+        const QRect button = FindControl<QPushButton>(&dialog, id)->geometry();
+        EXPECT_GT(button.top(), readAhead.bottom()) << id;
+        EXPECT_LE(button.bottom(), dialog.height()) << id;
+    }
+}
+
+// Validated like the counts: an entry outside 1 to 64 becomes the nearer
+// bound when OK takes it; Cancel keeps the value as it was.
+TEST_F(OptionsDlgTest, ReadAheadIsTakenWithinItsRangeOnOkAndKeptOnCancel) {
+    const struct {
+        const char* typed;
+        int button;
+        std::int32_t kept;
+    } cases[] = {{"8", 1, 8}, {"0", 1, 1}, {"65", 1, 64}, {"64", 1, 64}, {"1", 1, 1}, {"32", 2, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.button == 1 ? " OK" : " Cancel"));
+        dialog.readAhead = 4;
+        dialog.hide();
+        Open();
+        EXPECT_EQ(ReadAheadEdit()->text(), QStringLiteral("4"));
+        ReadAheadEdit()->setFocus();
+        ReadAheadEdit()->selectAll();
+        QTest::keyClicks(ReadAheadEdit(), QString::fromLatin1(c.typed));
+        Click(c.button);
+        EXPECT_EQ(dialog.readAhead, c.kept);
+    }
+}
+
+TEST_F(OptionsDlgTest, ReadAheadTakesDigitsOnly) {
+    Open();
+    ReadAheadEdit()->setFocus();
+    ReadAheadEdit()->selectAll();
+    QTest::keyClicks(ReadAheadEdit(), QStringLiteral("-1x2"));
+    EXPECT_EQ(ReadAheadEdit()->text(), QStringLiteral("12"));
 }
 
 TEST_F(OptionsDlgTest, UnknownUnitsChecksNothingAndOkKeepsThem) {
