@@ -1,6 +1,7 @@
 #include "app/Ctz4870Dlg.h"
 
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <utility>
@@ -45,9 +46,13 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
                 {MainControlId::kPoints, [this] { SetPoints(!pointsMode); }},
                 {kColors, [this] { OnColors(); }},
                 {kOptions, [this] { OnOptions(); }},
-                {kHelpContents, [this] { OnHelpContents(); }},
-                {kProductPage, [this] { OnProductPage(); }},
-                {kAbout, [this] { OnAbout(); }},
+                {kHelpContents, [this] { help.OnHelpContents(appFolder); }},
+                {kProductPage, [this] { help.OnProductPage(QString::fromStdWString(PartName()).toStdString()); }},
+                {kAbout,
+                 [this] {
+                     TimerPause pause(timer);
+                     help.OnAbout();
+                 }},
                 {kSaveData, [this] { OnSaveData(); }},
                 {kLoadData, [this] { OnLoadData(); }},
                 {kDataLogging, [this] { OnDataLogging(); }},
@@ -57,6 +62,7 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
                 {kResetPreferences, [this] { ResetPreferences(); }}};
     optionsDlg = new COptionsDlg(this);
     logDlg = new LogDlg(shell, this);
+    logging = std::make_unique<LoggingView>(shell, *this, session, *logDlg);
     CreateControls();
     OnInitDialog();
 }
@@ -65,7 +71,7 @@ Ctz4870Dlg::~Ctz4870Dlg() {
     if (deviceMonitor) deviceMonitor->Stop();
     // The window may go without having been closed (a test, an exception in
     // the program); a worker must not outlive the state it writes.
-    StopTimer();
+    timer.StopForGood();
     session.StopWorker(std::chrono::milliseconds(1), true);
     session.ReleaseLink();
 }
@@ -83,6 +89,18 @@ void Ctz4870Dlg::SetDeviceMonitor(std::unique_ptr<DeviceMonitor> monitor) {
 void Ctz4870Dlg::OnCommand(int id) {
     const auto found = commands.find(MainControls::CommandOfButton(id));
     if (found != commands.end() && found->second) found->second();
+}
+
+void Ctz4870Dlg::LayoutPlots(int width, int height) {
+    controls->Layout(width, height, noiseDock.Layout(width, height), showLinePlot, showHistogram);
+}
+
+bool Ctz4870Dlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client && event->type() == QEvent::Resize) {
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        LayoutPlots(size.width(), size.height());
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Ctz4870Dlg::CreateControls() {
@@ -111,7 +129,7 @@ void Ctz4870Dlg::CreateControls() {
     controls->ShowHistogram(true);
 
     if (session.HasLink()) ShowBoard(session.Board().DefaultRefVoltage());
-    StartTimer();
+    timer.Start();
 
     // Narrower than the row of controls, the last fields and the status line
     // would be cut off.
@@ -144,10 +162,6 @@ void Ctz4870Dlg::closeEvent(QCloseEvent* event) {
 void Ctz4870Dlg::done(int result) {
     Shutdown();
     QDialog::done(result);
-}
-
-std::uint32_t Ctz4870Dlg::OnHostIdentify(std::uintptr_t, std::intptr_t) const {
-    return settings.hostIdentification;
 }
 
 }  // namespace tz4870

@@ -9,12 +9,17 @@
 #include <string>
 
 #include "app/AppSettings.h"
+#include "app/DataFileCommands.h"
+#include "app/DisplayTimer.h"
+#include "app/HelpCommands.h"
+#include "app/LoggingView.h"
+#include "app/NoiseDock.h"
 #include "app/PlotFeed.h"
 #include "display/DisplayModel.h"
-#include "session/CaptureSession.h"
 #include "plot/Color.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
+#include "session/CaptureSession.h"
 
 class QContextMenuEvent;
 class QMenu;
@@ -24,13 +29,10 @@ namespace tz4870 {
 
 class COptionsDlg;
 class LogDlg;
-class LogProgressBar;
 struct Preferences;
 class DeviceMonitor;
 class MainControls;
 class MainMenu;
-class NoiseAnalysisPanel;
-class PlotPanel;
 class Shell;
 struct ShellOwner;
 class UsbDriver;
@@ -40,22 +42,13 @@ enum class DeviceEvent;
 // link, the sample windows, the workers and the logging run), the plots and
 // their panels, the settings dialogs, the view flags and colours, and wires
 // the widgets to the session: every tick it shows the session's snapshot.
-//
-// Member definitions are split by responsibility:
-//   Ctz4870Dlg.cpp         construction, the controls, initialisation, commands
-//   Ctz4870DlgLayout.cpp   layout and painting
-//   Ctz4870DlgCollect.cpp  Collect, Pause, Cancel, Reset, the timer, the status line, shutdown
-//   Ctz4870DlgDevice.cpp   device presence: opening, polling, notifications, the prompt
-//   Ctz4870DlgCommands.cpp the view and menu commands, Options, help and About
-//   Ctz4870DlgData.cpp     Save Data, Load Data and data logging
-//   Ctz4870DlgPrefs.cpp    preferences applied, collected, saved and reset
-//   Ctz4870DlgPrint.cpp    File > Print... (the page itself is PrintReport's)
-//   Ctz4870DlgNoise.cpp    View > Noise Analysis and File > Export CSV...
+// The controls, the data files, logging, the noise panel and the Help menu
+// each have a class of their own; the handlers here hand over to them.
 class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     Q_OBJECT
 
   public:
-    static constexpr int kTimerPeriodMs = 15;
+    static constexpr int kTimerPeriodMs = DisplayTimer::kPeriodMs;
     // Client size of the dialog template, 555 by 301 dialog units of an
     // 8-point dialog font (6 by 13 pixels per 4 by 8 units at 96 dots per
     // inch). The control positions themselves are client pixels.
@@ -84,55 +77,29 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnCollect();
     void OnReset();
     void UpdateStatus();
-    // Empties the display window and both plots (Reset without the link).
-    void ClearPlots();
-    void UpdateScale();
-    // UpdateStatus when no worker does it on the next tick.
-    void RefreshWhilePaused();
     // File > Exit; closing the window runs the same shutdown.
     void OnExit();
-
-    // Device presence.
-    void ApplyDevice();
-    // The title, caption, reference and scale of the session's board.
-    void ShowBoard(double refVoltage);
-    std::unique_ptr<DataCapture> PromptForController();
-    void OnDeviceChange(DeviceEvent event);
     // The evaluation host's identification message (user message 1024).
-    std::uint32_t OnHostIdentify(std::uintptr_t wParam, std::intptr_t lParam) const;
+    std::uint32_t OnHostIdentify(std::uintptr_t, std::intptr_t) const { return settings.hostIdentification; }
 
     void LayoutPlots(int width, int height);
     // The area below the menu bar where every control lives.
     QWidget* Client() const { return client; }
     MainMenu& Menu() const { return *menu; }
-
     // Runs the command of a menu item or button; unknown ones are ignored.
     void OnCommand(int id);
-
     // A worker's report reaches the window's thread by post.
     void OnWorkerError(const WorkerError& error) noexcept override;
 
-    // State the tests and the other parts of the window read.
+    // State the tests read.
     const std::wstring& PartName() const { return session.Board().partName; }
     bool HasLink() const { return session.HasLink(); }
-    bool IsTimerRunning() const { return timerId != 0; }
+    bool IsTimerRunning() const { return timer.IsRunning(); }
     double DisplayScale() const { return displayScale; }
     CaptureSession& Session() { return session; }
     const LinePlot& GetLinePlot() const { return linePlot; }
     const HistogramPlot& GetHistogramPlot() const { return histogramPlot; }
     DisplayUnits Units() const { return units; }
-
-    // The view and settings commands (Ctz4870DlgCommands.cpp). The toggles
-    // pass the negated flag; the preferences pass the saved one.
-    void SetFullscale(bool on);
-    void SetPoints(bool on);
-    void SetShowLinePlot(bool on);
-    void SetShowHistogram(bool on);
-    void ApplyOptions();
-    // The View popup with the present check marks, as the plots' right-click shows it.
-    std::unique_ptr<QMenu> BuildContextMenu();
-    // Every remembered choice as the window holds it now (Ctz4870DlgPrefs.cpp).
-    Preferences CurrentPreferences() const;
     bool ZoomInMode() const { return zoomInMode; }
     bool ZoomOutMode() const { return zoomOutMode; }
     bool PanMode() const { return panMode; }
@@ -140,7 +107,15 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     LogDlg& LogDialog() const { return *logDlg; }
     const LogRun& CurrentLogRun() const { return session.CurrentLogRun(); }
     // Null until View > Noise Analysis first opens it.
-    NoiseAnalysisPanel* NoisePanel() const { return noisePanel; }
+    NoiseAnalysisPanel* NoisePanel() const { return noiseDock.Panel(); }
+
+    // Takes the Options dialog's settings over (after the dialog, and when
+    // the preferences are applied).
+    void ApplyOptions();
+    // The View popup with the present check marks, as the plots' right-click shows it.
+    std::unique_ptr<QMenu> BuildContextMenu();
+    // Every remembered choice as the window holds it now.
+    Preferences CurrentPreferences() const;
 
   protected:
     void timerEvent(QTimerEvent* event) override;
@@ -153,32 +128,20 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void done(int result) override;
 
   private:
-    // Stops the display timer for modal or long work and restarts it when the
-    // work is done, unless an enclosing pause will restart it or the work asks
-    // to leave it stopped. Qt's modal loops deliver timer events, so without
-    // this a poll could open the link under an open box.
-    class TimerPause {
-      public:
-        explicit TimerPause(Ctz4870Dlg& dialog);
-        ~TimerPause();
-        TimerPause(const TimerPause&) = delete;
-        TimerPause& operator=(const TimerPause&) = delete;
-        void LeaveStopped() { restart = false; }
+    using TimerPause = DisplayTimer::Pause;
 
-      private:
-        Ctz4870Dlg& dialog;
-        bool restart = true;
-    };
-
-    // Ctz4870Dlg.cpp
     void CreateControls();
     void OnInitDialog();
 
     // Ctz4870DlgCollect.cpp
-    void StopTimer();
-    void StartTimer();
     void OnTimer();
     void ShowIdle();
+    // Empties the display window and both plots (Reset without the link).
+    void ClearPlots();
+    void UpdateScale();
+    DisplayModel Model() const;
+    // UpdateStatus when no worker does it on the next tick.
+    void RefreshWhilePaused();
     void OnWorkerFailed(const WorkerError& error);
     void ShowWorkerError(const WorkerError& error);
     void ShowError(const char* title, const std::string& text);
@@ -190,38 +153,36 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     bool LinkForRun(TimerPause& pause);
 
     // Ctz4870DlgDevice.cpp
+    void ApplyDevice();
+    // The title, caption, reference and scale of the session's board.
+    void ShowBoard(double refVoltage);
+    std::unique_ptr<DataCapture> PromptForController();
+    void OnDeviceChange(DeviceEvent event);
     // Takes up what the background search found, or starts one: a
     // controller slow to answer would otherwise hold the window for seconds.
     void PollForDevice();
     // A controller found while idle: its board shown, the display emptied.
     void TakeUpDevice();
-    void SetCaption(const std::wstring& caption);
 
-    // Ctz4870DlgCommands.cpp
+    // Ctz4870DlgCommands.cpp: the view commands, whose toggles pass the
+    // negated flag and the preferences the saved one, and the menu commands.
+    void SetFullscale(bool on);
+    void SetPoints(bool on);
+    void SetShowLinePlot(bool on);
+    void SetShowHistogram(bool on);
     void OnMouseMode(int command);
     void OnResetZoomPan();
     void OnColors();
     void OnOptions();
-    void OnHelpContents();
-    void OnProductPage();
-    void OnAbout();
-    void OpenInBrowser(const std::string& url, const char* caption);
-
-    // Ctz4870DlgData.cpp
-    // The chosen data file, remembered for the next start when the
-    // preferences can hold its path (the user is told when not).
-    std::wstring TakeDataPath(const std::string& chosen);
     void OnSaveData();
     void OnLoadData();
+    void OnExportCsv();
     void OnDataLogging();
     // The timer's share of a logging run; a worker's `failure` is shown once
     // the batch is on disk.
     void WriteLogBatch(const WorkerError* failure = nullptr);
-    void EndLogRun();
-    void CancelLogRun();
-    void StartLogProgress();
-    void HideLogProgress();
-    void UpdateLogProgress();
+    void OnNoiseAnalysis();
+    void OnPrint();
 
     // Ctz4870DlgPrefs.cpp
     void LoadPreferences();
@@ -229,27 +190,14 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void ResetPreferences();
     void ApplyPreferences(const Preferences& preferences);
 
-    // Ctz4870DlgPrint.cpp
-    void OnPrint();
-
-    // Ctz4870DlgNoise.cpp
-    void OnNoiseAnalysis();
-    // Analyses the display window into the open panel when due, or at once
-    // when no run is adding samples.
-    void UpdateNoisePanel();
-    // Places the open panel at the right; returns the width left to the plots.
-    int LayoutNoisePanel(int width, int height);
-    void OnPrintNoiseAnalysis();
-    void OnExportCsv();
-
     Shell& shell;
     AppSettings settings;
     CaptureSession session;
+    DisplayTimer timer{*this};
     std::unique_ptr<DeviceMonitor> deviceMonitor;
     std::map<int, std::function<void()>> commands;
     QWidget* client = nullptr;
     MainMenu* menu = nullptr;
-    int pauseDepth = 0;
     bool shutDown = false;
 
     std::string appFolder;
@@ -257,9 +205,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     LinePlot linePlot;
     HistogramPlot histogramPlot;
     PlotFeed plotFeed{linePlot, histogramPlot};
-    NoiseAnalysisPanel* noisePanel = nullptr;
     QIcon appIcon;
-    int timerId = 0;
     bool showLinePlot = true;
     bool showHistogram = true;
     bool pointsMode = false;
@@ -278,8 +224,11 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
 
     COptionsDlg* optionsDlg = nullptr;
     LogDlg* logDlg = nullptr;
-    // Created with the first logging run.
-    LogProgressBar* logProgress = nullptr;
+    DataFileCommands dataFiles{shell, *this, session, dataPath};
+    HelpCommands help{shell, *this, settings};
+    NoiseDock noiseDock{shell, *this, timer, session, settings.supportAddress, printLandscape};
+    // Built once the Data Logging dialog is.
+    std::unique_ptr<LoggingView> logging;
     // While the preferences are applied, a reset of the display does not go
     // looking for a controller: start-up neither waits for the hardware nor
     // asks the user about it.

@@ -1,22 +1,22 @@
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTimerEvent>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
-#include <optional>
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
-#include <QPushButton>
-#include <QCheckBox>
-#include "ui/CDoubleEdit.h"
 #include "app/StatusLine.h"
-#include "ui/LongEdit.h"
 #include "datafiles/DataFileError.h"
 #include "platform/shell/Shell.h"
+#include "ui/CDoubleEdit.h"
+#include "ui/LongEdit.h"
 
 namespace tz4870 {
 
@@ -29,29 +29,8 @@ constexpr const char* kDeviceNotFoundText =
 
 }  // namespace
 
-Ctz4870Dlg::TimerPause::TimerPause(Ctz4870Dlg& dialog) : dialog(dialog) {
-    ++dialog.pauseDepth;
-    dialog.StopTimer();
-}
-
-Ctz4870Dlg::TimerPause::~TimerPause() {
-    --dialog.pauseDepth;
-    if (restart && dialog.pauseDepth == 0 && !dialog.shutDown) dialog.StartTimer();
-}
-
-void Ctz4870Dlg::StopTimer() {
-    if (timerId == 0) return;
-    killTimer(timerId);
-    timerId = 0;
-}
-
-void Ctz4870Dlg::StartTimer() {
-    StopTimer();
-    timerId = startTimer(kTimerPeriodMs, Qt::PreciseTimer);
-}
-
 void Ctz4870Dlg::timerEvent(QTimerEvent* event) {
-    if (timerId != 0 && event->timerId() == timerId)
+    if (timer.IsTick(*event))
         OnTimer();
     else
         QDialog::timerEvent(event);
@@ -83,11 +62,11 @@ void Ctz4870Dlg::ShowIdle() {
 }
 
 void Ctz4870Dlg::OnCollect() {
-    TimerPause pause(*this);
+    TimerPause pause(timer);
 
     if (session.logging) {
         session.StopWorker(std::chrono::milliseconds(10), true);
-        CancelLogRun();
+        logging->Cancel();
         ShowIdle();
         return;
     }
@@ -134,7 +113,7 @@ bool Ctz4870Dlg::LinkForRun(TimerPause& pause) {
 }
 
 void Ctz4870Dlg::OnReset() {
-    TimerPause pause(*this);
+    TimerPause pause(timer);
     try {
         // The link is the worker's while one runs (a failing worker releases
         // it), so it is looked at only once no worker runs; only an idle
@@ -166,7 +145,7 @@ void Ctz4870Dlg::ClearPlots() {
     histogramPlot.binWidth = controls->binWidth->Value();
     plotFeed.Show(session.Snapshot(), 0, 0);
     controls->RepaintPlots();
-    UpdateNoisePanel();
+    noiseDock.Update(Model());
 }
 
 void Ctz4870Dlg::UpdateStatus() {
@@ -185,7 +164,7 @@ void Ctz4870Dlg::UpdateStatus() {
     // Only the title and the plots change; the other controls need no paint.
     controls->title->update();
     controls->RepaintPlots();
-    UpdateNoisePanel();
+    noiseDock.Update(Model());
 }
 
 void Ctz4870Dlg::RefreshWhilePaused() {
@@ -195,14 +174,18 @@ void Ctz4870Dlg::RefreshWhilePaused() {
 }
 
 void Ctz4870Dlg::UpdateScale() {
-    // The session's copy of the last board: without a link the last board's
-    // (or 12 bits and a span of 1 before any) still gives a usable scale.
-    const BoardInfo& board = session.Board();
-    const DisplayModel model{units, controls->refVoltage->Value(), board.resolutionBits, board.spanFactor};
+    const DisplayModel model = Model();
     displayScale = model.Scale();
     linePlot.volts = model.InVolts();
     linePlot.scale = displayScale;
     linePlot.dirty = true;
+}
+
+DisplayModel Ctz4870Dlg::Model() const {
+    // The session's copy of the last board: without a link the last board's
+    // (or 12 bits and a span of 1 before any) still gives a usable scale.
+    const BoardInfo& board = session.Board();
+    return DisplayModel{units, controls->refVoltage->Value(), board.resolutionBits, board.spanFactor};
 }
 
 void Ctz4870Dlg::OnWorkerError(const WorkerError& error) noexcept {
@@ -215,7 +198,7 @@ void Ctz4870Dlg::OnWorkerError(const WorkerError& error) noexcept {
 
 void Ctz4870Dlg::OnWorkerFailed(const WorkerError& error) {
     if (shutDown) return;
-    TimerPause pause(*this);
+    TimerPause pause(timer);
     if (error.worker == WorkerError::Worker::Logging && session.CurrentLogRun().Active()) {
         // The worker posts its report just before it stops; once it has, the
         // run's file gets the rest of its samples and END before the box
@@ -243,7 +226,7 @@ void Ctz4870Dlg::OnExit() {
 void Ctz4870Dlg::Shutdown() {
     if (shutDown) return;
     shutDown = true;
-    StopTimer();
+    timer.StopForGood();
     // A logging run cut short by closing keeps every sample already read, as
     // Cancel does (the file gets no END). No box here: a signal may be
     // closing an unattended window.

@@ -1,21 +1,22 @@
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QMenu>
-#include <QUrl>
+#include <QPushButton>
 #include <algorithm>
 #include <mutex>
 
-#include "app/CAboutDlg.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
-#include "app/ManualLocation.h"
-#include "app/ProductPage.h"
-#include "ui/COptionsDlg.h"
-#include "ui/OptionsTarget.h"
 #include "platform/shell/Shell.h"
+#include "report/PrintJob.h"
+#include "report/PrintReport.h"
 #include "ui/CColorsDlg.h"
+#include "ui/CDoubleEdit.h"
+#include "ui/COptionsDlg.h"
+#include "ui/LogDlg.h"
+#include "ui/LongEdit.h"
 #include "ui/NoiseAnalysisPanel.h"
+#include "ui/OptionsTarget.h"
 
 namespace tz4870 {
 
@@ -62,13 +63,13 @@ void Ctz4870Dlg::SetPoints(bool on) {
 }
 
 void Ctz4870Dlg::OnColors() {
-    TimerPause pause(*this);
+    TimerPause pause(timer);
     if (!CColorsDlg::EditColors(shell, this, plotColor, printColor, backColor, axesColor)) return;
     controls->SetColors(backColor, axesColor, plotColor, printColor);
 }
 
 void Ctz4870Dlg::OnOptions() {
-    TimerPause pause(*this);
+    TimerPause pause(timer);
     // Cancel leaves the dialog's settings as they were; applying them anyway
     // puts back a display size that Load Data has changed.
     shell.RunModal("COptionsDlg", [this] {
@@ -137,7 +138,7 @@ std::unique_ptr<QMenu> Ctz4870Dlg::BuildContextMenu() {
                                           {kZoomOut, zoomOutMode},
                                           {kPan, panMode},
                                           {kFullscale, fullscale},
-                                          {kNoiseAnalysis, noisePanel != nullptr && !noisePanel->isHidden()}};
+                                          {kNoiseAnalysis, noiseDock.IsOpen()}};
     for (QAction* action : popup->actions()) {
         for (const auto& [id, checked] : marks) {
             if (action->data().toInt() == id) action->setChecked(checked);
@@ -154,35 +155,94 @@ void Ctz4870Dlg::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-void Ctz4870Dlg::OnHelpContents() {
-    const auto manual = ManualLocation::Find(
-        appFolder, [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); });
-    if (!manual) {
-        std::string text = "The manual was not found. It is looked for at:";
-        for (const std::string& candidate : ManualLocation::Candidates(appFolder)) text += "\n" + candidate;
-        shell.ShowMessageBox({Owner(), "Help", text, ShellButtons::Ok, ShellIcon::Warning});
+void Ctz4870Dlg::OnSaveData() {
+    TimerPause pause(timer);
+    dataFiles.OnSaveData(controls->refVoltage->Value());
+}
+
+void Ctz4870Dlg::OnLoadData() {
+    TimerPause pause(timer);
+    const auto recording = dataFiles.OnLoadData();
+    if (!recording) return;
+    session.ShowRecording(recording->board);
+    ShowBoard(recording->refVoltage);
+    UpdateStatus();
+}
+
+void Ctz4870Dlg::OnExportCsv() {
+    TimerPause pause(timer);
+    UpdateScale();
+    dataFiles.OnExportCsv(units, displayScale);
+}
+
+void Ctz4870Dlg::OnDataLogging() {
+    TimerPause pause(timer);
+    if (!logging->Ask()) return;
+    if (session.logging && !session.workerRunning) {
+        // The run ended while the dialog was open: it ends as the timer would
+        // have ended it, with the rest of its samples, END and its message.
+        WriteLogBatch();
+    } else if (session.workerRunning) {
+        logging->Replace();
+    }
+
+    if (!LinkForRun(pause)) return;
+    ApplyDevice();
+    if (!logging->Start(controls->refVoltage->Value())) return;
+    // The display starts afresh with the run, not before: a run that cannot
+    // start leaves the samples on screen. Only the plots: a worker that has
+    // already failed must not send Reset looking for a controller.
+    ClearPlots();
+    controls->SetCollectButton("Cancel", "Cancel log");
+    controls->reset->setEnabled(false);
+}
+
+void Ctz4870Dlg::WriteLogBatch(const WorkerError* failure) {
+    const LoggingView::Step step = logging->WriteBatch();
+    if (step == LoggingView::Step::WriteFailed) {
+        TimerPause pause(timer);
+        ShowIdle();
+        if (failure != nullptr) ShowWorkerError(*failure);
+        logging->ShowWriteFailure();
         return;
     }
-    const QString absolute = QFileInfo(QString::fromStdString(*manual)).absoluteFilePath();
-    OpenInBrowser(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded).toStdString(), "Help");
+    if (failure != nullptr) ShowWorkerError(*failure);
+    if (step != LoggingView::Step::Ended) return;
+    TimerPause pause(timer);
+    ShowIdle();
+    UpdateStatus();
+    logging->ShowEnd();
 }
 
-void Ctz4870Dlg::OnProductPage() {
-    const std::string part = QString::fromStdWString(PartName()).toStdString();
-    OpenInBrowser(ProductPage::Url(settings.productSearchAddress, part), "View Product Page");
+void Ctz4870Dlg::OnNoiseAnalysis() {
+    const bool open = noiseDock.Toggle(*client);
+    menu->SetChecked(MenuCommand::kNoiseAnalysis, open);
+    // The plots keep their width: the window grows by the panel and gives
+    // the room back when it closes, unless the user has it filling the screen.
+    if (!isMaximized() && !isFullScreen()) {
+        resize(width() + (open ? 1 : -1) * NoiseAnalysisPanel::kPreferredWidth, height());
+    }
+    LayoutPlots(client->width(), client->height());
+    noiseDock.Update(Model());
 }
 
-void Ctz4870Dlg::OpenInBrowser(const std::string& url, const char* caption) {
-    if (shell.OpenUrl(url)) return;
-    shell.ShowMessageBox({Owner(), caption, "No program could be found to open\n" + url, ShellButtons::Ok,
-                          ShellIcon::Warning});
-}
-
-void Ctz4870Dlg::OnAbout() {
-    TimerPause pause(*this);
-    shell.RunModal("CAboutDlg", [this] {
-        CAboutDlg about(this);
-        return about.exec() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
+void Ctz4870Dlg::OnPrint() {
+    // The display stays still for the whole command; the worker keeps capturing.
+    TimerPause pause(timer);
+    PrintJob::ForPrinters(shell, Owner(), settings.supportAddress).Run(printLandscape, [this] {
+        PrintReportInput input;
+        input.partName = PartName();
+        input.units = units;
+        input.displayScale = displayScale;
+        input.refVoltage = controls->refVoltage->Value();
+        input.ReadStatistics(session.displayWindow);
+        input.binWidth = controls->binWidth->Value();
+        input.centerBin = controls->centerBin->Value();
+        input.showLinePlot = showLinePlot;
+        input.showHistogram = showHistogram;
+        input.linePlot = &linePlot;
+        input.histogramPlot = &histogramPlot;
+        return input;
     });
 }
 

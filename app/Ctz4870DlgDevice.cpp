@@ -3,6 +3,7 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "app/CTitle.h"
+#include "app/ControllerPrompt.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
 #include "ui/CDoubleEdit.h"
@@ -10,16 +11,6 @@
 #include "platform/shell/Shell.h"
 
 namespace tz4870 {
-
-namespace {
-
-constexpr const char* kPromptTitle = "No HX814 detected";
-
-}  // namespace
-
-void Ctz4870Dlg::SetCaption(const std::wstring& caption) {
-    setWindowTitle(QString::fromStdWString(caption));
-}
 
 void Ctz4870Dlg::ApplyDevice() {
     ShowBoard(session.Board().DefaultRefVoltage());
@@ -29,7 +20,7 @@ void Ctz4870Dlg::ShowBoard(double refVoltage) {
     const BoardInfo& board = session.Board();
     controls->ShowCodeRange(board.resolutionBits);
     controls->title->SetNameText(board.partName);
-    SetCaption(board.partName);
+    setWindowTitle(QString::fromStdWString(board.partName));
     client->update();
     controls->refVoltage->SetValue(refVoltage);
     UpdateScale();
@@ -54,7 +45,7 @@ void Ctz4870Dlg::TakeUpDevice() {
 
 void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
     if (shutDown) return;
-    TimerPause pause(*this);
+    TimerPause pause(timer);
     if (event == DeviceEvent::Arrival) {
         if (!session.workerRunning && !session.HasLink()) PollForDevice();
     } else if (event == DeviceEvent::RemoveComplete) {
@@ -64,29 +55,7 @@ void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
 }
 
 std::unique_ptr<DataCapture> Ctz4870Dlg::PromptForController() {
-    const ShellAnswer answer = shell.ShowMessageBox({ShellOwner{}, kPromptTitle,
-                                                     "Did not detect HX814, if it was removed and plugged in "
-                                                     "press OK.\nIf no device is plugged in press Cancel",
-                                                     ShellButtons::OkCancel, ShellIcon::None});
-    if (answer != ShellAnswer::Ok) return nullptr;
-
-    // The system needs time to make a device that was just plugged in usable.
-    shell.Sleep(std::chrono::milliseconds(1500));
-    try {
-        return session.NewLink(true);
-    } catch (const HardwareException&) {
-    }
-    shell.Sleep(std::chrono::milliseconds(2500));
-    try {
-        return session.NewLink(true);
-    } catch (const HardwareException&) {
-    }
-    shell.ShowMessageBox({ShellOwner{}, kPromptTitle,
-                          "Sorry, still cannot detect device, try removing the device and restarting the "
-                          "application.  If the problem persists, contact " +
-                              settings.supportAddress,
-                          ShellButtons::Ok, ShellIcon::None});
-    return nullptr;
+    return tz4870::PromptForController(shell, session, settings.supportAddress);
 }
 
 }  // namespace tz4870

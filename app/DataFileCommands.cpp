@@ -1,0 +1,112 @@
+#include "app/DataFileCommands.h"
+
+#include <QString>
+#include <fstream>
+
+#include "analysis/SamplesCsv.h"
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileFormatError.h"
+#include "datafiles/DataFileHeader.h"
+#include "datafiles/DataFileReader.h"
+#include "datafiles/DataFileWriter.h"
+#include "datafiles/NextFreeName.h"
+#include "platform/files/Files.h"
+#include "platform/shell/Shell.h"
+#include "prefs/PreferenceTable.h"
+
+namespace tz4870 {
+
+namespace {
+
+constexpr const char* kDataFilter = "ADC Files (*.adc)|*.adc|All Files (*.*)|*.*||";
+
+std::wstring FromDialog(const std::string& utf8) {
+    return QString::fromStdString(utf8).toStdWString();
+}
+
+}  // namespace
+
+std::optional<std::string> DataFileCommands::Ask(FileDialogRequest request, bool saving) {
+    request.owner = ShellOwner{&window};
+    request.confirmOverwrite = saving;
+    return saving ? shell.SaveFileDialog(request) : shell.OpenFileDialog(request);
+}
+
+std::wstring DataFileCommands::TakeDataPath(const std::string& chosen) {
+    const std::wstring path = FromDialog(chosen);
+    if (const auto problem = PreferenceTable::PathProblem(&Preferences::dataPath, path)) {
+        shell.ShowMessageBox({ShellOwner{&window}, "Data Files",
+                              "The path of this file will not be remembered for the next start: " + *problem + ".",
+                              ShellButtons::Ok, ShellIcon::Information});
+    } else {
+        dataPath = path;
+    }
+    return path;
+}
+
+void DataFileCommands::ShowError(const char* caption, const std::string& text) {
+    shell.ShowMessageBox({ShellOwner{&window}, caption, text, ShellButtons::Ok, ShellIcon::Error});
+}
+
+void DataFileCommands::OnSaveData(double refVoltage) {
+    const std::filesystem::path current = Files::NativePath(dataPath);
+    FileDialogRequest request;
+    request.defaultExtension = "adc";
+    request.initialName = NextFreeName(current).string();
+    request.initialFolder = Files::DialogFolder(current);
+    request.filter = kDataFilter;
+    const auto chosen = Ask(request, true);
+    if (!chosen) return;
+    const std::wstring path = TakeDataPath(*chosen);
+
+    // The count and the copy agree while a collection adds samples.
+    const DisplaySnapshot snapshot = session.Snapshot();
+    const BoardInfo& board = session.Board();
+    const DataFileHeader header = DataFileHeader::ForSave(board.partName, board.resolutionBits, refVoltage,
+                                                          board.spanFactor, snapshot.count);
+    try {
+        WriteDataFile(Files::NativePath(path), header, snapshot.samples);
+    } catch (const DataFileError& error) {
+        ShowError("Error saving data", error.what());
+    }
+}
+
+std::optional<Recording> DataFileCommands::OnLoadData() {
+    FileDialogRequest request;
+    request.defaultExtension = "adc";
+    request.initialName = Files::NativePath(dataPath).string();
+    request.initialFolder = Files::DialogFolder(Files::NativePath(dataPath));
+    request.filter = kDataFilter;
+    const auto chosen = Ask(request, false);
+    if (!chosen) return std::nullopt;
+    const std::filesystem::path path = Files::NativePath(TakeDataPath(*chosen));
+    try {
+        LoadDataFile(path, session.displayWindow);
+    } catch (const DataFileFormatError& error) {
+        shell.ShowMessageBox(
+            {ShellOwner{&window}, "Error reading data", error.what(), ShellButtons::Ok, ShellIcon::None});
+        return std::nullopt;
+    } catch (const DataFileError& error) {
+        ShowError("Error reading data", error.what());
+        return std::nullopt;
+    }
+    return Recording::FromHeader(path);
+}
+
+void DataFileCommands::OnExportCsv(DisplayUnits units, double scale) {
+    FileDialogRequest request;
+    request.defaultExtension = "csv";
+    request.initialName = "samples.csv";
+    request.initialFolder = Files::NativePath(dataPath).parent_path().string();
+    request.filter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||";
+    const auto chosen = Ask(request, true);
+    if (!chosen) return;
+
+    const DisplaySnapshot snapshot = session.TimedSnapshot();
+    std::ofstream csv(Files::NativePath(FromDialog(*chosen)), std::ios::binary | std::ios::trunc);
+    WriteSamplesCsv(csv, snapshot.samples, snapshot.stamps, scale, UnitOption(units));
+    csv.close();
+    if (!csv) ShowError("Export CSV", "The samples could not be written to " + *chosen + ".");
+}
+
+}  // namespace tz4870
