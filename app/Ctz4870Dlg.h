@@ -12,6 +12,7 @@
 #include "app/DataFileCommands.h"
 #include "app/DisplayTimer.h"
 #include "app/HelpCommands.h"
+#include "app/LinkOpener.h"
 #include "app/LoggingView.h"
 #include "app/NoiseDock.h"
 #include "app/PlotFeed.h"
@@ -156,7 +157,6 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void ApplyDevice();
     // The title, caption, reference and scale of the session's board.
     void ShowBoard(double refVoltage);
-    std::unique_ptr<DataCapture> PromptForController();
     void OnDeviceChange(DeviceEvent event);
     // Takes up what the background search found, or starts one: a
     // controller slow to answer would otherwise hold the window for seconds.
@@ -226,6 +226,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     LogDlg* logDlg = nullptr;
     DataFileCommands dataFiles{shell, *this, session, dataPath};
     HelpCommands help{shell, *this, settings};
+    LinkOpener links{shell, *this, session, settings.supportAddress};
     NoiseDock noiseDock{shell, *this, timer, session, settings.supportAddress, printLandscape};
     // Built once the Data Logging dialog is.
     std::unique_ptr<LoggingView> logging;

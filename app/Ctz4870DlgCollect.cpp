@@ -20,15 +20,6 @@
 
 namespace tz4870 {
 
-namespace {
-
-constexpr const char* kDeviceNotFoundTitle = "Device not found";
-constexpr const char* kDeviceNotFoundText =
-    "Did not detect a valid device\nPlease plug in an valid device, or close the program to return to "
-    "Tessara";
-
-}  // namespace
-
 void Ctz4870Dlg::timerEvent(QTimerEvent* event) {
     if (timer.IsTick(*event))
         OnTimer();
@@ -99,44 +90,22 @@ void Ctz4870Dlg::OnCollect() {
 bool Ctz4870Dlg::LinkForRun(TimerPause& pause) {
     session.DropLinkUnlessSameBoard();
     if (session.HasLink()) return true;
-    try {
-        session.OpenLink(true);
-    } catch (const NoControllerException&) {
-        if (auto link = PromptForController()) session.Adopt(std::move(link));
-        // A user who gave up at the prompt leaves the display timer stopped
-        // until the next command starts it.
-        if (!session.HasLink()) pause.LeaveStopped();
-    } catch (const HardwareException&) {
-        ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
-    }
+    // A user who gave up at the prompt leaves the display timer stopped
+    // until the next command starts it.
+    if (links.Open(false) == LinkOpener::Result::GaveUp) pause.LeaveStopped();
     return session.HasLink();
 }
 
 void Ctz4870Dlg::OnReset() {
     TimerPause pause(timer);
-    try {
-        // The link is the worker's while one runs (a failing worker releases
-        // it), so it is looked at only once no worker runs; only an idle
-        // window opens one.
-        if (!session.workerRunning && !session.HasLink() && !applyingPreferences) {
-            session.OpenLink(true);
-            ApplyDevice();
-        }
-        ClearPlots();
-    } catch (const NoControllerException&) {
-        if (auto link = PromptForController()) {
-            session.Adopt(std::move(link));
-            // The prompt's link is a new board as much as any other.
-            ApplyDevice();
-            OnReset();
-        }
-    } catch (const NoDaughterBoardException&) {
-        ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
-    } catch (const ResetException&) {
-        ShowError("Reset Error", "An error occured while reseting the device");
-    } catch (...) {
-        ShowError("Unknown Error", "An unknown error occured in Ctz4870Dlg::OnReset()");
+    // The link is the worker's while one runs (a failing worker releases
+    // it), so it is looked at only once no worker runs; only an idle window
+    // opens one, and a new link may reach a new board.
+    if (!session.workerRunning && !session.HasLink() && !applyingPreferences) {
+        if (links.Open(true) != LinkOpener::Result::Opened) return;
+        ApplyDevice();
     }
+    ClearPlots();
 }
 
 void Ctz4870Dlg::ClearPlots() {

@@ -3,7 +3,6 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "app/CTitle.h"
-#include "app/ControllerPrompt.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
 #include "ui/CDoubleEdit.h"
@@ -52,10 +51,6 @@ void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
         if (session.logging || session.collecting || session.workerRunning) return;
         session.DropLinkUnlessPresent();
     }
-}
-
-std::unique_ptr<DataCapture> Ctz4870Dlg::PromptForController() {
-    return tz4870::PromptForController(shell, session, settings.supportAddress);
 }
 
 }  // namespace tz4870

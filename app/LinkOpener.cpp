@@ -1,0 +1,74 @@
+#include "app/LinkOpener.h"
+
+#include <chrono>
+
+#include "acquisition/DataCapture.h"
+#include "acquisition/Exceptions.h"
+#include "platform/shell/Shell.h"
+#include "session/CaptureSession.h"
+
+namespace tz4870 {
+
+namespace {
+
+constexpr const char* kPromptTitle = "No HX814 detected";
+constexpr const char* kDeviceNotFoundTitle = "Device not found";
+constexpr const char* kDeviceNotFoundText =
+    "Did not detect a valid device\nPlease plug in an valid device, or close the program to return to "
+    "Tessara";
+
+}  // namespace
+
+void LinkOpener::ShowError(const char* caption, const char* text) {
+    shell.ShowMessageBox({ShellOwner{&window}, caption, text, ShellButtons::Ok, ShellIcon::Error});
+}
+
+LinkOpener::Result LinkOpener::Open(bool resetting) {
+    try {
+        session.OpenLink(true);
+        return Result::Opened;
+    } catch (const NoControllerException&) {
+        auto link = Prompt();
+        if (!link) return Result::GaveUp;
+        session.Adopt(std::move(link));
+        return Result::Opened;
+    } catch (const NoDaughterBoardException&) {
+        ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
+    } catch (const HardwareException& error) {
+        if (!resetting) {
+            ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
+        } else if (dynamic_cast<const ResetException*>(&error) != nullptr) {
+            ShowError("Reset Error", "An error occured while reseting the device");
+        } else {
+            ShowError("Unknown Error", "An unknown error occured in Ctz4870Dlg::OnReset()");
+        }
+    } catch (...) {
+        if (!resetting) throw;
+        ShowError("Unknown Error", "An unknown error occured in Ctz4870Dlg::OnReset()");
+    }
+    return Result::Failed;
+}
+
+std::unique_ptr<DataCapture> LinkOpener::Prompt() {
+    const ShellAnswer answer = shell.ShowMessageBox({ShellOwner{}, kPromptTitle,
+                                                     "Did not detect HX814, if it was removed and plugged in "
+                                                     "press OK.\nIf no device is plugged in press Cancel",
+                                                     ShellButtons::OkCancel, ShellIcon::None});
+    if (answer != ShellAnswer::Ok) return nullptr;
+
+    for (const auto wait : {std::chrono::milliseconds(1500), std::chrono::milliseconds(2500)}) {
+        shell.Sleep(wait);
+        try {
+            return session.NewLink(true);
+        } catch (const HardwareException&) {
+        }
+    }
+    shell.ShowMessageBox({ShellOwner{}, kPromptTitle,
+                          "Sorry, still cannot detect device, try removing the device and restarting the "
+                          "application.  If the problem persists, contact " +
+                              supportAddress,
+                          ShellButtons::Ok, ShellIcon::None});
+    return nullptr;
+}
+
+}  // namespace tz4870
