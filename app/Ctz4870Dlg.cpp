@@ -10,6 +10,7 @@
 #include "acquisition/Exceptions.h"
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
+#include "app/StatusDisplay.h"
 #include "ui/CDoubleEdit.h"
 #include "ui/COptionsDlg.h"
 #include "ui/LogDlg.h"
@@ -117,6 +118,7 @@ void Ctz4870Dlg::CreateControls() {
 
     controls = std::make_unique<MainControls>(client, *menu, linePlot, histogramPlot,
                                               [this](int id) { OnCommand(id); });
+    status = std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot, noiseDock);
     controls->refVoltage->SetValue(session.Board().DefaultRefVoltage());
     linePlot.xTitle = "Samples";
     linePlot.yTitle = "Volts";

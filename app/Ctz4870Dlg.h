@@ -15,7 +15,6 @@
 #include "app/LinkOpener.h"
 #include "app/LoggingView.h"
 #include "app/NoiseDock.h"
-#include "app/PlotFeed.h"
 #include "display/DisplayModel.h"
 #include "plot/Color.h"
 #include "plot/HistogramPlot.h"
@@ -35,6 +34,7 @@ class DeviceMonitor;
 class MainControls;
 class MainMenu;
 class Shell;
+class StatusDisplay;
 struct ShellOwner;
 class UsbDriver;
 enum class DeviceEvent;
@@ -153,7 +153,6 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // no link to run on (the reason has been shown).
     bool LinkForRun(TimerPause& pause);
 
-    // Ctz4870DlgDevice.cpp
     void ApplyDevice();
     // The title, caption, reference and scale of the session's board.
     void ShowBoard(double refVoltage);
@@ -202,9 +201,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
 
     std::string appFolder;
     std::unique_ptr<MainControls> controls;
+    std::unique_ptr<StatusDisplay> status;
     LinePlot linePlot;
     HistogramPlot histogramPlot;
-    PlotFeed plotFeed{linePlot, histogramPlot};
     QIcon appIcon;
     bool showLinePlot = true;
     bool showHistogram = true;

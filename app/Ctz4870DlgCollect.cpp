@@ -3,7 +3,6 @@
 #include <QTimerEvent>
 #include <cstdio>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -12,8 +11,9 @@
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
-#include "app/StatusLine.h"
+#include "app/StatusDisplay.h"
 #include "datafiles/DataFileError.h"
+#include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
 #include "ui/CDoubleEdit.h"
 #include "ui/LongEdit.h"
@@ -111,29 +111,12 @@ void Ctz4870Dlg::OnReset() {
 void Ctz4870Dlg::ClearPlots() {
     session.ClearDisplay();
     UpdateScale();
-    histogramPlot.binWidth = controls->binWidth->Value();
-    plotFeed.Show(session.Snapshot(), 0, 0);
-    controls->RepaintPlots();
-    noiseDock.Update(Model());
+    status->ShowEmpty(session.Snapshot(), Model());
 }
 
 void Ctz4870Dlg::UpdateStatus() {
     UpdateScale();
-    DisplaySnapshot snapshot = session.Snapshot();
-    const std::int32_t dc = DisplayModel::DcCode(snapshot.mean);
-    controls->title->SetStatusText(StatusLine(units, dc, displayScale, snapshot.rmsNoise));
-
-    std::optional<std::int32_t> fixedCentre;
-    if (controls->fixCenter->isChecked()) fixedCentre = controls->centerBin->Value();
-    const std::int32_t centre = DisplayModel::HistogramCentre(dc, fixedCentre);
-    if (!fixedCentre) controls->centerBin->SetValue(dc);
-    histogramPlot.binWidth = controls->binWidth->Value();
-    plotFeed.Show(std::move(snapshot), fullscale ? 0 : dc, centre);
-
-    // Only the title and the plots change; the other controls need no paint.
-    controls->title->update();
-    controls->RepaintPlots();
-    noiseDock.Update(Model());
+    status->Show(session.Snapshot(), Model(), fullscale);
 }
 
 void Ctz4870Dlg::RefreshWhilePaused() {
@@ -145,9 +128,7 @@ void Ctz4870Dlg::RefreshWhilePaused() {
 void Ctz4870Dlg::UpdateScale() {
     const DisplayModel model = Model();
     displayScale = model.Scale();
-    linePlot.volts = model.InVolts();
-    linePlot.scale = displayScale;
-    linePlot.dirty = true;
+    status->SetScale(model);
 }
 
 DisplayModel Ctz4870Dlg::Model() const {
@@ -208,6 +189,48 @@ void Ctz4870Dlg::Shutdown() {
         std::fprintf(stderr, "tz4870: %s\n", error.what());
     }
     SavePreferences();
+}
+
+void Ctz4870Dlg::ApplyDevice() {
+    ShowBoard(session.Board().DefaultRefVoltage());
+}
+
+void Ctz4870Dlg::ShowBoard(double refVoltage) {
+    const BoardInfo& board = session.Board();
+    controls->ShowCodeRange(board.resolutionBits);
+    controls->title->SetNameText(board.partName);
+    setWindowTitle(QString::fromStdWString(board.partName));
+    client->update();
+    controls->refVoltage->SetValue(refVoltage);
+    UpdateScale();
+}
+
+void Ctz4870Dlg::PollForDevice() {
+    if (auto link = session.TakeFoundLink()) {
+        session.Adopt(std::move(link));
+        TakeUpDevice();
+    } else {
+        session.StartSearch();
+    }
+}
+
+void Ctz4870Dlg::TakeUpDevice() {
+    ApplyDevice();
+    OnReset();
+    // The samples the status line described are gone with the display.
+    controls->title->SetStatusText(L"");
+    controls->title->update();
+}
+
+void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
+    if (shutDown) return;
+    TimerPause pause(timer);
+    if (event == DeviceEvent::Arrival) {
+        if (!session.workerRunning && !session.HasLink()) PollForDevice();
+    } else if (event == DeviceEvent::RemoveComplete) {
+        if (session.logging || session.collecting || session.workerRunning) return;
+        session.DropLinkUnlessPresent();
+    }
 }
 
 }  // namespace tz4870

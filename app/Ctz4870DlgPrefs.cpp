@@ -1,5 +1,6 @@
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
+#include "app/StatusDisplay.h"
 #include "ui/COptionsDlg.h"
 #include "ui/LongEdit.h"
 #include "ui/LogDlg.h"
@@ -70,8 +71,7 @@ void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
         // raw codes, which would all fall outside its bins.
         UpdateStatus();
     } else {
-        histogramPlot.binWidth = controls->binWidth->Value();
-        histogramPlot.SetData(session.Snapshot().samples);
+        status->ShowEmpty(session.Snapshot(), Model());
     }
     applyingPreferences = false;
 }

@@ -1,0 +1,47 @@
+#include "app/StatusDisplay.h"
+
+#include <QCheckBox>
+#include <optional>
+#include <utility>
+
+#include "app/CTitle.h"
+#include "app/MainControls.h"
+#include "app/NoiseDock.h"
+#include "app/StatusLine.h"
+#include "plot/HistogramPlot.h"
+#include "plot/LinePlot.h"
+#include "ui/LongEdit.h"
+
+namespace tz4870 {
+
+void StatusDisplay::SetScale(const DisplayModel& model) {
+    linePlot.volts = model.InVolts();
+    linePlot.scale = model.Scale();
+    linePlot.dirty = true;
+}
+
+void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bool fullscale) {
+    const std::int32_t dc = DisplayModel::DcCode(snapshot.mean);
+    controls.title->SetStatusText(StatusLine(model.units, dc, model.Scale(), snapshot.rmsNoise));
+
+    std::optional<std::int32_t> fixedCentre;
+    if (controls.fixCenter->isChecked()) fixedCentre = controls.centerBin->Value();
+    const std::int32_t centre = DisplayModel::HistogramCentre(dc, fixedCentre);
+    if (!fixedCentre) controls.centerBin->SetValue(dc);
+    histogramPlot.binWidth = controls.binWidth->Value();
+    plotFeed.Show(std::move(snapshot), fullscale ? 0 : dc, centre);
+
+    // Only the title and the plots change; the other controls need no paint.
+    controls.title->update();
+    controls.RepaintPlots();
+    noiseDock.Update(model);
+}
+
+void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& model) {
+    histogramPlot.binWidth = controls.binWidth->Value();
+    plotFeed.Show(std::move(snapshot), 0, 0);
+    controls.RepaintPlots();
+    noiseDock.Update(model);
+}
+
+}  // namespace tz4870

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/PlotFeed.h"
+#include "display/DisplayModel.h"
+#include "session/CaptureSession.h"
+
+namespace tz4870 {
+
+class HistogramPlot;
+class LinePlot;
+class MainControls;
+class NoiseDock;
+
+// What the window shows of the display window: the status line's DC value
+// and RMS noise, the trace around the DC value (raw codes at full scale),
+// the histogram around its centre bin, and the open noise panel.
+class StatusDisplay {
+  public:
+    StatusDisplay(MainControls& controls, LinePlot& linePlot, HistogramPlot& histogramPlot, NoiseDock& noiseDock)
+        : controls(controls), linePlot(linePlot), histogramPlot(histogramPlot), noiseDock(noiseDock) {}
+
+    // The trace's labels in the units of `model`.
+    void SetScale(const DisplayModel& model);
+    // The centre bin follows the DC value unless it is fixed.
+    void Show(DisplaySnapshot snapshot, const DisplayModel& model, bool fullscale);
+    // The plots of an emptied display window; the status line keeps the
+    // last values, as the window's statistics do.
+    void ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& model);
+
+  private:
+    MainControls& controls;
+    LinePlot& linePlot;
+    HistogramPlot& histogramPlot;
+    NoiseDock& noiseDock;
+    PlotFeed plotFeed{linePlot, histogramPlot};
+};
+
+}  // namespace tz4870
