@@ -135,10 +135,10 @@ void Ctz4870Dlg::CreateControls() {
 
     // Narrower than the row of controls, the last fields and the status line
     // would be cut off.
-    setMinimumSize(kMinimumClientWidth, kMinimumClientHeight + menuBar->sizeHint().height());
-    resize(kInitialClientWidth, kInitialClientHeight + menuBar->sizeHint().height());
-    client->resize(kInitialClientWidth, kInitialClientHeight);
-    LayoutPlots(kInitialClientWidth, kInitialClientHeight);
+    setMinimumSize(MainControls::kMinimumClientWidth, MainControls::kMinimumClientHeight + menuBar->sizeHint().height());
+    resize(MainControls::kInitialClientWidth, MainControls::kInitialClientHeight + menuBar->sizeHint().height());
+    client->resize(MainControls::kInitialClientWidth, MainControls::kInitialClientHeight);
+    LayoutPlots(MainControls::kInitialClientWidth, MainControls::kInitialClientHeight);
 }
 
 void Ctz4870Dlg::OnInitDialog() {

@@ -50,15 +50,6 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
 
   public:
     static constexpr int kTimerPeriodMs = DisplayTimer::kPeriodMs;
-    // Client size of the dialog template, 555 by 301 dialog units of an
-    // 8-point dialog font (6 by 13 pixels per 4 by 8 units at 96 dots per
-    // inch). The control positions themselves are client pixels.
-    static constexpr int kInitialClientWidth = 833;
-    static constexpr int kInitialClientHeight = 489;
-    // The row of controls ends at x 815 (the centre bin field); below the
-    // row, room for the status line and a plot of some use.
-    static constexpr int kMinimumClientWidth = 825;
-    static constexpr int kMinimumClientHeight = 240;
     static constexpr const char* kNoDeviceCaption = "No Device (Tessara - tz4870)";
 
     // Tries once, silently, to open the controller link through `driver`.
@@ -136,7 +127,6 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
 
     // Ctz4870DlgCollect.cpp
     void OnTimer();
-    void ShowIdle();
     // Empties the display window and both plots (Reset without the link).
     void ClearPlots();
     void UpdateScale();
@@ -145,7 +135,6 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void RefreshWhilePaused();
     void OnWorkerFailed(const WorkerError& error);
     void ShowWorkerError(const WorkerError& error);
-    void ShowError(const char* title, const std::string& text);
     ShellOwner Owner();
     void Shutdown();
     // Before a run: checks the link against the board shown and rebuilds it
@@ -160,8 +149,6 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // Takes up what the background search found, or starts one: a
     // controller slow to answer would otherwise hold the window for seconds.
     void PollForDevice();
-    // A controller found while idle: its board shown, the display emptied.
-    void TakeUpDevice();
 
     // Ctz4870DlgCommands.cpp: the view commands, whose toggles pass the
     // negated flag and the preferences the saved one, and the menu commands.

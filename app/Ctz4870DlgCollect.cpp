@@ -42,28 +42,18 @@ ShellOwner Ctz4870Dlg::Owner() {
     return ShellOwner{static_cast<QWidget*>(this)};
 }
 
-void Ctz4870Dlg::ShowError(const char* caption, const std::string& text) {
-    shell.ShowMessageBox({Owner(), caption, text, ShellButtons::Ok, ShellIcon::Error});
-}
-
-void Ctz4870Dlg::ShowIdle() {
-    controls->SetCollectButton("Collect", "Start collecting");
-    controls->reset->setEnabled(true);
-    controls->EnableSettings(true);
-}
-
 void Ctz4870Dlg::OnCollect() {
     TimerPause pause(timer);
 
     if (session.logging) {
         session.StopWorker(std::chrono::milliseconds(10), true);
         logging->Cancel();
-        ShowIdle();
+        controls->ShowRunState(MainControls::RunState::Idle);
         return;
     }
     if (session.collecting) {
         session.collecting = false;
-        ShowIdle();
+        controls->ShowRunState(MainControls::RunState::Idle);
         session.WaitForWorker(std::chrono::milliseconds(1));
         UpdateStatus();
         return;
@@ -77,13 +67,13 @@ void Ctz4870Dlg::OnCollect() {
     ApplyDevice();
     OnReset();
 
-    controls->SetCollectButton("Pause", "Pause collection");
-    controls->EnableSettings(false);
+    controls->ShowRunState(MainControls::RunState::Collecting);
     try {
         session.StartCollection();
     } catch (const std::system_error&) {
-        ShowIdle();
-        ShowError("Collection Error", "The collection could not be started.");
+        controls->ShowRunState(MainControls::RunState::Idle);
+        shell.ShowMessageBox({Owner(), "Collection Error", "The collection could not be started.", ShellButtons::Ok,
+                              ShellIcon::Error});
     }
 }
 
@@ -161,7 +151,7 @@ void Ctz4870Dlg::OnWorkerFailed(const WorkerError& error) {
     // The worker has released the link itself. A run started after the
     // failure (the button read "Collect" while the box was on its way) keeps
     // its button.
-    if (error.worker == WorkerError::Worker::Collection && !session.collecting && !session.logging) ShowIdle();
+    if (error.worker == WorkerError::Worker::Collection && !session.collecting && !session.logging) controls->ShowRunState(MainControls::RunState::Idle);
 }
 
 void Ctz4870Dlg::ShowWorkerError(const WorkerError& error) {
@@ -177,17 +167,7 @@ void Ctz4870Dlg::Shutdown() {
     if (shutDown) return;
     shutDown = true;
     timer.StopForGood();
-    // A logging run cut short by closing keeps every sample already read, as
-    // Cancel does (the file gets no END). No box here: a signal may be
-    // closing an unattended window.
-    const bool logRunCut = session.CurrentLogRun().Active();
-    try {
-        session.Stop(std::chrono::milliseconds(10));
-        if (logRunCut)
-            std::fprintf(stderr, "tz4870: Logging cancelled: %s\n", session.CurrentLogRun().WrittenText().c_str());
-    } catch (const DataFileError& error) {
-        std::fprintf(stderr, "tz4870: %s\n", error.what());
-    }
+    logging->StopForShutdown();
     SavePreferences();
 }
 
@@ -197,27 +177,23 @@ void Ctz4870Dlg::ApplyDevice() {
 
 void Ctz4870Dlg::ShowBoard(double refVoltage) {
     const BoardInfo& board = session.Board();
-    controls->ShowCodeRange(board.resolutionBits);
-    controls->title->SetNameText(board.partName);
+    controls->ShowBoard(board.partName, board.resolutionBits, refVoltage);
     setWindowTitle(QString::fromStdWString(board.partName));
     client->update();
-    controls->refVoltage->SetValue(refVoltage);
     UpdateScale();
 }
 
 void Ctz4870Dlg::PollForDevice() {
-    if (auto link = session.TakeFoundLink()) {
-        session.Adopt(std::move(link));
-        TakeUpDevice();
-    } else {
+    auto link = session.TakeFoundLink();
+    if (!link) {
         session.StartSearch();
+        return;
     }
-}
-
-void Ctz4870Dlg::TakeUpDevice() {
+    // A controller found while idle: its board shown, the display emptied,
+    // and with it the samples the status line described.
+    session.Adopt(std::move(link));
     ApplyDevice();
     OnReset();
-    // The samples the status line described are gone with the display.
     controls->title->SetStatusText(L"");
     controls->title->update();
 }

@@ -193,15 +193,14 @@ void Ctz4870Dlg::OnDataLogging() {
     // start leaves the samples on screen. Only the plots: a worker that has
     // already failed must not send Reset looking for a controller.
     ClearPlots();
-    controls->SetCollectButton("Cancel", "Cancel log");
-    controls->reset->setEnabled(false);
+    controls->ShowRunState(MainControls::RunState::Logging);
 }
 
 void Ctz4870Dlg::WriteLogBatch(const WorkerError* failure) {
     const LoggingView::Step step = logging->WriteBatch();
     if (step == LoggingView::Step::WriteFailed) {
         TimerPause pause(timer);
-        ShowIdle();
+        controls->ShowRunState(MainControls::RunState::Idle);
         if (failure != nullptr) ShowWorkerError(*failure);
         logging->ShowWriteFailure();
         return;
@@ -209,7 +208,7 @@ void Ctz4870Dlg::WriteLogBatch(const WorkerError* failure) {
     if (failure != nullptr) ShowWorkerError(*failure);
     if (step != LoggingView::Step::Ended) return;
     TimerPause pause(timer);
-    ShowIdle();
+    controls->ShowRunState(MainControls::RunState::Idle);
     UpdateStatus();
     logging->ShowEnd();
 }

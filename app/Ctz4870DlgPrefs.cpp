@@ -20,24 +20,20 @@ Color Unpacked(std::int32_t value) {
     return Color::FromValue(static_cast<std::uint32_t>(value));
 }
 
-// Taken afresh each time: the file follows APPDATA as it is at the moment
-// the preferences are read or written.
-PrefsLocation Location() {
-    return PrefsLocation::ForCurrentUser();
-}
-
 }  // namespace
 
+// The location is taken afresh each time: the file follows APPDATA as it is
+// at the moment the preferences are read or written.
 void Ctz4870Dlg::LoadPreferences() {
-    ApplyPreferences(tz4870::LoadPreferences(Location()));
+    ApplyPreferences(tz4870::LoadPreferences(PrefsLocation::ForCurrentUser()));
 }
 
 void Ctz4870Dlg::SavePreferences() {
-    tz4870::SavePreferences(Location(), CurrentPreferences());
+    tz4870::SavePreferences(PrefsLocation::ForCurrentUser(), CurrentPreferences());
 }
 
 void Ctz4870Dlg::ResetPreferences() {
-    ApplyPreferences(tz4870::ResetPreferences(Location()));
+    ApplyPreferences(tz4870::ResetPreferences(PrefsLocation::ForCurrentUser()));
 }
 
 void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 
 #include "app/LogProgressBar.h"
@@ -102,6 +103,17 @@ void LoggingView::Cancel() {
     }
     HideProgress();
     ShowBox("Data Logging", "Logging cancelled: " + session.CurrentLogRun().WrittenText() + ".", false);
+}
+
+void LoggingView::StopForShutdown() {
+    const bool logRunCut = session.CurrentLogRun().Active();
+    try {
+        session.Stop(std::chrono::milliseconds(10));
+        if (logRunCut)
+            std::fprintf(stderr, "tz4870: Logging cancelled: %s\n", session.CurrentLogRun().WrittenText().c_str());
+    } catch (const DataFileError& error) {
+        std::fprintf(stderr, "tz4870: %s\n", error.what());
+    }
 }
 
 }  // namespace tz4870

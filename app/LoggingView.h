@@ -38,6 +38,10 @@ class LoggingView {
     void ShowWriteFailure();
     // The Cancel button's end of the run: the rest of its samples, no END.
     void Cancel();
+    // Stops whatever runs when the window closes; a logging run cut short
+    // ends as Cancel ends it. No box: a signal may be closing an unattended
+    // window, so what happened goes to the standard error.
+    void StopForShutdown();
 
   private:
     void ShowBox(const std::string& caption, const std::string& text, bool error);

@@ -150,15 +150,17 @@ QPushButton* MainControls::Button(int id) const {
     return FindControl<QPushButton>(client, id);
 }
 
-void MainControls::SetCollectButton(const char* text, const char* toolTip) {
+void MainControls::ShowRunState(RunState state) {
+    static constexpr std::pair<const char*, const char*> kCollectButton[] = {
+        {"Collect", "Start collecting"}, {"Pause", "Pause collection"}, {"Cancel", "Cancel log"}};
+    const auto& [text, toolTip] = kCollectButton[static_cast<int>(state)];
     collect->setText(QString::fromUtf8(text));
     SetToolTip(collect, QString::fromUtf8(toolTip));
-}
-
-void MainControls::EnableSettings(bool enable) {
-    for (int id : {kColors, kOptions, kDataLogging}) Button(id)->setEnabled(enable);
+    reset->setEnabled(state != RunState::Logging);
+    const bool settings = state != RunState::Collecting;
+    for (int id : {kColors, kOptions, kDataLogging}) Button(id)->setEnabled(settings);
     for (int command : {MenuCommand::kColors, MenuCommand::kOptions, MenuCommand::kDataLogging})
-        menu.SetEnabled(command, enable);
+        menu.SetEnabled(command, settings);
 }
 
 void MainControls::ShowMouseMode(bool zoomIn, bool zoomOut, bool pan) {
@@ -196,6 +198,12 @@ void MainControls::ShowPoints(bool on) {
     Button(kPoints)->setIcon(ResourceIcon(on ? 205 : 204));
     SetToolTip(Button(kPoints), on ? QStringLiteral("Set lines") : QStringLiteral("Set points"));
     client->update();
+}
+
+void MainControls::ShowBoard(const std::wstring& partName, int resolutionBits, double reference) {
+    ShowCodeRange(resolutionBits);
+    title->SetNameText(partName);
+    refVoltage->SetValue(reference);
 }
 
 void MainControls::ShowCodeRange(int resolutionBits) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QCheckBox;
 class QPushButton;
@@ -50,6 +51,16 @@ inline constexpr int kPoints = 1044;
 // alike, so the two never disagree.
 class MainControls {
   public:
+    // Client size of the dialog template, 555 by 301 dialog units of an
+    // 8-point dialog font (6 by 13 pixels per 4 by 8 units at 96 dots per
+    // inch). The control positions themselves are client pixels.
+    static constexpr int kInitialClientWidth = 833;
+    static constexpr int kInitialClientHeight = 489;
+    // The row of controls ends at x 815 (the centre bin field); below the
+    // row, room for the status line and a plot of some use.
+    static constexpr int kMinimumClientWidth = 825;
+    static constexpr int kMinimumClientHeight = 240;
+
     using CommandSink = std::function<void(int id)>;
 
     // The controls go into `client`; every button press reaches `sink` with
@@ -63,16 +74,18 @@ class MainControls {
     // An icon of the program's resources by its number; none when missing.
     static QIcon ResourceIcon(int id);
 
-    void SetCollectButton(const char* text, const char* toolTip);
-    // Colours, Options and Data Logging, on the buttons and in the menu.
-    void EnableSettings(bool enable);
+    // The Collect button's text and tip, Reset, and the settings a
+    // collection locks: Colours, Options and Data Logging, on the buttons
+    // and in the menu.
+    enum class RunState { Idle, Collecting, Logging };
+    void ShowRunState(RunState state);
+    // The title, the reference and the histogram's code range of a board.
+    void ShowBoard(const std::wstring& partName, int resolutionBits, double reference);
     void ShowMouseMode(bool zoomIn, bool zoomOut, bool pan);
     void ShowLinePlot(bool on);
     void ShowHistogram(bool on);
     void ShowFullscale(bool on);
     void ShowPoints(bool on);
-    // The histogram fields take any code of a converter of `resolutionBits`.
-    void ShowCodeRange(int resolutionBits);
     void SetColors(const Color& back, const Color& axes, const Color& plot, const Color& print);
     void RepaintPlots();
     // The title across the client area's `width` and the shown plots side by
@@ -90,6 +103,8 @@ class MainControls {
     PlotPanel* histogramPanel = nullptr;
 
   private:
+    // The histogram fields take any code of a converter of `resolutionBits`.
+    void ShowCodeRange(int resolutionBits);
     QPushButton* IconButton(int id, int left, int icon, bool checkable, const CommandSink& sink);
     QPushButton* Button(int id) const;
 

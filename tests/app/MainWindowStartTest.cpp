@@ -194,7 +194,7 @@ TEST_F(MainWindowStartTest, TheWindowKeepsEveryControlWhole) {
     dialog->resize(200, 100);
     Pump(std::chrono::milliseconds(20));
     const QRect client = dialog->Client()->rect();
-    EXPECT_GE(client.width(), Ctz4870Dlg::kMinimumClientWidth);
+    EXPECT_GE(client.width(), MainControls::kMinimumClientWidth);
     for (const QWidget* control : dialog->Client()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!control->isVisible() || control->objectName() == ControlName(MainControlId::kLinePanel) ||
             control->objectName() == ControlName(MainControlId::kHistogramPanel)) continue;
