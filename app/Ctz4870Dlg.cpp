@@ -1,8 +1,8 @@
 #include "app/Ctz4870Dlg.h"
 
 #include <QKeyEvent>
-#include <QResizeEvent>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -11,13 +11,28 @@
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
 #include "app/StatusDisplay.h"
+#include "platform/hotplug/DeviceMonitor.h"
+#include "platform/shell/Shell.h"
+#include "prefs/Preferences.h"
+#include "prefs/PrefsLocation.h"
+#include "prefs/PrefsPersistence.h"
 #include "ui/CDoubleEdit.h"
 #include "ui/COptionsDlg.h"
 #include "ui/LogDlg.h"
-#include "platform/hotplug/DeviceMonitor.h"
-#include "platform/shell/Shell.h"
 
 namespace tz4870 {
+
+namespace {
+
+std::int32_t Packed(const Color& color) {
+    return static_cast<std::int32_t>(color.value);
+}
+
+Color Unpacked(std::int32_t value) {
+    return Color::FromValue(static_cast<std::uint32_t>(value));
+}
+
+}  // namespace
 
 Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings settings)
     : QDialog(nullptr), shell(shell), settings(std::move(settings)), session(std::move(usb), *this) {
@@ -33,34 +48,31 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
     appIcon = MainControls::ResourceIcon(128);
 
     using namespace MenuCommand;
-    commands = {{MainControlId::kCollect, [this] { OnCollect(); }},
-                {MainControlId::kReset, [this] { OnReset(); }},
-                {kExit, [this] { OnExit(); }},
-                {kZoomIn, [this] { OnMouseMode(kZoomIn); }},
-                {kZoomOut, [this] { OnMouseMode(kZoomOut); }},
-                {kPan, [this] { OnMouseMode(kPan); }},
-                {kResetZoomPan, [this] { OnResetZoomPan(); }},
-                {kShowLinePlot, [this] { SetShowLinePlot(!showLinePlot); }},
-                {kShowHistogram, [this] { SetShowHistogram(!showHistogram); }},
-                {kFullscale, [this] { SetFullscale(!fullscale); }},
-                // The points button has no menu item of its own.
-                {MainControlId::kPoints, [this] { SetPoints(!pointsMode); }},
-                {kColors, [this] { OnColors(); }},
-                {kOptions, [this] { OnOptions(); }},
-                {kHelpContents, [this] { help.OnHelpContents(appFolder); }},
-                {kProductPage, [this] { help.OnProductPage(QString::fromStdWString(PartName()).toStdString()); }},
-                {kAbout,
-                 [this] {
-                     TimerPause pause(timer);
-                     help.OnAbout();
-                 }},
-                {kSaveData, [this] { OnSaveData(); }},
-                {kLoadData, [this] { OnLoadData(); }},
-                {kDataLogging, [this] { OnDataLogging(); }},
-                {kPrint, [this] { OnPrint(); }},
-                {kNoiseAnalysis, [this] { OnNoiseAnalysis(); }},
-                {kExportCsv, [this] { OnExportCsv(); }},
-                {kResetPreferences, [this] { ResetPreferences(); }}};
+    commands = {
+        {MainControlId::kCollect, [this] { OnCollect(); }},
+        {MainControlId::kReset, [this] { OnReset(); }},
+        {kExit, [this] { OnExit(); }},
+        {kZoomIn, [this] { OnMouseMode(kZoomIn); }},
+        {kZoomOut, [this] { OnMouseMode(kZoomOut); }},
+        {kPan, [this] { OnMouseMode(kPan); }},
+        {kResetZoomPan, [this] { OnResetZoomPan(); }},
+        {kShowLinePlot, [this] { SetShowLinePlot(!showLinePlot); }},
+        {kShowHistogram, [this] { SetShowHistogram(!showHistogram); }},
+        {kFullscale, [this] { SetFullscale(!fullscale); }},
+        // The points button has no menu item of its own.
+        {MainControlId::kPoints, [this] { SetPoints(!pointsMode); }},
+        {kColors, [this] { OnColors(); }},
+        {kOptions, [this] { OnOptions(); }},
+        {kHelpContents, [this] { help.OnHelpContents(appFolder); }},
+        {kProductPage, [this] { help.OnProductPage(QString::fromStdWString(PartName()).toStdString()); }},
+        {kAbout, [this] { help.OnAbout(); }},
+        {kSaveData, [this] { OnSaveData(); }},
+        {kLoadData, [this] { OnLoadData(); }},
+        {kDataLogging, [this] { OnDataLogging(); }},
+        {kPrint, [this] { OnPrint(); }},
+        {kNoiseAnalysis, [this] { OnNoiseAnalysis(); }},
+        {kExportCsv, [this] { OnExportCsv(); }},
+        {kResetPreferences, [this] { ResetPreferences(); }}};
     optionsDlg = new COptionsDlg(this);
     logDlg = new LogDlg(shell, this);
     logging = std::make_unique<LoggingView>(shell, *this, session, *logDlg);
@@ -120,23 +132,14 @@ void Ctz4870Dlg::CreateControls() {
                                               [this](int id) { OnCommand(id); });
     status = std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot, noiseDock);
     controls->refVoltage->SetValue(session.Board().DefaultRefVoltage());
-    linePlot.xTitle = "Samples";
-    linePlot.yTitle = "Volts";
-    histogramPlot.xTitle = "ADC Counts";
-    histogramPlot.yTitle = "Samples";
-    linePlot.dirty = true;
-    histogramPlot.dirty = true;
-
-    controls->ShowLinePlot(true);
-    controls->ShowHistogram(true);
-
     if (session.HasLink()) ShowBoard(session.Board().DefaultRefVoltage());
     timer.Start();
 
     // Narrower than the row of controls, the last fields and the status line
     // would be cut off.
-    setMinimumSize(MainControls::kMinimumClientWidth, MainControls::kMinimumClientHeight + menuBar->sizeHint().height());
-    resize(MainControls::kInitialClientWidth, MainControls::kInitialClientHeight + menuBar->sizeHint().height());
+    const int menuHeight = menuBar->sizeHint().height();
+    setMinimumSize(MainControls::kMinimumClientWidth, MainControls::kMinimumClientHeight + menuHeight);
+    resize(MainControls::kInitialClientWidth, MainControls::kInitialClientHeight + menuHeight);
     client->resize(MainControls::kInitialClientWidth, MainControls::kInitialClientHeight);
     LayoutPlots(MainControls::kInitialClientWidth, MainControls::kInitialClientHeight);
 }
@@ -164,6 +167,73 @@ void Ctz4870Dlg::closeEvent(QCloseEvent* event) {
 void Ctz4870Dlg::done(int result) {
     Shutdown();
     QDialog::done(result);
+}
+
+// The location is taken afresh each time: the file follows APPDATA as it is
+// at the moment the preferences are read or written.
+void Ctz4870Dlg::LoadPreferences() {
+    ApplyPreferences(tz4870::LoadPreferences(PrefsLocation::ForCurrentUser()));
+}
+
+void Ctz4870Dlg::SavePreferences() {
+    tz4870::SavePreferences(PrefsLocation::ForCurrentUser(), CurrentPreferences());
+}
+
+void Ctz4870Dlg::ResetPreferences() {
+    ApplyPreferences(tz4870::ResetPreferences(PrefsLocation::ForCurrentUser()));
+}
+
+void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
+    applyingPreferences = true;
+    printLandscape = preferences.printLandscape;
+    dataPath = preferences.dataPath;
+
+    logDlg->SetLogSettings(preferences.pointCount, preferences.samplePeriod, preferences.durationMode,
+                           preferences.logPath);
+
+    optionsDlg->TakeSettings(preferences);
+    ApplyOptions();
+
+    backColor = Unpacked(preferences.backColor);
+    axesColor = Unpacked(preferences.axesColor);
+    plotColor = Unpacked(preferences.plotColor);
+    printColor = Unpacked(preferences.printColor);
+    controls->SetColors(backColor, axesColor, plotColor, printColor);
+
+    SetFullscale(preferences.fullscale);
+    SetPoints(preferences.pointsMode);
+    SetShowLinePlot(preferences.showLinePlot);
+    SetShowHistogram(preferences.showHistogram);
+
+    if (session.displayWindow.Count() > 0) {
+        // A reset with data on display: the histogram takes the samples
+        // around their centre, as every status update gives them, not the
+        // raw codes, which would all fall outside its bins.
+        UpdateStatus();
+    } else {
+        status->ShowEmpty(session.Snapshot(), Model());
+    }
+    applyingPreferences = false;
+}
+
+Preferences Ctz4870Dlg::CurrentPreferences() const {
+    Preferences preferences;
+    optionsDlg->KeepSettings(preferences);
+    logDlg->KeepSettings(preferences);
+    // The units the window took over: a choice it could not read is shown,
+    // and kept, as counts.
+    preferences.unitsChoice = UnitsId(units);
+    preferences.backColor = Packed(backColor);
+    preferences.axesColor = Packed(axesColor);
+    preferences.plotColor = Packed(plotColor);
+    preferences.printColor = Packed(printColor);
+    preferences.pointsMode = pointsMode;
+    preferences.fullscale = fullscale;
+    preferences.printLandscape = printLandscape;
+    preferences.showLinePlot = showLinePlot;
+    preferences.showHistogram = showHistogram;
+    preferences.dataPath = dataPath;
+    return preferences;
 }
 
 }  // namespace tz4870

@@ -16,6 +16,7 @@
 #include "app/LoggingView.h"
 #include "app/NoiseDock.h"
 #include "display/DisplayModel.h"
+#include "platform/shell/Shell.h"
 #include "plot/Color.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
@@ -35,7 +36,6 @@ class MainControls;
 class MainMenu;
 class Shell;
 class StatusDisplay;
-struct ShellOwner;
 class UsbDriver;
 enum class DeviceEvent;
 
@@ -125,7 +125,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void CreateControls();
     void OnInitDialog();
 
-    // Ctz4870DlgCollect.cpp
+    // Ctz4870DlgCollect.cpp: collecting, the link and device presence
     void OnTimer();
     // Empties the display window and both plots (Reset without the link).
     void ClearPlots();
@@ -135,11 +135,10 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void RefreshWhilePaused();
     void OnWorkerFailed(const WorkerError& error);
     void ShowWorkerError(const WorkerError& error);
-    ShellOwner Owner();
     void Shutdown();
     // Before a run: checks the link against the board shown and rebuilds it
-    // if needed, prompting when no controller answers. False when there is
-    // no link to run on (the reason has been shown).
+    // if needed, prompting when no controller answers; the board is then
+    // shown. False when there is no link to run on (the reason has been shown).
     bool LinkForRun(TimerPause& pause);
 
     void ApplyDevice();
@@ -170,13 +169,13 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnNoiseAnalysis();
     void OnPrint();
 
-    // Ctz4870DlgPrefs.cpp
     void LoadPreferences();
     void SavePreferences();
     void ResetPreferences();
     void ApplyPreferences(const Preferences& preferences);
 
     Shell& shell;
+    const ShellOwner owner{static_cast<QWidget*>(this)};
     AppSettings settings;
     CaptureSession session;
     DisplayTimer timer{*this};
@@ -211,7 +210,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     COptionsDlg* optionsDlg = nullptr;
     LogDlg* logDlg = nullptr;
     DataFileCommands dataFiles{shell, *this, session, dataPath};
-    HelpCommands help{shell, *this, settings};
+    HelpCommands help{shell, *this, timer, settings};
     LinkOpener links{shell, *this, session, settings.supportAddress};
     NoiseDock noiseDock{shell, *this, timer, session, settings.supportAddress, printLandscape};
     // Built once the Data Logging dialog is.

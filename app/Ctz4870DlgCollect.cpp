@@ -38,10 +38,6 @@ void Ctz4870Dlg::OnTimer() {
     }
 }
 
-ShellOwner Ctz4870Dlg::Owner() {
-    return ShellOwner{static_cast<QWidget*>(this)};
-}
-
 void Ctz4870Dlg::OnCollect() {
     TimerPause pause(timer);
 
@@ -64,7 +60,6 @@ void Ctz4870Dlg::OnCollect() {
     session.WaitForWorker(std::chrono::milliseconds(1));
 
     if (!LinkForRun(pause)) return;
-    ApplyDevice();
     OnReset();
 
     controls->ShowRunState(MainControls::RunState::Collecting);
@@ -72,17 +67,17 @@ void Ctz4870Dlg::OnCollect() {
         session.StartCollection();
     } catch (const std::system_error&) {
         controls->ShowRunState(MainControls::RunState::Idle);
-        shell.ShowMessageBox({Owner(), "Collection Error", "The collection could not be started.", ShellButtons::Ok,
-                              ShellIcon::Error});
+        shell.ShowMessageBox({owner, "Collection Error", "The collection could not be started.",
+                              ShellButtons::Ok, ShellIcon::Error});
     }
 }
 
 bool Ctz4870Dlg::LinkForRun(TimerPause& pause) {
     session.DropLinkUnlessSameBoard();
-    if (session.HasLink()) return true;
     // A user who gave up at the prompt leaves the display timer stopped
     // until the next command starts it.
-    if (links.Open(false) == LinkOpener::Result::GaveUp) pause.LeaveStopped();
+    if (!session.HasLink() && links.Open(false) == LinkOpener::Result::GaveUp) pause.LeaveStopped();
+    if (session.HasLink()) ApplyDevice();
     return session.HasLink();
 }
 
@@ -151,11 +146,12 @@ void Ctz4870Dlg::OnWorkerFailed(const WorkerError& error) {
     // The worker has released the link itself. A run started after the
     // failure (the button read "Collect" while the box was on its way) keeps
     // its button.
-    if (error.worker == WorkerError::Worker::Collection && !session.collecting && !session.logging) controls->ShowRunState(MainControls::RunState::Idle);
+    if (error.worker == WorkerError::Worker::Collection && !session.collecting && !session.logging)
+        controls->ShowRunState(MainControls::RunState::Idle);
 }
 
 void Ctz4870Dlg::ShowWorkerError(const WorkerError& error) {
-    shell.ShowMessageBox({Owner(), error.caption, error.text, ShellButtons::Ok, ShellIcon::Error});
+    shell.ShowMessageBox({owner, error.caption, error.text, ShellButtons::Ok, ShellIcon::Error});
 }
 
 void Ctz4870Dlg::OnExit() {

@@ -2,11 +2,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
-#include <mutex>
 
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
+#include "app/StatusDisplay.h"
 #include "platform/shell/Shell.h"
 #include "report/PrintJob.h"
 #include "report/PrintReport.h"
@@ -87,31 +87,18 @@ void Ctz4870Dlg::ApplyOptions() {
         std::int32_t DisplayUnits() const override { return UnitsId(window.units); }
         void ChangeUnits(std::int32_t unitsChoice) override {
             window.units = UnitsFromId(unitsChoice).value_or(DisplayUnits::Counts);
-            window.linePlot.yTitle = UnitName(window.units);
-            window.linePlot.dirty = true;
             window.UpdateScale();
             window.RefreshWhilePaused();
         }
-        std::int32_t DisplayCapacity() override {
-            std::lock_guard lock(captureMutex);
-            return window.session.displayWindow.Capacity();
-        }
+        // The display window takes the capture mutex itself for each of these.
+        std::int32_t DisplayCapacity() override { return window.session.displayWindow.Capacity(); }
         void ChangeSampleCount(std::int32_t sampleCount) override {
-            window.linePlot.windowLength = sampleCount;
-            window.histogramPlot.windowLength = sampleCount;
-            window.linePlot.dirty = true;
-            window.histogramPlot.dirty = true;
-            {
-                std::lock_guard lock(captureMutex);
-                window.session.displayWindow.SetCapacity(sampleCount);
-            }
+            window.status->SetWindowLength(sampleCount);
+            window.session.displayWindow.SetCapacity(sampleCount);
             window.OnReset();
         }
         void SetRmsCount(std::int32_t rmsSamples) override {
-            {
-                std::lock_guard lock(captureMutex);
-                window.session.displayWindow.SetRmsCount(rmsSamples);
-            }
+            window.session.displayWindow.SetRmsCount(rmsSamples);
             window.RefreshWhilePaused();
         }
         void SetReadAhead(int commands) override {
@@ -131,7 +118,6 @@ void Ctz4870Dlg::ApplyOptions() {
 
 std::unique_ptr<QMenu> Ctz4870Dlg::BuildContextMenu() {
     using namespace MenuCommand;
-    auto popup = menu->BuildPopup(MainMenu::kViewPopup, this);
     const std::pair<int, bool> marks[] = {{kShowHistogram, showHistogram},
                                           {kShowLinePlot, showLinePlot},
                                           {kZoomIn, zoomInMode},
@@ -139,12 +125,7 @@ std::unique_ptr<QMenu> Ctz4870Dlg::BuildContextMenu() {
                                           {kPan, panMode},
                                           {kFullscale, fullscale},
                                           {kNoiseAnalysis, noiseDock.IsOpen()}};
-    for (QAction* action : popup->actions()) {
-        for (const auto& [id, checked] : marks) {
-            if (action->data().toInt() == id) action->setChecked(checked);
-        }
-    }
-    return popup;
+    return menu->BuildPopup(MainMenu::kViewPopup, this, marks);
 }
 
 void Ctz4870Dlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -187,7 +168,6 @@ void Ctz4870Dlg::OnDataLogging() {
     }
 
     if (!LinkForRun(pause)) return;
-    ApplyDevice();
     if (!logging->Start(controls->refVoltage->Value())) return;
     // The display starts afresh with the run, not before: a run that cannot
     // start leaves the samples on screen. Only the plots: a worker that has
@@ -198,19 +178,19 @@ void Ctz4870Dlg::OnDataLogging() {
 
 void Ctz4870Dlg::WriteLogBatch(const WorkerError* failure) {
     const LoggingView::Step step = logging->WriteBatch();
-    if (step == LoggingView::Step::WriteFailed) {
+    if (step != LoggingView::Step::Running) {
         TimerPause pause(timer);
         controls->ShowRunState(MainControls::RunState::Idle);
         if (failure != nullptr) ShowWorkerError(*failure);
-        logging->ShowWriteFailure();
-        return;
+        if (step == LoggingView::Step::WriteFailed) {
+            logging->ShowWriteFailure();
+        } else {
+            UpdateStatus();
+            logging->ShowEnd();
+        }
+    } else if (failure != nullptr) {
+        ShowWorkerError(*failure);
     }
-    if (failure != nullptr) ShowWorkerError(*failure);
-    if (step != LoggingView::Step::Ended) return;
-    TimerPause pause(timer);
-    controls->ShowRunState(MainControls::RunState::Idle);
-    UpdateStatus();
-    logging->ShowEnd();
 }
 
 void Ctz4870Dlg::OnNoiseAnalysis() {
@@ -228,19 +208,14 @@ void Ctz4870Dlg::OnNoiseAnalysis() {
 void Ctz4870Dlg::OnPrint() {
     // The display stays still for the whole command; the worker keeps capturing.
     TimerPause pause(timer);
-    PrintJob::ForPrinters(shell, Owner(), settings.supportAddress).Run(printLandscape, [this] {
-        PrintReportInput input;
+    PrintJob::ForPrinters(shell, owner, settings.supportAddress).Run(printLandscape, [this] {
+        PrintReportInput input = status->PrintInput();
         input.partName = PartName();
         input.units = units;
         input.displayScale = displayScale;
-        input.refVoltage = controls->refVoltage->Value();
         input.ReadStatistics(session.displayWindow);
-        input.binWidth = controls->binWidth->Value();
-        input.centerBin = controls->centerBin->Value();
         input.showLinePlot = showLinePlot;
         input.showHistogram = showHistogram;
-        input.linePlot = &linePlot;
-        input.histogramPlot = &histogramPlot;
         return input;
     });
 }

@@ -35,9 +35,10 @@ std::optional<std::string> DataFileCommands::Ask(FileDialogRequest request, bool
 std::wstring DataFileCommands::TakeDataPath(const std::string& chosen) {
     const std::wstring path = FromDialog(chosen);
     if (const auto problem = PreferenceTable::PathProblem(&Preferences::dataPath, path)) {
-        shell.ShowMessageBox({ShellOwner{&window}, "Data Files",
-                              "The path of this file will not be remembered for the next start: " + *problem + ".",
-                              ShellButtons::Ok, ShellIcon::Information});
+        shell.ShowMessageBox(
+            {ShellOwner{&window}, "Data Files",
+             "The path of this file will not be remembered for the next start: " + *problem + ".",
+             ShellButtons::Ok, ShellIcon::Information});
     } else {
         dataPath = path;
     }

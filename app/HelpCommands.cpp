@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "app/CAboutDlg.h"
+#include "app/DisplayTimer.h"
 #include "app/ManualLocation.h"
 #include "app/ProductPage.h"
 #include "platform/shell/Shell.h"
@@ -34,6 +35,7 @@ void HelpCommands::OpenInBrowser(const std::string& url, const char* caption) {
 }
 
 void HelpCommands::OnAbout() {
+    DisplayTimer::Pause pause(timer);
     shell.RunModal("CAboutDlg", [this] {
         CAboutDlg about(&window);
         return about.exec() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;

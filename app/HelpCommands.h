@@ -8,15 +8,16 @@ class QWidget;
 
 namespace tz4870 {
 
+class DisplayTimer;
 class Shell;
 
 // The Help menu: the manual and the product page open in the user's browser,
 // and the About box.
 class HelpCommands {
   public:
-    // Boxes are owned by `window`.
-    HelpCommands(Shell& shell, QWidget& window, const AppSettings& settings)
-        : shell(shell), window(window), settings(settings) {}
+    // Boxes are owned by `window`; the About box pauses `timer`.
+    HelpCommands(Shell& shell, QWidget& window, DisplayTimer& timer, const AppSettings& settings)
+        : shell(shell), window(window), timer(timer), settings(settings) {}
 
     // The manual is looked for from `appFolder`, the folder of the program.
     void OnHelpContents(const std::string& appFolder);
@@ -28,6 +29,7 @@ class HelpCommands {
 
     Shell& shell;
     QWidget& window;
+    DisplayTimer& timer;
     const AppSettings& settings;
 };
 

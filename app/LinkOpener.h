@@ -20,9 +20,9 @@ class LinkOpener {
         : shell(shell), window(window), session(session), supportAddress(std::move(supportAddress)) {}
 
     enum class Result {
-        Opened,   // a new link, maybe to another board
-        GaveUp,   // the user cancelled the prompt, or nothing answered after it
-        Failed,   // the reason has been shown
+        Opened,  // a new link, maybe to another board
+        GaveUp,  // the user cancelled the prompt, or nothing answered after it
+        Failed,  // the reason has been shown
     };
     // A new link for the session, with the prompt when no controller
     // answers. `resetting` gives Reset's own boxes for the link's failures;

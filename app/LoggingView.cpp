@@ -89,8 +89,8 @@ void LoggingView::ShowEnd() {
 }
 
 void LoggingView::ShowWriteFailure() {
-    ShowBox("Data Logging", writeError + "\nLogging has stopped: " + session.CurrentLogRun().WrittenText() + ".",
-            true);
+    ShowBox("Data Logging",
+            writeError + "\nLogging has stopped: " + session.CurrentLogRun().WrittenText() + ".", true);
 }
 
 void LoggingView::Cancel() {
@@ -110,7 +110,8 @@ void LoggingView::StopForShutdown() {
     try {
         session.Stop(std::chrono::milliseconds(10));
         if (logRunCut)
-            std::fprintf(stderr, "tz4870: Logging cancelled: %s\n", session.CurrentLogRun().WrittenText().c_str());
+            std::fprintf(stderr, "tz4870: Logging cancelled: %s\n",
+                         session.CurrentLogRun().WrittenText().c_str());
     } catch (const DataFileError& error) {
         std::fprintf(stderr, "tz4870: %s\n", error.what());
     }

@@ -97,8 +97,6 @@ MainControls::MainControls(QWidget* client, MainMenu& menu, LinePlot& linePlot, 
         SetToolTip(IconButton(icon.id, left, icon.icon, icon.checkable, sink), QString::fromUtf8(icon.toolTip));
         left += 22;
     }
-    Button(kShowLinePlot)->setChecked(true);
-    Button(kShowHistogram)->setChecked(true);
 
     collect = Placed(new QPushButton(QStringLiteral("Collect"), client), kCollect, QRect(235, 32, 65, 22));
     QObject::connect(collect, &QPushButton::clicked, client, [sink] { sink(kCollect); });
@@ -132,6 +130,15 @@ MainControls::MainControls(QWidget* client, MainMenu& menu, LinePlot& linePlot, 
 
     linePanel = Placed(new PlotPanel(&linePlot, client), kLinePanel, QRect());
     histogramPanel = Placed(new PlotPanel(&histogramPlot, client), kHistogramPanel, QRect());
+
+    linePlot.xTitle = "Samples";
+    linePlot.yTitle = "Volts";
+    histogramPlot.xTitle = "ADC Counts";
+    histogramPlot.yTitle = "Samples";
+    linePlot.dirty = true;
+    histogramPlot.dirty = true;
+    ShowLinePlot(true);
+    ShowHistogram(true);
 }
 
 QPushButton* MainControls::IconButton(int id, int left, int icon, bool checkable, const CommandSink& sink) {

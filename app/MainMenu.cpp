@@ -96,10 +96,16 @@ bool MainMenu::IsEnabled(int id) const {
     return action != nullptr && action->isEnabled();
 }
 
-std::unique_ptr<QMenu> MainMenu::BuildPopup(std::size_t index, QWidget* parent) const {
+std::unique_ptr<QMenu> MainMenu::BuildPopup(std::size_t index, QWidget* parent,
+                                            std::span<const std::pair<int, bool>> marks) const {
     const Popup& popup = Layout().at(index);
     auto menu = std::make_unique<QMenu>(QString::fromUtf8(popup.text), parent);
     AddItems(menu.get(), popup, sink_, nullptr);
+    for (QAction* action : menu->actions()) {
+        for (const auto& [id, checked] : marks) {
+            if (action->data().toInt() == id) action->setChecked(checked);
+        }
+    }
     return menu;
 }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -71,8 +73,10 @@ class MainMenu : public QObject {
     bool IsEnabled(int id) const;
 
     // A separate copy of one popup, as a context menu loads it afresh; its
-    // items report to the same sink. Check marks start clear.
-    std::unique_ptr<QMenu> BuildPopup(std::size_t index, QWidget* parent) const;
+    // items report to the same sink. Check marks start clear but for the
+    // (command, checked) pairs of `marks`.
+    std::unique_ptr<QMenu> BuildPopup(std::size_t index, QWidget* parent,
+                                      std::span<const std::pair<int, bool>> marks = {}) const;
 
   private:
     static void AddItems(QMenu* menu, const Popup& popup, const CommandSink& sink,

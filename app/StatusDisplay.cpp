@@ -10,14 +10,23 @@
 #include "app/StatusLine.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
+#include "ui/CDoubleEdit.h"
 #include "ui/LongEdit.h"
 
 namespace tz4870 {
 
 void StatusDisplay::SetScale(const DisplayModel& model) {
+    linePlot.yTitle = model.UnitName();
     linePlot.volts = model.InVolts();
     linePlot.scale = model.Scale();
     linePlot.dirty = true;
+}
+
+void StatusDisplay::SetWindowLength(std::int32_t sampleCount) {
+    linePlot.windowLength = sampleCount;
+    histogramPlot.windowLength = sampleCount;
+    linePlot.dirty = true;
+    histogramPlot.dirty = true;
 }
 
 void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bool fullscale) {
@@ -42,6 +51,16 @@ void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& mode
     plotFeed.Show(std::move(snapshot), 0, 0);
     controls.RepaintPlots();
     noiseDock.Update(model);
+}
+
+PrintReportInput StatusDisplay::PrintInput() {
+    PrintReportInput input;
+    input.refVoltage = controls.refVoltage->Value();
+    input.binWidth = controls.binWidth->Value();
+    input.centerBin = controls.centerBin->Value();
+    input.linePlot = &linePlot;
+    input.histogramPlot = &histogramPlot;
+    return input;
 }
 
 }  // namespace tz4870

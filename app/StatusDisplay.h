@@ -2,6 +2,7 @@
 
 #include "app/PlotFeed.h"
 #include "display/DisplayModel.h"
+#include "report/PrintReport.h"
 #include "session/CaptureSession.h"
 
 namespace tz4870 {
@@ -16,16 +17,22 @@ class NoiseDock;
 // the histogram around its centre bin, and the open noise panel.
 class StatusDisplay {
   public:
-    StatusDisplay(MainControls& controls, LinePlot& linePlot, HistogramPlot& histogramPlot, NoiseDock& noiseDock)
+    StatusDisplay(MainControls& controls, LinePlot& linePlot, HistogramPlot& histogramPlot,
+                  NoiseDock& noiseDock)
         : controls(controls), linePlot(linePlot), histogramPlot(histogramPlot), noiseDock(noiseDock) {}
 
-    // The trace's labels in the units of `model`.
+    // The trace's value axis in the units of `model`.
     void SetScale(const DisplayModel& model);
+    // Both plots span `sampleCount` samples.
+    void SetWindowLength(std::int32_t sampleCount);
     // The centre bin follows the DC value unless it is fixed.
     void Show(DisplaySnapshot snapshot, const DisplayModel& model, bool fullscale);
     // The plots of an emptied display window; the status line keeps the
     // last values, as the window's statistics do.
     void ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& model);
+    // The printed page's view of the same: the reference, the histogram's
+    // bins and both plots as they are shown.
+    PrintReportInput PrintInput();
 
   private:
     MainControls& controls;

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 
 #include "acquisition/DataCapture.h"
+#include "prefs/Preferences.h"
 #include "ui/ControlId.h"
 #include "ui/DialogTemplate.h"
 #include "ui/LongEdit.h"
@@ -84,6 +85,20 @@ void COptionsDlg::OnInitDialog() {
     sampleCountEdit->SetValue(sampleCount);
     readAheadEdit->SetValue(readAhead);
     activateWindow();
+}
+
+void COptionsDlg::TakeSettings(const Preferences& preferences) {
+    unitsChoice = preferences.unitsChoice;
+    rmsSamples = preferences.rmsSamples;
+    sampleCount = preferences.sampleCount;
+    readAhead = preferences.readAhead;
+}
+
+void COptionsDlg::KeepSettings(Preferences& preferences) const {
+    preferences.unitsChoice = unitsChoice;
+    preferences.rmsSamples = rmsSamples;
+    preferences.sampleCount = sampleCount;
+    preferences.readAhead = readAhead;
 }
 
 void COptionsDlg::OnOK() {

@@ -9,6 +9,8 @@ class QButtonGroup;
 
 namespace tz4870 {
 
+struct Preferences;
+
 class LongEdit;
 class SpinControl;
 
@@ -44,6 +46,10 @@ class COptionsDlg : public QDialog {
     // Sample commands a collection (and a logging run at period 0) keeps on
     // their way; 1 is one command, one reply.
     std::int32_t readAhead = 1;
+
+    // The four settings from and into the remembered choices.
+    void TakeSettings(const Preferences& preferences);
+    void KeepSettings(Preferences& preferences) const;
 
     void OnOK();
 

@@ -8,14 +8,15 @@
 #include <QRadioButton>
 #include <QShowEvent>
 
-#include "ui/ControlId.h"
-#include "ui/DialogTemplate.h"
-#include "ui/LongEdit.h"
 #include "datafiles/LogDuration.h"
 #include "datafiles/NextFreeName.h"
 #include "platform/files/Files.h"
 #include "platform/shell/Shell.h"
 #include "prefs/PreferenceTable.h"
+#include "prefs/Preferences.h"
+#include "ui/ControlId.h"
+#include "ui/DialogTemplate.h"
+#include "ui/LongEdit.h"
 
 namespace tz4870 {
 
@@ -70,6 +71,13 @@ LogDlg::LogDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), shell(dia
     connect(browse, &QPushButton::clicked, this, &LogDlg::OnBrowse);
     connect(start, &QPushButton::clicked, this, &LogDlg::OnStartLogging);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void LogDlg::KeepSettings(Preferences& preferences) const {
+    preferences.pointCount = pointCount;
+    preferences.durationMode = durationMode;
+    preferences.samplePeriod = samplePeriod;
+    preferences.logPath = logPath;
 }
 
 void LogDlg::SetLogSettings(std::int32_t points, std::int32_t period, std::int32_t mode,

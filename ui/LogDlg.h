@@ -11,6 +11,8 @@ class QLineEdit;
 
 namespace tz4870 {
 
+struct Preferences;
+
 class LongEdit;
 
 // The Data Logging dialog: where the log goes, the sample period, and how
@@ -37,6 +39,8 @@ class LogDlg : public QDialog {
 
     // From the preferences: the time fields are derived from the points and
     // the period.
+    // The four remembered logging settings.
+    void KeepSettings(Preferences& preferences) const;
     void SetLogSettings(std::int32_t points, std::int32_t period, std::int32_t mode,
                         const std::wstring& path);
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/PlotFeed.h"
+#include "platform/usb/SimulatedUsbDriver.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
-#include "platform/usb/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 
@@ -84,10 +84,11 @@ TEST_P(PlotFeedTest, EachTickShowsWhatTheWholeWindowWouldGive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ticks, PlotFeedTest,
-    testing::Values(FeedCase{"FillsAndWraps", 500, {{0}, {120}, {380}, {1}, {499}, {1700}, {0}}},
-                    FeedCase{"EmptiedAndRefilledBetweenTicks", 300, {{250}, {40, true, 0, 260}, {0, true}, {5}}},
-                    FeedCase{"ResizedBetweenTicks", 300, {{300}, {10, false, 800, 900}, {0, false, 200, 0}, {50}}},
-                    FeedCase{"EmptiedAndRefilledToTheSameCount", 100, {{100}, {0, true, 0, 100}, {100}}}),
+    testing::Values(
+        FeedCase{"FillsAndWraps", 500, {{0}, {120}, {380}, {1}, {499}, {1700}, {0}}},
+        FeedCase{"EmptiedAndRefilledBetweenTicks", 300, {{250}, {40, true, 0, 260}, {0, true}, {5}}},
+        FeedCase{"ResizedBetweenTicks", 300, {{300}, {10, false, 800, 900}, {0, false, 200, 0}, {50}}},
+        FeedCase{"EmptiedAndRefilledToTheSameCount", 100, {{100}, {0, true, 0, 100}, {100}}}),
     [](const testing::TestParamInfo<FeedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
