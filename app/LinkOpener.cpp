@@ -34,13 +34,17 @@ LinkOpener::Result LinkOpener::Open(bool resetting) {
         return Result::Opened;
     } catch (const NoDaughterBoardException&) {
         ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
-    } catch (const HardwareException& error) {
-        if (!resetting) {
-            ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
-        } else if (dynamic_cast<const ResetException*>(&error) != nullptr) {
+    } catch (const ResetException&) {
+        if (resetting) {
             ShowError("Reset Error", "An error occured while reseting the device");
         } else {
+            ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
+        }
+    } catch (const HardwareException&) {
+        if (resetting) {
             ShowError("Unknown Error", "An unknown error occured in Ctz4870Dlg::OnReset()");
+        } else {
+            ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
         }
     } catch (...) {
         if (!resetting) throw;
