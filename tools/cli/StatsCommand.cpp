@@ -2,9 +2,6 @@
 #include <ostream>
 
 #include "acquisition/SampleWindow.h"
-#include "datafiles/DataFileError.h"
-#include "datafiles/DataFileFormatError.h"
-#include "datafiles/DataFileReader.h"
 #include "display/DisplayModel.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
@@ -40,14 +37,11 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     SampleWindow window;
     window.SetCapacity(static_cast<std::int32_t>(capacity));
     window.SetRmsCount(static_cast<std::int32_t>(rmsCount));
-    try {
-        LoadDataFile(file, window);
-    } catch (const DataFileFormatError& error) {
-        err << error.what() << '\n';
-        return kExitFile;
-    } catch (const DataFileError& error) {
-        err << "tz4870-cli stats: " << error.what() << '\n';
-        return kExitFile;
+    const auto counts = LoadDataFileFor("stats", file, window, err);
+    if (!counts) return kExitFile;
+    if (counts->read > window.Count()) {
+        err << "tz4870-cli stats: count is the window's " << window.Count() << " of the file's "
+            << counts->read << " codes (the window keeps at most 30000)\n";
     }
     char mean[64];
     char rms[64];
@@ -69,6 +63,7 @@ const CliRegistration registration({
     "  dc:    the mean rounded to a code, halves away from zero\n"
     "  mean:  the mean of the window\n"
     "  rms:   the RMS noise in ADC codes\n\n"
+    "A file of more codes than the window keeps (30000) is said so on stderr.\n\n"
     "Exit status: 0 done; 2 usage; 8 FILE cannot be opened or is not a data file.\n",
     Stats,
 });
