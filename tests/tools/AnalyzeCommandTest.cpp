@@ -217,6 +217,18 @@ TEST_F(StatsCommand, NamesAFileThatIsNotDataAndSaysWhenTheWindowCapsTheCount) {
     EXPECT_EQ(errors, "");
 }
 
+TEST_F(StatsCommand, PrintsTheSameKeysAsJson) {
+    const QString file = WriteDataFile("three.adc", {100, 102, 105});
+    ASSERT_EQ(Run({"stats", file, "--json"}), 0) << errors;
+    const QJsonObject json = QJsonDocument::fromJson(output).object();
+    EXPECT_EQ(json.keys(), (QStringList{"count", "dc", "mean", "rms"}));
+    EXPECT_EQ(json["count"].toInteger(), 3);
+    EXPECT_EQ(json["dc"].toInteger(), 102);
+    EXPECT_DOUBLE_EQ(json["mean"].toDouble(), 307.0 / 3.0);
+    ASSERT_EQ(Run({"stats", file}), 0);
+    EXPECT_TRUE(output.startsWith("count: 3\ndc: 102\nmean: 102.333333\n")) << output.toStdString();
+}
+
 TEST_F(StatsCommand, PlotAndReportTakeTheWholeCodeRangeOfA20BitPart) {
     // A 20-bit part's own DC code at mid-scale.
     const QString file = WriteDataFile("wide.adc", std::vector<std::int32_t>(200, 262144));
