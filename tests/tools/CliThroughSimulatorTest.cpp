@@ -58,6 +58,21 @@ std::vector<long> Lines(const std::string& text) {
     return values;
 }
 
+TEST(CliJson, ListAndIdentifyGiveTheKeysOfTheirText) {
+    const Result identify = Cli({"identify", "--json"}, {"TZ4870_SIMULATE=1"});
+    EXPECT_EQ(identify.status, 0) << identify.err;
+    for (const char* field : {"\"bits\":12", "\"part\":\"TZ48010C-2\"", "\"serial\":\"HXSIM0001\"",
+                              "\"code\":", "\"hexdigits\":", "\"span\":1", "\"command\":"}) {
+        EXPECT_NE(identify.out.find(field), std::string::npos) << field << " in " << identify.out;
+    }
+    EXPECT_EQ(identify.out.front(), '{');
+    const Result list = Cli({"list", "--json"}, {"TZ4870_SIMULATE=1"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "[{\"answers\":\"controller with TZ48010C-2\",\"description\":\"HX814 USB-SPI (simulated)\","
+              "\"serial\":\"HXSIM0001\"}]\n");
+}
+
 TEST(CliThroughSimulator, ListIdentifyAndCaptureOverThePseudoTerminal) {
     const std::string configuration = "part=TZ48018C-8;volts=-1.2;noise=800;seed=31";
     Simulator sim(configuration);
@@ -201,8 +216,8 @@ TEST(CliLog, InterruptAndTerminateBothCancelTheRun) {
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         ASSERT_GT(lines.size(), 5u);
         const std::vector<std::string> codes(lines.begin() + 5, lines.end());
-        EXPECT_EQ(log.err, "Logging cancelled: " + std::to_string(codes.size()) + " of 5000000 points written to " +
-                               file.string() + " (no END line)\n");
+        EXPECT_EQ(log.err, "Logging cancelled: " + std::to_string(codes.size()) +
+                               " of 5000000 points written to " + file.string() + " (no END line)\n");
         double sum = 0;
         for (const std::string& code : codes) {
             ASSERT_TRUE(code.size() >= 2 && code.back() == '\r') << code;
@@ -212,7 +227,8 @@ TEST(CliLog, InterruptAndTerminateBothCancelTheRun) {
         // The written codes are the samples: no zeros stand in for the rest.
         ChildProcess stats({TZ4870_CLI, "stats", file.string(), "--capacity", "30000"}, {});
         EXPECT_EQ(stats.Wait(kLimit), 0) << stats.err;
-        EXPECT_NE(stats.out.find("count: " + std::to_string(codes.size()) + "\n"), std::string::npos) << stats.out;
+        EXPECT_NE(stats.out.find("count: " + std::to_string(codes.size()) + "\n"), std::string::npos)
+            << stats.out;
         char mean[64];
         std::snprintf(mean, sizeof mean, "mean: %.6f\n", sum / static_cast<double>(codes.size()));
         EXPECT_NE(stats.out.find(mean), std::string::npos) << stats.out;
@@ -231,21 +247,23 @@ TEST(CliHelp, EveryCommandExplainsItself) {
 // A time whose point count one run cannot hold is refused before anything
 // is opened; the longest it can hold runs.
 TEST(CliLog, TimeModeRefusesMoreThanFiveMillionPoints) {
-    const auto file = std::filesystem::temp_directory_path() / ("tz4870-time-" + std::to_string(::getpid()) + ".adc");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("tz4870-time-" + std::to_string(::getpid()) + ".adc");
     std::filesystem::remove(file);
     const struct {
         const char* time;
         const char* period;
         int status;
     } cases[] = {
-        {"60:0:0", "1", 2},   // 216,000,000 points
-        {"1:24:0", "1", 2},   // 5,040,000 points
-        {"0:0:1", "1000", 0}, // 1 point
+        {"60:0:0", "1", 2},    // 216,000,000 points
+        {"1:24:0", "1", 2},    // 5,040,000 points
+        {"0:0:1", "1000", 0},  // 1 point
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
         const Result result =
-            Cli({"log", "-o", file.string(), "--force", "--time", c.time, "--period", c.period}, {"TZ4870_SIMULATE=1"});
+            Cli({"log", "-o", file.string(), "--force", "--time", c.time, "--period", c.period},
+                {"TZ4870_SIMULATE=1"});
         EXPECT_EQ(result.status, c.status) << result.err;
         if (c.status == 2) {
             EXPECT_NE(result.err.find("5000000"), std::string::npos) << result.err;

@@ -1,3 +1,6 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -38,7 +41,10 @@ std::string WhatAnswers(const std::shared_ptr<UsbDriver>& driver, const std::str
 }
 
 int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (!CliOptions("list", "", CliOptions::MissingValue::Unexpected).Parse(args, err)) return kExitUsage;
+    bool json = false;
+    CliOptions options("list", "", CliOptions::MissingValue::Unexpected);
+    options.Flag("--json", json);
+    if (!options.Parse(args, err)) return kExitUsage;
     // Every device, whatever TZ4870_DEVICE selects: this is where the user
     // finds the serial numbers to select by.
     const auto driver = MakeCliDriver(err, std::string());
@@ -57,24 +63,35 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         if (driver->GetDescription(index, description) != kUsbOk) description = "?";
         devices.emplace_back(serial, description);
     }
+    QJsonArray listed;
     for (const auto& [serial, description] : devices) {
-        out << (serial.empty() ? "?" : Printable(serial)) << '\t' << Printable(description) << '\t'
-            << (serial.empty() ? "no controller" : WhatAnswers(driver, serial)) << '\n';
+        const std::string answers = serial.empty() ? "no controller" : WhatAnswers(driver, serial);
+        if (json) {
+            listed.append(QJsonObject{{"serial", QString::fromStdString(serial)},
+                                      {"description", QString::fromStdString(description)},
+                                      {"answers", QString::fromStdString(answers)}});
+            continue;
+        }
+        out << (serial.empty() ? "?" : Printable(serial)) << '\t' << Printable(description) << '\t' << answers
+            << '\n';
         out.flush();
     }
+    if (json) out << QJsonDocument(listed).toJson(QJsonDocument::Compact).toStdString() << '\n';
     return kExitOk;
 }
 
 const CliRegistration registration({
     "list",
     "list the devices and what answers on each",
-    "usage: tz4870-cli list\n\n"
+    "usage: tz4870-cli list [--json]\n\n"
     "Prints one tab-separated line per device the driver lists (USB serial devices\n"
     "of vendor 0403 and the ports in TZ4870_PORTS; TZ4870_DEVICE is ignored): its\n"
     "serial number, its description, and what answers there: 'controller with\n"
     "PART', 'controller without a supported board', 'no controller' or 'cannot be\n"
     "opened: REASON' (for example permission denied, or busy in another program).\n"
     "The serial number is what --device selects in identify, capture and log.\n"
+    "With --json, one JSON array instead: an object per device with the keys\n"
+    "serial, description and answers.\n"
     "A device where nothing answers takes about three seconds to give up on.\n\n"
     "Exit status: 0 listed; 2 usage; 3 no device at all.\n",
     List,
