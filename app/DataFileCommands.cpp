@@ -1,7 +1,7 @@
 #include "app/DataFileCommands.h"
 
 #include <QString>
-#include <fstream>
+#include <sstream>
 
 #include "analysis/SamplesCsv.h"
 #include "datafiles/DataFileError.h"
@@ -11,6 +11,7 @@
 #include "datafiles/DataFileWriter.h"
 #include "datafiles/NextFreeName.h"
 #include "platform/files/Files.h"
+#include "platform/files/WholeFile.h"
 #include "platform/shell/Shell.h"
 #include "prefs/PreferenceTable.h"
 
@@ -104,10 +105,11 @@ void DataFileCommands::OnExportCsv(DisplayUnits units, double scale) {
     if (!chosen) return;
 
     const DisplaySnapshot snapshot = session.TimedSnapshot();
-    std::ofstream csv(Files::NativePath(FromDialog(*chosen)), std::ios::binary | std::ios::trunc);
+    std::ostringstream csv;
     WriteSamplesCsv(csv, snapshot.samples, snapshot.stamps, scale, UnitOption(units));
-    csv.close();
-    if (!csv) ShowError("Export CSV", "The samples could not be written to " + *chosen + ".");
+    const std::string problem = WriteWholeFile(Files::NativePath(FromDialog(*chosen)), csv.str());
+    if (!problem.empty())
+        ShowError("Export CSV", "The samples could not be written to " + *chosen + ": " + problem + ".");
 }
 
 }  // namespace tz4870

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstring>
 #include <iostream>
 
@@ -11,6 +12,10 @@ int main(int argc, char** argv) {
         std::cout << "tz4870 " TZ4870_VERSION "\n";
         return 0;
     }
+    // Past a file-size limit a write then fails with EFBIG, which the file
+    // writers handle like a full disk, instead of killing the program in the
+    // middle of a line.
+    std::signal(SIGXFSZ, SIG_IGN);
     Ctz4870App app(argc, argv);
     return app.InitInstance();
 }

@@ -1,9 +1,11 @@
 #include "ui/NoiseAnalysisPanel.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPushButton>
 
 #include "platform/draw/QtDeviceContext.h"
+#include "platform/files/WholeFile.h"
 #include "platform/shell/Shell.h"
 
 namespace tz4870 {
@@ -75,8 +77,18 @@ bool NoiseAnalysisPanel::ExportPng() {
     if (!chosen) return false;
     const QRect area = PictureArea();
     const QImage image = Render(std::max(area.width(), kPreferredWidth), std::max(area.height(), 400));
-    if (image.save(QString::fromStdString(*chosen), "PNG")) return true;
-    shell.ShowMessageBox({request.owner, "Export PNG", "The picture could not be written to " + *chosen + ".",
+    // Encoded in memory and written whole, so that a full disk leaves no cut
+    // picture and a failed export keeps the file it was to replace.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    std::string problem = "the picture could not be encoded";
+    if (image.save(&buffer, "PNG")) {
+        problem = WriteWholeFile(*chosen, std::string_view(buffer.data().constData(),
+                                                           static_cast<std::size_t>(buffer.data().size())));
+        if (problem.empty()) return true;
+    }
+    shell.ShowMessageBox({request.owner, "Export PNG",
+                          "The picture could not be written to " + *chosen + ": " + problem + ".",
                           ShellButtons::Ok, ShellIcon::Error});
     return false;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisResult.h"
 #include "analysis/NoiseFigures.h"
 #include "analysis/SampleIntervals.h"
 #include "display/DisplayModel.h"
@@ -31,6 +32,9 @@ class NoiseAnalysisView {
     // The text lines above the plots, as drawn.
     const std::vector<std::string>& FigureLines() const { return lines; }
     const NoiseFigures& Figures() const { return figures; }
+    // The analysis behind the lines and the plots, as tz4870-cli analyze
+    // prints it.
+    const AnalysisResult& Result() const { return result; }
     const SampleIntervals& Intervals() const { return intervals; }
     bool HasRate() const { return intervals.sampleRateHz > 0; }
 
@@ -46,6 +50,7 @@ class NoiseAnalysisView {
 
   private:
     NoiseFigures figures;
+    AnalysisResult result;
     SampleIntervals intervals;
     std::vector<std::string> lines{"No samples"};
     LinePlot spectrum;
