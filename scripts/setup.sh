@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth poppler-utils
   desktop-file-utils dpkg-dev
-  python3-numpy python3-scipy
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-scipy
   clang libclang-rt-14-dev
 )
 
