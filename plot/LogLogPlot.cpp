@@ -14,6 +14,7 @@ LinePlot LogLogPlot(const std::vector<std::pair<double, double>>& points, const 
     plot.xTitle = xTitle;
     plot.yTitle = yTitle;
     plot.fullscale = true;
+    plot.logAxes = true;
     std::vector<double> x;
     std::vector<double> y;
     for (const auto& [px, py] : points) {

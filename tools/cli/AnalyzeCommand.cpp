@@ -172,8 +172,8 @@ bool RenderPlot(const std::string& path, const Analysis& a) {
     for (const auto& p : a.asd) asd.emplace_back(p.frequencyHz, p.value);
     std::vector<std::pair<double, double>> adev;
     for (const auto& p : a.adev) adev.emplace_back(p.tauSeconds, p.deviation);
-    LinePlot spectrum = LogLogPlot(asd, "log10 Frequency (Hz)", "log10 ASD (codes/rtHz)");
-    LinePlot allan = LogLogPlot(adev, "log10 Tau (s)", "log10 Allan Deviation (codes)");
+    LinePlot spectrum = LogLogPlot(asd, "Frequency (Hz)", "ASD (codes/rtHz)");
+    LinePlot allan = LogLogPlot(adev, "Tau (s)", "Allan Deviation (codes)");
 
     EnsureGuiApplication();
     if (EndsWith(path, ".png")) {
@@ -273,14 +273,17 @@ const CliRegistration registration({
     "spectral density: Welch, Hann window, 50 % overlap) in codes/rtHz and\n"
     "nV/rtHz, and one 'adev: TAU_S VALUE' line per octave of the overlapping\n"
     "Allan deviation in codes.\n\n"
-    "  --period MS      sample period in milliseconds (above 0)\n"
+    "  --period MS      the measured interval between samples in milliseconds\n"
+    "                   (above 0). A log's --period is the pause after each\n"
+    "                   sample, so its samples come further apart: give the\n"
+    "                   log's run time divided by its points\n"
     "  --bits B         converter resolution, 12 to 20 (default: the file's, else 12)\n"
     "  --ref VOLTS      reference voltage, 0 to 10.5 (default: the file's, else 4.096)\n"
     "  --json           one JSON object instead; with --period it adds \"asd\"\n"
     "                   ([frequency_hz, codes/rtHz] pairs) and \"adev\" ([tau_s,\n"
     "                   codes] pairs)\n"
-    "  --plot OUT       the spectrum and the Allan deviation side by side, log10\n"
-    "                   of each on both axes, as PNG or PDF (1200x500); needs --period\n\n"
+    "  --plot OUT       the spectrum and the Allan deviation side by side, on\n"
+    "                   logarithmic axes, as PNG or PDF (1200x500); needs --period\n\n"
     "Exit status: 0 done; 2 usage; 8 FILE cannot be opened or is not a data file,\n"
     "or OUT could not be written.\n",
     Analyze,
