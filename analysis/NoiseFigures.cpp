@@ -56,7 +56,9 @@ NoiseFigures ComputeNoiseFigures(std::span<const double> samples, std::int32_t r
 }
 
 double ResolutionBits(std::int32_t resolutionBits, double spreadInCodes) {
-    if (!(spreadInCodes > 0)) return resolutionBits;
+    // A spread below one code (a single code off among thousands) would
+    // claim more bits than the converter has.
+    if (!(spreadInCodes > 1)) return resolutionBits;
     return resolutionBits - std::log2(spreadInCodes);
 }
 

@@ -16,9 +16,11 @@ struct NoiseFigures {
     double min = 0.0;
     double max = 0.0;
     double peakToPeak = 0.0;
-    // resolution - log2(std in codes); the full resolution when std is 0.
+    // resolution - log2(std in codes); the full resolution when std is at
+    // most one code.
     double effectiveResolutionBits = 0.0;
-    // resolution - log2(peak-to-peak in codes); the full resolution when it is 0.
+    // resolution - log2(peak-to-peak in codes); the full resolution when it
+    // is at most one code.
     double noiseFreeResolutionBits = 0.0;
 
     // The same figures with the mean, spread and extremes multiplied by
@@ -33,8 +35,9 @@ struct NoiseFigures {
 // An empty run gives a zero count and zero figures.
 NoiseFigures ComputeNoiseFigures(std::span<const double> samples, std::int32_t resolutionBits);
 
-// bits - log2(spread); the full resolution for no spread. Shared by both
-// resolutions so that their zero rule is one rule.
+// bits - log2(spread), at most `bits`: a spread of one code or less gives
+// the full resolution. Shared by every resolution so that they follow one
+// rule.
 double ResolutionBits(std::int32_t resolutionBits, double spreadInCodes);
 
 }  // namespace tz4870

@@ -1,18 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "sim/BoardCatalogue.h"
+#include "sim/SimulationConfig.h"
+#include "sim/TransferModel.h"
 
 namespace tz4870 {
 
-struct SimulationConfig;
-
-// The simulated input signal: a DC voltage with white Gaussian noise, slow
-// drift and 50 Hz mains pickup. Each sample draws exactly one Gaussian from a
-// seeded generator, so a test that builds the same model from the same
-// configuration predicts every code the simulator serves.
+// The simulated input signal: a DC voltage, or a sine or triangle with
+// harmonic distortion, with white Gaussian noise, slow drift and 50 Hz mains
+// pickup, quantised by an ideal converter or one with a transfer model. Each
+// sample draws exactly one Gaussian for the noise from a seeded generator
+// (the sample-time jitter draws from a second one), so a test that builds
+// the same model from the same configuration predicts every code the
+// simulator serves.
 class NoiseModel {
   public:
     explicit NoiseModel(const SimulationConfig& config);
@@ -25,8 +29,12 @@ class NoiseModel {
     // Box-Muller on our own uniform draws: the standard library's normal
     // distribution differs between implementations, which would make the
     // simulated codes differ between platforms.
-    double NextGaussian();
+    static double NextGaussian(std::mt19937_64& source, bool& haveSpare, double& spare);
+    double Source(double seconds) const;
 
+    SimulationSignal signal;
+    SimulationTransfer transfer;
+    std::optional<TransferModel> converter;  // made on the first code
     double volts;
     double noiseVolts;
     double driftVoltsPerSecond;
@@ -34,6 +42,9 @@ class NoiseModel {
     std::mt19937_64 generator;
     bool haveSpare = false;
     double spare = 0.0;
+    std::mt19937_64 jitterGenerator;
+    bool haveJitterSpare = false;
+    double jitterSpare = 0.0;
 };
 
 }  // namespace tz4870

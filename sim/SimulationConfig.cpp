@@ -1,9 +1,11 @@
 #include "sim/SimulationConfig.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "sim/BoardCatalogue.h"
 
@@ -88,6 +90,110 @@ void ApplyFault(SimulationFaults& faults, const std::string& token) {
          "babble, echo, everyother, unplug:N, hello:K, openfail:N)");
 }
 
+// "A:B" into its two halves.
+std::pair<std::string, std::string> SplitColon(const std::string& key, const std::string& value) {
+    const auto colon = value.find(':');
+    if (colon == std::string::npos) Fail("'" + key + "=" + value + "' needs the form A:B");
+    return {Trim(std::string_view(value).substr(0, colon)), Trim(std::string_view(value).substr(colon + 1))};
+}
+
+std::int32_t ParseCode(const std::string& key, const std::string& value) {
+    const bool negative = !value.empty() && value[0] == '-';
+    const std::int64_t magnitude = ParseCount(key, negative ? value.substr(1) : value);
+    if (magnitude > (std::int64_t{1} << 24)) Fail("'" + key + "=" + value + "' is not a code");
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+template <typename Each>
+void ForEachListed(const std::string& value, Each each) {
+    std::string_view rest = value;
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        const std::string token = Trim(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        if (!token.empty()) each(token);
+    }
+}
+
+// The signal source and converter keys; false for a key that is not one of them.
+bool ApplySignalKey(SimulationConfig& config, const std::string& key, const std::string& value) {
+    SimulationSignal& signal = config.signal;
+    SimulationTransfer& transfer = config.transfer;
+    if (key == "signal") {
+        if (value == "dc") {
+            signal.shape = SimulationSignal::Shape::Dc;
+        } else if (value == "sine") {
+            signal.shape = SimulationSignal::Shape::Sine;
+        } else if (value == "triangle") {
+            signal.shape = SimulationSignal::Shape::Triangle;
+        } else {
+            Fail("'signal=" + value + "' is not dc, sine or triangle");
+        }
+    } else if (key == "freq") {
+        signal.hz = ParseNumber(key, value);
+        if (!(signal.hz > 0)) Fail("'freq' must be above 0");
+    } else if (key == "amp") {
+        signal.amplitudeVolts = ParseNumber(key, value);
+        if (signal.amplitudeVolts < 0) Fail("'amp' must not be negative");
+    } else if (key == "offset") {
+        signal.offsetVolts = ParseNumber(key, value);
+    } else if (key == "jitter") {
+        signal.jitterMicroseconds = ParseNumber(key, value);
+        if (signal.jitterMicroseconds < 0) Fail("'jitter' must not be negative");
+    } else if (key == "harmonic") {
+        ForEachListed(value, [&](const std::string& token) {
+            const auto [order, dbc] = SplitColon(key, token);
+            const std::int64_t k = ParseCount(key, order);
+            if (k < 2 || k > 100) Fail("'harmonic' order must be 2 to 100, not '" + order + "'");
+            signal.harmonics.push_back({static_cast<int>(k), ParseNumber(key, dbc)});
+        });
+    } else if (key == "inl") {
+        const auto [shape, lsb] = SplitColon(key, value);
+        if (shape == "bow") {
+            transfer.inl = SimulationTransfer::Inl::Bow;
+        } else if (shape == "s") {
+            transfer.inl = SimulationTransfer::Inl::S;
+        } else {
+            Fail("'inl=" + value + "' needs bow:L or s:L");
+        }
+        transfer.inlLsb = ParseNumber(key, lsb);
+    } else if (key == "carry") {
+        const auto [bit, width] = SplitColon(key, value);
+        transfer.carryBit = static_cast<int>(std::min<std::int64_t>(ParseCount(key, bit), 64));
+        transfer.carryWidthLsb = ParseNumber(key, width);
+        if (transfer.carryWidthLsb < -1) Fail("'carry' width must be -1 LSB (missing) or more");
+    } else if (key == "missing") {
+        ForEachListed(
+            value, [&](const std::string& token) { transfer.missingCodes.push_back(ParseCode(key, token)); });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What only the whole configuration can tell: the source needs its
+// frequency, the converter's codes and bits must exist on the part.
+void CheckSignal(const SimulationConfig& config) {
+    const SimulationSignal& signal = config.signal;
+    if (signal.shape != SimulationSignal::Shape::Dc && signal.hz <= 0) Fail("'signal' needs 'freq'");
+    if (signal.shape == SimulationSignal::Shape::Dc && !signal.harmonics.empty()) {
+        Fail("'harmonic' needs signal=sine or signal=triangle");
+    }
+    const SimulationTransfer& transfer = config.transfer;
+    if (transfer.Ideal()) return;
+    const BoardCoding coding = BoardCatalogue::CodingFor(config.part, config.BoardName());
+    if (!coding.supported) Fail("'inl', 'carry' and 'missing' need a supported part");
+    if (transfer.carryBit >= 0 && (transfer.carryBit < 1 || transfer.carryBit >= coding.bits)) {
+        Fail("'carry' bit must be 1 to " + std::to_string(coding.bits - 1) + " on this part");
+    }
+    for (const std::int32_t code : transfer.missingCodes) {
+        if (code <= coding.MinCode() || code >= coding.MaxCode()) {
+            Fail("'missing=" + std::to_string(code) + "' is not a code inside the part's range " +
+                 std::to_string(coding.MinCode() + 1) + " to " + std::to_string(coding.MaxCode() - 1));
+        }
+    }
+}
+
 }  // namespace
 
 SimulationConfig SimulationConfig::Parse(const std::string& text) {
@@ -136,11 +242,14 @@ SimulationConfig SimulationConfig::Parse(const std::string& text) {
                 faults = comma == std::string_view::npos ? std::string_view() : faults.substr(comma + 1);
                 if (!token.empty() && token != "none") ApplyFault(config.faults, token);
             }
-        } else {
-            Fail("unknown key '" + key +
-                 "' (known: part, board, volts, noise, drift, mains, convert, seed, fault)");
+        } else if (!ApplySignalKey(config, key, value)) {
+            Fail(
+                "unknown key '" + key +
+                "' (known: part, board, volts, noise, drift, mains, convert, seed, fault, signal, freq, amp, "
+                "offset, harmonic, jitter, inl, carry, missing)");
         }
     }
+    CheckSignal(config);
     return config;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tz4870 {
 
@@ -27,10 +29,38 @@ struct SimulationFaults {
     int openFailAfter = -1;  // opens after this many succeed fail; 0 makes every open fail
 };
 
+// A periodic source in place of the DC input, and its imperfections.
+struct SimulationSignal {
+    enum class Shape { Dc, Sine, Triangle };
+    struct Harmonic {
+        int order = 2;
+        double dbc = -60.0;  // relative to the fundamental's amplitude
+    };
+    Shape shape = Shape::Dc;
+    double hz = 0.0;
+    double amplitudeVolts = 0.0;
+    std::optional<double> offsetVolts;  // unset: the volts setting
+    std::vector<Harmonic> harmonics;
+    double jitterMicroseconds = 0.0;  // rms of the sample time
+};
+
+// How the simulated converter departs from an ideal quantiser, in LSB.
+struct SimulationTransfer {
+    enum class Inl { None, Bow, S };
+    Inl inl = Inl::None;
+    double inlLsb = 0.0;
+    int carryBit = -1;  // -1: no carry error
+    double carryWidthLsb = 0.0;
+    std::vector<std::int32_t> missingCodes;
+
+    bool Ideal() const { return inl == Inl::None && carryBit < 0 && missingCodes.empty(); }
+};
+
 // One virtual controller with its demo board and input signal, as given by
 // TZ4870_SIMULATE or hx814-sim's argument: "1" for the default board, or
 // "key=value;key=value" with the keys part, board, volts, noise, drift,
-// mains, convert, seed and fault.
+// mains, convert, seed, fault, signal, freq, amp, offset, harmonic, jitter,
+// inl, carry and missing.
 struct SimulationConfig {
     std::string part = "TZ48010C-2";
     std::string board;               // empty: the catalogue's board for the part
@@ -43,6 +73,8 @@ struct SimulationConfig {
     double convertMicroseconds = 0.0;
     std::uint64_t seed = 1;
     SimulationFaults faults;
+    SimulationSignal signal;
+    SimulationTransfer transfer;
 
     // Throws std::invalid_argument naming the offending key or value.
     static SimulationConfig Parse(const std::string& text);

@@ -155,7 +155,11 @@ void VirtualController::ServeSample(std::int64_t nowUs) {
     }
     if (!Answers()) return;
     ++samplesServed;
-    const std::int32_t code = noise.NextCode(static_cast<double>(nowUs) * 1e-6, coding);
+    const auto convertUs = static_cast<std::int64_t>(std::llround(config.convertMicroseconds));
+    // The converter takes the sample when it starts the conversion, behind
+    // any it is still busy with.
+    const std::int64_t sampledUs = convertUs > 0 ? std::max(nowUs, converterFreeUs) : nowUs;
+    const std::int32_t code = noise.NextCode(static_cast<double>(sampledUs) * 1e-6, coding);
     std::string digits = BoardCatalogue::EncodeFrame(code, coding, 2 * readPairs);
     if (faults.garbled && digits.size() > 1) digits[1] = 'G';
     if (faults.nulByte && !digits.empty()) digits[0] = '\0';
@@ -164,10 +168,9 @@ void VirtualController::ServeSample(std::int64_t nowUs) {
     digits.push_back(faults.noLineFeed ? '\r' : '\n');
 
     std::int64_t ready = nowUs + kSampleDelayUs;
-    const auto convertUs = static_cast<std::int64_t>(std::llround(config.convertMicroseconds));
     if (convertUs > 0) {
         // One converter: a command that arrives while it is busy waits its turn.
-        converterFreeUs = std::max(nowUs, converterFreeUs) + convertUs;
+        converterFreeUs = sampledUs + convertUs;
         ready = converterFreeUs + kSampleDelayUs;
     }
     if (faults.late) {

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <limits>
+#include <string>
 
 #include "analysis/NumberFormat.h"
 
@@ -19,6 +20,24 @@ TEST(FormatNumber, WritesThePointAndNoNonFiniteValueWhateverTheLocale) {
     EXPECT_EQ(FormatNumber(std::numeric_limits<double>::quiet_NaN()), "0");
     EXPECT_EQ(FormatNumber(-std::numeric_limits<double>::infinity()), "0");
     if (comma) std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(FormatNumber, KeepsEveryDigitOfAWholeNumberAndReadsBackEveryReal) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1048575.0, "1048575"},  // a 20-bit part's full span
+        {1000000.0, "1000000"},  // not 1e+06
+        {-262144.0, "-262144"},
+        {9007199254740992.0, "9007199254740992"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.632993161855452, "1.632993161855452"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatNumber(c.value), c.text);
+        EXPECT_EQ(std::stod(FormatNumber(c.value)), c.value) << c.text;
+    }
 }
 
 }  // namespace

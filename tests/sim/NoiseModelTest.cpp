@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "sim/NoiseModel.h"
@@ -51,6 +52,45 @@ TEST(NoiseModel, CodesAreQuantisedAndClamped) {
     EXPECT_EQ(BoardCatalogue::Quantise(0.0002, coding), 1);
     EXPECT_EQ(BoardCatalogue::Quantise(0.0001, coding), 0);
     EXPECT_EQ(BoardCatalogue::Quantise(-0.0002, coding), -1);
+}
+
+TEST(NoiseModel, SineAndTriangleFollowTheSampleTime) {
+    NoiseModel sine(SimulationConfig::Parse("volts=1;noise=0;signal=sine;freq=250;amp=0.5"));
+    EXPECT_NEAR(sine.NextVolts(0.0), 1.0, 1e-12);
+    EXPECT_NEAR(sine.NextVolts(0.001), 1.5, 1e-12);  // a quarter period
+    EXPECT_NEAR(sine.NextVolts(0.003), 0.5, 1e-12);
+    NoiseModel triangle(SimulationConfig::Parse("noise=0;signal=triangle;freq=1;amp=2;offset=-1"));
+    EXPECT_NEAR(triangle.NextVolts(0.125), 0.0, 1e-9);  // half way up
+    EXPECT_NEAR(triangle.NextVolts(0.25), 1.0, 1e-9);
+    EXPECT_NEAR(triangle.NextVolts(0.5), -1.0, 1e-9);
+    EXPECT_NEAR(triangle.NextVolts(0.875), -2.0, 1e-9);  // half way back up from the bottom
+}
+
+TEST(NoiseModel, HarmonicAddsItsShareOfTheAmplitude) {
+    NoiseModel model(SimulationConfig::Parse("noise=0;signal=sine;freq=1;amp=1;offset=0;harmonic=3:-20"));
+    // At a twelfth of the period the third harmonic is at its crest.
+    EXPECT_NEAR(model.NextVolts(1.0 / 12.0), 0.5 + 0.1, 1e-12);
+}
+
+// Jitter moves the sample time and leaves the noise of every sample alone.
+TEST(NoiseModel, JitterHasItsOwnStream) {
+    const auto plain = Draw("noise=100;signal=sine;freq=1000;amp=1;seed=3", 2000, 1e-5);
+    const auto jittered = Draw("noise=100;signal=sine;freq=1000;amp=1;seed=3;jitter=1", 2000, 1e-5);
+    const auto again = Draw("noise=100;signal=sine;freq=1000;amp=1;seed=3;jitter=1", 2000, 1e-5);
+    EXPECT_EQ(jittered, again);
+    double squares = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) squares += std::pow(jittered[i] - plain[i], 2);
+    // A time error of σt on a slope of 2πfA volts per second, on average over the period.
+    const double expected = 2.0 * std::numbers::pi * 1000.0 * 1e-6 / std::sqrt(2.0);
+    EXPECT_NEAR(std::sqrt(squares / static_cast<double>(plain.size())), expected, 0.1 * expected);
+    const auto dc = Draw("noise=100;seed=3", 100);
+    EXPECT_EQ(dc, Draw("noise=100;seed=3;jitter=5", 100));
+}
+
+TEST(NoiseModel, TransferModelQuantisesTheCodes) {
+    NoiseModel model(SimulationConfig::Parse("noise=0;volts=2.048;missing=2048"));
+    const BoardCoding coding = BoardCatalogue::CodingFor("TZ48010C-2", "HX7001A");
+    EXPECT_EQ(model.NextCode(0, coding), 2049);
 }
 
 }  // namespace

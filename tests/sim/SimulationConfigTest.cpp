@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sim/SimulationConfig.h"
 
@@ -76,6 +77,44 @@ INSTANTIATE_TEST_SUITE_P(
 
                       BadCase{"volts=0x10", "volts=0x10"}, BadCase{"noise=0X1p3", "noise=0X1p3"},
                       BadCase{"volts=infinity", "volts=infinity"}, BadCase{"mains=1,5", "mains=1,5"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    SignalInputs, SimulationConfigRejects,
+    ::testing::Values(
+        BadCase{"signal=square;freq=1", "signal=square"}, BadCase{"signal=sine", "'freq'"},
+        BadCase{"signal=sine;freq=0", "freq"}, BadCase{"signal=sine;freq=1;amp=-1", "amp"},
+        BadCase{"harmonic=2:-60", "signal=sine"}, BadCase{"signal=sine;freq=1;harmonic=1:-60", "order"},
+        BadCase{"signal=sine;freq=1;harmonic=3", "harmonic=3"}, BadCase{"jitter=-1", "jitter"},
+        BadCase{"inl=wave:1", "bow:L"}, BadCase{"inl=bow", "inl=bow"}, BadCase{"inl=bow:x", "not a number"},
+        BadCase{"carry=12:1", "1 to 11"}, BadCase{"carry=0:1", "1 to 11"}, BadCase{"carry=5:-2", "-1"},
+        BadCase{"missing=0", "1 to 4094"}, BadCase{"missing=4095", "1 to 4094"},
+        BadCase{"missing=12x", "missing"}, BadCase{"part=TZ4801XC-1;missing=5", "supported"}));
+
+TEST(SimulationConfig, SignalAndConverterKeys) {
+    const SimulationConfig config = SimulationConfig::Parse(
+        "part=TZ48016C-6;signal=sine;freq=997.5;amp=2.4;offset=0.1;harmonic=2:-70, 3:-85.5;jitter=0.25;"
+        "inl=s:1.5;carry=15:-0.5;missing=-7,100");
+    EXPECT_EQ(config.signal.shape, SimulationSignal::Shape::Sine);
+    EXPECT_DOUBLE_EQ(config.signal.hz, 997.5);
+    EXPECT_DOUBLE_EQ(config.signal.amplitudeVolts, 2.4);
+    EXPECT_EQ(config.signal.offsetVolts, 0.1);
+    ASSERT_EQ(config.signal.harmonics.size(), 2u);
+    EXPECT_EQ(config.signal.harmonics[1].order, 3);
+    EXPECT_DOUBLE_EQ(config.signal.harmonics[1].dbc, -85.5);
+    EXPECT_DOUBLE_EQ(config.signal.jitterMicroseconds, 0.25);
+    EXPECT_EQ(config.transfer.inl, SimulationTransfer::Inl::S);
+    EXPECT_DOUBLE_EQ(config.transfer.inlLsb, 1.5);
+    EXPECT_EQ(config.transfer.carryBit, 15);
+    EXPECT_DOUBLE_EQ(config.transfer.carryWidthLsb, -0.5);
+    EXPECT_EQ(config.transfer.missingCodes, (std::vector<std::int32_t>{-7, 100}));
+    EXPECT_FALSE(config.transfer.Ideal());
+
+    const SimulationConfig plain = SimulationConfig::Parse("signal=triangle;freq=10;inl=bow:2");
+    EXPECT_EQ(plain.signal.shape, SimulationSignal::Shape::Triangle);
+    EXPECT_FALSE(plain.signal.offsetVolts);
+    EXPECT_EQ(plain.transfer.inl, SimulationTransfer::Inl::Bow);
+    EXPECT_TRUE(SimulationConfig::Parse("1").transfer.Ideal());
+}
 
 TEST(SimulationConfig, GarbageFaults) {
     const SimulationConfig config = SimulationConfig::Parse("fault=babble,echo,everyother");

@@ -39,6 +39,13 @@ grep -q '^SUBSYSTEM=="tty", ATTRS{idVendor}=="0403", TAG+="uaccess"$' "$prefix/l
 TZ4870_SIMULATE=1 "$prefix/bin/tz4870-cli" identify | grep -qx 'part: TZ48010C-2' \
   || fail "the installed tz4870-cli does not find the simulated controller"
 
+# The Python module, where the system's python3 finds it, when it was built.
+if [ -d "$build/python/tz4870" ]; then
+  version=$(PYTHONPATH="$prefix/lib/python3/dist-packages" /usr/bin/python3 -c 'import tz4870; print(tz4870.__version__)') \
+    || fail "the installed tz4870 module does not import"
+  [ "$version" = "$("$prefix/bin/tz4870-cli" --version | cut -d' ' -f2)" ] || fail "the module's version is $version"
+fi
+
 # Everything above is checked; without the validator the entry itself is not.
 command -v desktop-file-validate >/dev/null || { echo "desktop-file-validate not found"; exit 77; }
 desktop-file-validate "$prefix/share/applications/tz4870.desktop"
