@@ -19,6 +19,7 @@ LinePlot PagePlot(const char* xTitle, const char* yTitle) {
 LinePlot LogLogPlot(const std::vector<std::pair<double, double>>& points, const char* xTitle,
                     const char* yTitle) {
     LinePlot plot = PagePlot(xTitle, yTitle);
+    plot.logAxes = true;
     std::vector<double> x;
     std::vector<double> y;
     for (const auto& [px, py] : points) {
