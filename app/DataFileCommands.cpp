@@ -73,7 +73,7 @@ void DataFileCommands::OnSaveData(double refVoltage) {
     }
 }
 
-std::optional<Recording> DataFileCommands::OnLoadData() {
+std::optional<LoadedData> DataFileCommands::OnLoadData() {
     FileDialogRequest request;
     request.defaultExtension = "adc";
     request.initialName = Files::NativePath(dataPath).string();
@@ -81,9 +81,14 @@ std::optional<Recording> DataFileCommands::OnLoadData() {
     request.filter = kDataFilter;
     const auto chosen = Ask(request, false);
     if (!chosen) return std::nullopt;
-    const std::filesystem::path path = Files::NativePath(TakeDataPath(*chosen));
+    return LoadData(*chosen);
+}
+
+std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) {
+    const std::filesystem::path path = Files::NativePath(TakeDataPath(chosen));
+    LoadedCounts counts;
     try {
-        LoadDataFile(path, session.displayWindow);
+        counts = LoadDataFile(path, session.displayWindow);
     } catch (const DataFileFormatError& error) {
         shell.ShowMessageBox(
             {ShellOwner{&window}, "Error reading data", error.what(), ShellButtons::Ok, ShellIcon::None});
@@ -92,7 +97,7 @@ std::optional<Recording> DataFileCommands::OnLoadData() {
         ShowError("Error reading data", error.what());
         return std::nullopt;
     }
-    return Recording::FromHeader(path);
+    return LoadedData{Recording::FromHeader(path), path.filename().string(), counts};
 }
 
 void DataFileCommands::OnExportCsv(DisplayUnits units, double scale) {

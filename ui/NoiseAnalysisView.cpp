@@ -14,6 +14,9 @@ namespace tz4870 {
 namespace {
 
 constexpr std::int32_t kFontTenths = 80;
+// The rotated value-axis titles and four decades of labels need this much
+// height each.
+constexpr std::int32_t kMinimumStackedPlotHeight = 160;
 
 // A value in the display units: volts with an SI prefix (V, mV, µV), PPM
 // and codes as plain numbers.
@@ -116,7 +119,8 @@ void NoiseAnalysisView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t
     y += margin;
 
     const std::int32_t plotsHeight = height - y;
-    const bool sideBySide = width >= 2 * plotsHeight;
+    // Stacked plots too short for their rotated titles go side by side.
+    const bool sideBySide = width >= 2 * plotsHeight || plotsHeight < 2 * kMinimumStackedPlotHeight;
     const std::int32_t plotWidth = sideBySide ? width / 2 : width;
     const std::int32_t plotHeight = sideBySide ? plotsHeight : plotsHeight / 2;
     LinePlot* plots[] = {&spectrum, &allan};

@@ -40,13 +40,14 @@ class NoiseAnalysisView {
 
     // The whole picture into width x height from logical (0, 0): the lines,
     // then the two plots, side by side when the area is at least twice as
-    // wide as high and stacked otherwise. Printing draws in black on white.
+    // wide as high or too short to stack them, stacked otherwise. Printing
+    // draws in black on white.
     void Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing);
 
-    static constexpr const char* kSpectrumXTitle = "log10 Frequency (Hz)";
-    static constexpr const char* kSpectrumYTitle = "log10 codes/rtHz";
-    static constexpr const char* kAllanXTitle = "log10 Tau (s)";
-    static constexpr const char* kAllanYTitle = "log10 ADEV (codes)";
+    static constexpr const char* kSpectrumXTitle = "Frequency (Hz)";
+    static constexpr const char* kSpectrumYTitle = "ASD (codes/rtHz)";
+    static constexpr const char* kAllanXTitle = "Tau (s)";
+    static constexpr const char* kAllanYTitle = "ADEV (codes)";
 
   private:
     NoiseFigures figures;

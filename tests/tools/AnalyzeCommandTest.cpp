@@ -24,6 +24,17 @@ class AnalyzeCommand : public AnalysisCliFixture {
     }
 };
 
+// A log's --period is the pause after each sample, not the interval: the
+// help of both readers of a period says which one they want.
+TEST_F(AnalyzeCommand, HelpAsksForTheMeasuredIntervalNotTheLogsPause) {
+    for (const char* command : {"analyze", "export"}) {
+        EXPECT_EQ(Run(QStringList{command, "--help"}), 0) << command;
+        const QString help = QString::fromUtf8(output).simplified();
+        EXPECT_TRUE(help.contains("the measured interval between samples in milliseconds")) << command;
+        EXPECT_TRUE(help.contains("log's --period is the pause after each sample")) << command;
+    }
+}
+
 TEST_F(AnalyzeCommand, GivesTheFiguresOfWhiteNoiseWithinTheirBounds) {
     constexpr std::size_t n = 50000;
     constexpr double sigma = 4.0;

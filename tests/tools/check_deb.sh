@@ -27,7 +27,18 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/tz4870 ./usr/bin/tz4870-cli ./usr/bin/hx814-sim \
             ./usr/share/applications/tz4870.desktop ./usr/share/icons/hicolor/scalable/apps/tz4870.svg \
-            ./usr/lib/udev/rules.d/70-tz4870.rules ./usr/share/tz4870/manual/index.html; do
+            ./usr/lib/udev/rules.d/70-tz4870.rules ./usr/share/tz4870/manual/index.html \
+            ./usr/share/mime/packages/tz4870.xml ./usr/share/doc/tz4870/copyright \
+            ./usr/share/doc/tz4870/changelog.gz ./usr/share/man/man1/tz4870.1.gz \
+            ./usr/share/man/man1/tz4870-cli.1.gz ./usr/share/man/man1/hx814-sim.1.gz; do
   echo "$contents" | grep -qx "$file" || fail "$file is not in the package"
 done
+# The Python module, when it was built, with what it needs to import.
+if [ -d "$build/python/tz4870" ]; then
+  echo "$contents" | grep -qx './usr/lib/python3/dist-packages/tz4870/__init__.py' || fail "the Python module is not in the package"
+  echo "$contents" | grep -q '^./usr/lib/python3/dist-packages/tz4870/_tz4870\..*\.so$' || fail "the Python extension is not in the package"
+  for dependency in python3 python3-numpy; do
+    echo "$depends" | grep -q "\b$dependency\b" || fail "Depends lacks $dependency: $depends"
+  done
+fi
 if echo "$contents" | grep -E '\.(a|h)$|/include/'; then fail "build files in the package"; fi

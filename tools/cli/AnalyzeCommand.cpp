@@ -77,9 +77,9 @@ void DrawPanels(DeviceContext& dc, LinePlot& spectrum, LinePlot& allan) {
 
 std::string RenderPlot(const std::string& path, const AnalysisResult& result) {
     LinePlot spectrum =
-        LogLogPlot(result.Curve("asd")->Pairs(), "log10 Frequency (Hz)", "log10 ASD (codes/rtHz)");
+        LogLogPlot(result.Curve("asd")->Pairs(), "Frequency (Hz)", "ASD (codes/rtHz)");
     LinePlot allan =
-        LogLogPlot(result.Curve("adev")->Pairs(), "log10 Tau (s)", "log10 Allan Deviation (codes)");
+        LogLogPlot(result.Curve("adev")->Pairs(), "Tau (s)", "Allan Deviation (codes)");
     return WritePicture(path, kPlotWidth, kPlotHeight, Qt::white, "tz4870-cli analyze",
                         [&](DeviceContext& dc) { DrawPanels(dc, spectrum, allan); });
 }
@@ -177,15 +177,18 @@ const CliRegistration registration({
     "overlap; white noise of std s reads s x sqrt(2/rate)) in codes/rtHz and\n"
     "nV/rtHz, and one 'adev: TAU_S VALUE' line per octave of the overlapping\n"
     "Allan deviation in codes.\n\n"
-    "  --period MS      sample period in milliseconds, 0.001 to 3600000\n"
+    "  --period MS      the measured interval between samples in milliseconds,\n"
+    "                   0.001 to 3600000. A log's --period is the pause after\n"
+    "                   each sample, so its samples come further apart: give the\n"
+    "                   log's run time divided by its points\n"
     "  --bits B         converter resolution, 12 to 20 (default: the file's, else 12)\n"
     "  --ref VOLTS      reference voltage, 0 to 10.5 (default: the file's, else 4.096)\n"
     "  --json           one JSON object instead; with --period it adds \"asd\"\n"
     "                   ([frequency_hz, codes/rtHz] pairs), \"adev\" ([tau_s,\n"
     "                   codes] pairs) and \"adev_bounds\" ([tau_s, low, high]:\n"
     "                   the 68 % interval of each point for white noise)\n"
-    "  --plot OUT       the spectrum and the Allan deviation side by side, log10\n"
-    "                   of each on both axes, as PNG or PDF (1200x500); needs --period;\n"
+    "  --plot OUT       the spectrum and the Allan deviation side by side, on\n"
+    "                   logarithmic axes, as PNG or PDF (1200x500); needs --period;\n"
     "                   written whole, an existing OUT replaced only with --force\n\n"
     "Exit status: 0 done; 2 usage; 8 FILE cannot be opened, is not a data file\n"
     "or holds no samples, or OUT could not be written.\n",

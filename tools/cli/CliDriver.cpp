@@ -16,6 +16,7 @@
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"
 #include "platform/text/NumberText.h"
+#include "platform/usb/OpenFailures.h"
 #include "platform/usb/SelectedDeviceUsbDriver.h"
 
 namespace tz4870 {
@@ -44,14 +45,7 @@ int ReportHardwareError(const HardwareException& error, UsbDriver& driver, std::
     }
     if (dynamic_cast<const NoDaughterBoardException*>(&error) != nullptr) return 4;
     if (dynamic_cast<const OpenDeviceException*>(&error) != nullptr) {
-        std::uint32_t count = 0;
-        if (driver.CountDevices(count) != kUsbOk) count = 0;
-        for (std::uint32_t index = 0; index < count; ++index) {
-            std::string serial;
-            if (driver.GetSerialNumber(index, serial) != kUsbOk) continue;
-            const std::string reason = driver.OpenFailure(serial);
-            if (!reason.empty()) err << reason << '\n';
-        }
+        for (const auto& reason : OpenFailures(driver)) err << reason << '\n';
         return 5;
     }
     if (dynamic_cast<const ReadDataException*>(&error) != nullptr) return 6;

@@ -20,6 +20,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 2;
 // A file could not be read or written.
 inline constexpr int kExitFile = 8;
+// The record cannot give the figures asked for.
+inline constexpr int kExitData = 9;
 
 // The driver the environment selects (TZ4870_SIMULATE, TZ4870_PORTS,
 // TZ4870_BAUD), showing only the device listed as `device` when that is given

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "session/CaptureSession.h"
+
+namespace tz4870::python {
+
+// What a log asks for, as tz4870-cli log's options say it.
+struct LogRequest {
+    std::filesystem::path path;
+    std::optional<std::int64_t> points;
+    std::optional<double> durationS;
+    std::int64_t periodMs = 100;
+    std::optional<double> refVoltage;
+    bool force = false;
+    pybind11::object progress;
+};
+
+// tz4870.Device: one controller opened as tz4870-cli opens it, through a
+// capture session of its own. The calls hold the device one at a time; the
+// interpreter's lock is released whenever they wait on the controller.
+class Device {
+  public:
+    // Finds the controller the environment and `serial` select and opens it.
+    // Raises a tz4870.Error subclass when none can be opened.
+    Device(std::optional<std::string> serial, int readAhead);
+    ~Device();
+
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // Releases the controller; every later call but close() raises.
+    void Close();
+    bool Closed() const;
+
+    std::string Part() const;
+    std::int32_t Bits() const;
+    double RefVoltage() const;
+    double Span() const;
+    double VoltsPerCode() const;
+    std::string Serial() const;
+    int ReadAhead() const { return readAhead; }
+
+    // n codes as tz4870-cli capture reads them, with their host times in
+    // nanoseconds when `times` is set: a tuple (codes, times) then.
+    pybind11::object Capture(std::int64_t count, bool times);
+    // A logging run exactly as tz4870-cli log runs it; the points written.
+    std::int64_t Log(const LogRequest& request);
+
+  private:
+    class WorkerErrors;
+
+    CaptureSession& Open() const;
+    // Opens a link again after a failure took it, and takes its board over.
+    void EnsureLink();
+    // The board of the last link, for the properties: read while a capture
+    // on another thread may be taking up a new link.
+    BoardInfo Board() const;
+
+    std::shared_ptr<UsbDriver> driver;
+    std::unique_ptr<WorkerErrors> workerErrors;
+    std::unique_ptr<CaptureSession> session;
+    int readAhead = 1;
+    std::string serial;
+    mutable std::mutex boardMutex;
+    BoardInfo board;
+    bool closed = false;
+    // One call at a time on the controller (and `session` only under it),
+    // taken with the interpreter's lock released, so that a second Python
+    // thread waits without holding it.
+    std::mutex busy;
+};
+
+}  // namespace tz4870::python

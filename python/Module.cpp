@@ -1,0 +1,154 @@
+// The compiled half of the tz4870 package: the engine's devices, captures,
+// logs, data files and noise figures. tz4870/__init__.py is the interface a
+// script imports; it re-exports what is here.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <cmath>
+
+#include "python/DataRecording.h"
+#include "python/Device.h"
+#include "python/DeviceList.h"
+#include "python/Errors.h"
+#include "python/NoiseJson.h"
+#include "python/Text.h"
+
+namespace py = pybind11;
+using namespace py::literals;
+
+namespace tz4870::python {
+
+namespace {
+
+std::string NoiseJsonOf(const py::array_t<std::int32_t, py::array::c_style>& codes,
+                        std::optional<double> periodMs, std::int32_t bits, double refVoltage, double span) {
+    if (codes.ndim() != 1) throw py::value_error("codes must be one-dimensional");
+    if (periodMs && !(*periodMs > 0 && *periodMs <= 3600000))
+        throw py::value_error("period_ms must be above 0 and at most 3600000");
+    if (bits < 12 || bits > 20) throw py::value_error("bits must be from 12 to 20");
+    if (!(refVoltage >= 0 && refVoltage <= 10.5))
+        throw py::value_error("ref_voltage must be from 0 to 10.5 volts");
+    if (!(span > 0 && std::isfinite(span))) throw py::value_error("span must be a positive number");
+    const std::span<const std::int32_t> run(codes.data(), static_cast<std::size_t>(codes.size()));
+    py::gil_scoped_release release;
+    return NoiseJson(run, NoiseScale{periodMs, bits, refVoltage, span});
+}
+
+void BindDevice(py::module_& m) {
+    py::class_<Device>(m, "Device", R"(A controller opened with tz4870.open().
+
+Use it as a context manager, or call close() when done; the controller is
+released either way. The properties describe the converter on the board as
+the controller reported it when it was opened. One call at a time uses the
+controller; a call from another thread waits for it.)")
+        .def_property_readonly("part", &Device::Part, "The converter's part name, e.g. 'TZ48016C-6'.")
+        .def_property_readonly("bits", &Device::Bits, "The converter's resolution in bits.")
+        .def_property_readonly("ref_voltage", &Device::RefVoltage,
+                               "The reference voltage the board is built with, in volts.")
+        .def_property_readonly("span", &Device::Span,
+                               "The converter's input span as a multiple of the reference.")
+        .def_property_readonly("volts_per_code", &Device::VoltsPerCode,
+                               "What one code is worth in volts: span x ref_voltage / 2**bits.")
+        .def_property_readonly("serial", &Device::Serial,
+                               "The device's serial number, as tz4870.devices() and --device name it.")
+        .def_property_readonly("read_ahead", &Device::ReadAhead,
+                               "Sample commands kept on their way (1: one command, one reply).")
+        .def_property_readonly("closed", &Device::Closed, "True once close() has been called.")
+        .def("capture", &Device::Capture, "n"_a, "times"_a = false,
+             R"(Read n samples, as `tz4870-cli capture -n N` does: the controller is reset
+as a collection run resets it, then n codes are read in order.
+
+Returns a numpy int32 array of n codes or, with times=True, a tuple
+(codes, times_ns) whose int64 array holds the host's monotonic time of each
+reply in nanoseconds. The interpreter's lock is released while the
+controller is waited on. Ctrl+C (KeyboardInterrupt) stops the capture within
+half a second; the device stays usable. Raises ReadError when a reply is bad
+or the controller is gone, DeviceResetError when it cannot be reset.)")
+        .def(
+            "log",
+            [](Device& device, const std::filesystem::path& path, std::optional<std::int64_t> points,
+               std::optional<double> durationS, std::int64_t periodMs, py::object progress,
+               std::optional<double> refVoltage, bool force) {
+                return device.Log(
+                    LogRequest{path, points, durationS, periodMs, refVoltage, force, std::move(progress)});
+            },
+            "path"_a, "points"_a = py::none(), "duration_s"_a = py::none(), "period_ms"_a = 100,
+            "progress"_a = py::none(), "ref_voltage"_a = py::none(), "force"_a = false,
+            R"(Log samples to a data file, exactly as `tz4870-cli log` does: the same
+header announcing the points, one code per line with CR LF, END at the end.
+
+points (0 to 5000000, default 100) or duration_s (whole seconds; points =
+duration / period) says how many; period_ms (0 to 1000, default 100) is the
+pause between samples. ref_voltage goes into the header (default the
+board's). An existing file is refused with FileError unless force=True.
+progress(written, total) is called on this thread about every 15 ms.
+
+Returns the number of points written. Ctrl+C (KeyboardInterrupt) ends the
+run as the Cancel button does: the file keeps every sample read, without
+END, and the KeyboardInterrupt says "Logging cancelled: N of M points ...".
+A hardware error ends the file with END and raises ReadError or
+DeviceResetError ("Logging ended early: N of M points ..."); a file that
+cannot be written raises FileError.)")
+        .def("close", &Device::Close, "Release the controller. Further calls raise ValueError.")
+        .def("__enter__", [](Device& device) -> Device& { return device; })
+        .def("__exit__", [](Device& device, const py::args&) { device.Close(); })
+        .def("__repr__", [](const Device& device) {
+            if (device.Closed()) return std::string("<tz4870.Device closed>");
+            return "<tz4870.Device " + device.Serial() + " " + device.Part() + ">";
+        });
+}
+
+void BindRecording(py::module_& m) {
+    py::class_<DataRecording>(m, "Recording", R"(A data file read by tz4870.load().
+
+codes holds every code the file holds, read by the rules of Load Data (at
+most the count the header announces, ending early at END or the end of the
+file, a line that is not a number read as 0) without its 30000-sample
+window; nothing is invented for a log cut short. The converter comes from
+the header, else a 12-bit part with a span of 1 at 4.096 V.)")
+        .def_readonly("codes", &DataRecording::codes, "The codes, a numpy int32 array.")
+        .def_readonly("announced", &DataRecording::announced, "The count the header announces.")
+        .def_readonly("read", &DataRecording::read, "How many codes the file holds (len(codes)).")
+        .def_property_readonly(
+            "part", [](const DataRecording& r) { return TextOf(r.part); }, "The part name in the header.")
+        .def_readonly("bits", &DataRecording::bits, "The converter's resolution in bits.")
+        .def_readonly("ref_voltage", &DataRecording::refVoltage, "The reference voltage in the header.")
+        .def_readonly("span", &DataRecording::span, "The converter's input span factor.")
+        .def_property_readonly("volts_per_code", &DataRecording::VoltsPerCode,
+                               "What one code is worth in volts: span x ref_voltage / 2**bits.")
+        .def_property_readonly("volts", &DataRecording::Volts,
+                               "The codes in volts (codes x volts_per_code), a new float64 array.")
+        .def_readonly("path", &DataRecording::path, "The file read.")
+        .def("__len__", [](const DataRecording& r) { return r.read; })
+        .def("__repr__", [](const DataRecording& r) {
+            return "<tz4870.Recording " + r.path.string() + ": " + std::to_string(r.read) + " of " +
+                   std::to_string(r.announced) + " codes, " + r.part + ">";
+        });
+}
+
+}  // namespace
+
+}  // namespace tz4870::python
+
+PYBIND11_MODULE(_tz4870, m) {
+    using namespace tz4870::python;
+    m.doc() = "The compiled part of the tz4870 package; import tz4870 instead.";
+    m.attr("__version__") = TZ4870_VERSION;
+    m.attr("MOST_HELD_CODES") = kMostHeldCodes;
+    AddErrors(m);
+    BindDevice(m);
+    BindRecording(m);
+    // A script meets them as tz4870.Device and tz4870.Recording.
+    for (const char* name : {"Device", "Recording"}) m.attr(name).attr("__module__") = "tz4870";
+    m.def(
+        "open",
+        [](std::optional<std::string> device, int readAhead) {
+            return std::make_unique<Device>(std::move(device), readAhead);
+        },
+        "device"_a = py::none(), "read_ahead"_a = 1);
+    m.def("devices", &Devices);
+    m.def("load", &DataRecording::Load, "path"_a);
+    m.def("noise_json", &NoiseJsonOf, "codes"_a, "period_ms"_a, "bits"_a, "ref_voltage"_a, "span"_a);
+}

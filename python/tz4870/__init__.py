@@ -1,0 +1,168 @@
+"""Capture, log, load and analyse ADC codes from HX814 controllers, numpy arrays out.
+
+The same engine as the tz4870 window and tz4870-cli, for scripts and
+notebooks: a capture here reads the codes `tz4870-cli capture` reads, a log
+writes the file `tz4870-cli log` writes, and analyze() gives the figures of
+`tz4870-cli analyze --json`.
+
+    import tz4870
+
+    tz4870.devices()                      # what `tz4870-cli list` shows
+    with tz4870.open() as dev:            # the first controller found
+        codes = dev.capture(10000)        # numpy int32
+        dev.log("run_1.adc", points=5000, period_ms=0)
+    rec = tz4870.load("run_1.adc")        # rec.codes, rec.volts, rec.bits, ...
+    figures = tz4870.analyze(rec, period_ms=1)
+
+The environment selects the controllers as for the programs:
+TZ4870_SIMULATE=1 (or key=value pairs) for the simulated controller,
+TZ4870_PORTS for serial ports such as hx814-sim's, TZ4870_DEVICE for the
+default device, TZ4870_BAUD for the line rate.
+
+Every failure raises a subclass of tz4870.Error carrying the message
+tz4870-cli prints and, as exit_code, the status it exits with:
+ConfigurationError (2), NoDeviceError (3), UnsupportedBoardError (4),
+DeviceOpenError (5), ReadError (6), DeviceResetError (7), FileError (8).
+"""
+
+import json as _json
+import warnings as _warnings
+
+from tz4870 import _tz4870
+from tz4870._tz4870 import (
+    ConfigurationError,
+    Device,
+    DeviceOpenError,
+    DeviceResetError,
+    Error,
+    FileError,
+    NoDeviceError,
+    ReadError,
+    Recording,
+    UnsupportedBoardError,
+    __version__,
+)
+
+__all__ = [
+    "ConfigurationError",
+    "Device",
+    "DeviceOpenError",
+    "DeviceResetError",
+    "Error",
+    "FileError",
+    "NoDeviceError",
+    "ReadError",
+    "Recording",
+    "UnsupportedBoardError",
+    "analyze",
+    "devices",
+    "load",
+    "open",
+]
+
+
+def devices():
+    """List the devices, as `tz4870-cli list` does (TZ4870_DEVICE is ignored).
+
+    Returns one dict per device: "serial", "description", "port" (the
+    device's path; None for a simulated controller), "status" (the third
+    column of `tz4870-cli list`: "controller with PART", "controller without
+    a supported board", "no controller" or "cannot be opened: REASON"),
+    "part" (the converter of a controller with a supported board, else None)
+    and, only for a device that cannot be opened, "reason". A device where
+    nothing answers takes about three seconds to give up on.
+    """
+    return _tz4870.devices()
+
+
+def open(device=None, read_ahead=1):  # noqa: A001 - the module's verb, as in tz4870.open()
+    """Open a controller and return a Device.
+
+    device is a serial number as `tz4870-cli list` shows it and --device
+    takes; None uses TZ4870_DEVICE, else the first controller found.
+    read_ahead (1 to 64) keeps that many sample commands on their way during
+    a capture, and during a log at period_ms=0 (untested on hardware; keep 1
+    for real controllers). The controller is probed and its board identified
+    as `tz4870-cli identify` does; the Device is a context manager:
+
+        with tz4870.open() as dev:
+            print(dev.part, dev.bits, dev.volts_per_code)
+
+    Raises NoDeviceError, UnsupportedBoardError, DeviceOpenError or
+    DeviceResetError as the CLI exits 3, 4, 5 or 7, ConfigurationError for a
+    TZ4870_SIMULATE or TZ4870_BAUD that cannot be used, ValueError for
+    arguments out of range.
+    """
+    return _tz4870.open(device, read_ahead)
+
+
+def load(path):
+    """Read every code of a data file (.adc) and return a Recording.
+
+    The codes follow the load rules of the programs: at most the count the
+    header announces, ending early at END or at the end of the file, nothing
+    invented. Raises FileError when the file cannot be read or is not a data
+    file.
+    """
+    return _tz4870.load(path)
+
+
+def _int32_codes(numpy, codes):
+    array = numpy.asarray(codes)
+    if array.ndim != 1:
+        raise ValueError("codes must be one-dimensional")
+    if array.size == 0:
+        return numpy.zeros(0, dtype=numpy.int32)
+    if array.dtype.kind not in "iu":
+        raise TypeError(f"codes must be whole numbers, not {array.dtype}")
+    if array.dtype == numpy.int32:
+        return numpy.ascontiguousarray(array)
+    info = numpy.iinfo(numpy.int32)
+    if array.min() < info.min or array.max() > info.max:
+        raise ValueError("codes must fit in 32 bits")
+    return array.astype(numpy.int32)
+
+
+def analyze(codes, period_ms=None, bits=None, ref_voltage=None, span=None):
+    """Noise figures of codes, exactly as `tz4870-cli analyze --json` gives them.
+
+    codes is any one-dimensional array of whole numbers, or a Recording, whose
+    bits, ref_voltage and span are then the defaults (as analyze takes them
+    from the file's header); otherwise the defaults are 12 bits, 4.096 V and a
+    span of 1. period_ms is the time between samples: with it the result
+    also holds the sample rate, the noise density and two (n, 2) float64
+    arrays, "asd" (frequency in Hz, codes/sqrt(Hz); Welch, Hann window, 50 %
+    overlap) and "adev" (tau in s, overlapping Allan deviation in codes).
+
+    Returns a dict with exactly the keys and values of the CLI's JSON:
+    count, mean, std (population), min, max, peak_to_peak,
+    effective_resolution_bits, noise_free_resolution_bits, resolution_bits,
+    volts_per_code, mean_volts, std_volts, peak_to_peak_volts, and with
+    period_ms sample_rate_hz, noise_density_codes_per_rthz,
+    noise_density_nv_per_rthz, asd and adev. The spectrum and the Allan
+    deviation cover at most the first 2**25 codes (a warning says so).
+    """
+    import numpy  # here, so that importing tz4870 alone never needs numpy
+
+    if isinstance(codes, Recording):
+        bits = codes.bits if bits is None else bits
+        ref_voltage = codes.ref_voltage if ref_voltage is None else ref_voltage
+        span = codes.span if span is None else span
+        codes = codes.codes
+    run = _int32_codes(numpy, codes)
+    if period_ms is not None and run.size > _tz4870.MOST_HELD_CODES:
+        _warnings.warn(
+            f"spectrum and Allan deviation over the first {_tz4870.MOST_HELD_CODES} samples", stacklevel=2
+        )
+    text = _tz4870.noise_json(
+        run,
+        None if period_ms is None else float(period_ms),
+        12 if bits is None else int(bits),
+        4.096 if ref_voltage is None else float(ref_voltage),
+        1.0 if span is None else float(span),
+    )
+    figures = _json.loads(text)
+    for curve in ("asd", "adev"):
+        if curve in figures:
+            figures[curve] = numpy.array(figures[curve], dtype=numpy.float64).reshape(-1, 2)
+    return figures

@@ -1,0 +1,120 @@
+"""Device.log writes the file tz4870-cli log writes, ends as it ends, and
+stops on Ctrl+C as the command stops on SIGINT."""
+
+import os
+import signal
+import threading
+
+import pytest
+import tz4870
+from conftest import run_cli, simulator
+
+
+def log_both(tmp_path, sim_env, backend, config, cli_args, **kwargs):
+    """The same run logged by the CLI and by Python, each from a fresh
+    controller with the same seed, to the same path; the two files' bytes."""
+    target = tmp_path / "run.adc"
+    with sim_env(backend, config) as env:
+        run_cli(["log", "-o", str(target), *cli_args], env)
+    by_cli = target.read_bytes()
+    target.unlink()
+    with sim_env(backend, config):
+        with tz4870.open(read_ahead=kwargs.pop("read_ahead", 1)) as dev:
+            written = dev.log(target, **kwargs)
+    return by_cli, target.read_bytes(), written
+
+
+RUNS = [
+    ("inproc", ["--points", "700", "--period", "0"], {"points": 700, "period_ms": 0}),
+    ("pty", ["--points", "700", "--period", "0"], {"points": 700, "period_ms": 0}),
+    ("pty", ["--points", "700", "--period", "0", "--read-ahead", "8"],
+     {"points": 700, "period_ms": 0, "read_ahead": 8}),
+    ("inproc", ["--time", "0:0:1", "--period", "20", "--ref", "2.5"],
+     {"duration_s": 1, "period_ms": 20, "ref_voltage": 2.5}),
+    ("inproc", ["--points", "0"], {"points": 0}),
+]
+
+
+@pytest.mark.parametrize("backend, cli_args, kwargs", RUNS)
+def test_log_writes_the_clis_file(tmp_path, sim_env, backend, cli_args, kwargs):
+    by_cli, by_python, written = log_both(tmp_path, sim_env, backend, "part=TZ48016C-6;seed=3", cli_args, **kwargs)
+    assert by_python == by_cli
+    assert by_python.endswith(b"\r\nEND\r\n")
+    assert written == by_python.count(b"\r\n") - 6
+
+
+def test_log_refuses_an_existing_file_unless_forced(tmp_path, sim_env):
+    target = tmp_path / "kept.adc"
+    target.write_bytes(b"precious")
+    with sim_env("inproc", "1"), tz4870.open() as dev:
+        with pytest.raises(tz4870.FileError, match="exists; pass force=True") as raised:
+            dev.log(target, points=5)
+        assert raised.value.exit_code == 8 and target.read_bytes() == b"precious"
+        assert dev.log(target, points=5, period_ms=0, force=True) == 5
+    assert target.read_bytes().endswith(b"END\r\n")
+
+
+def test_log_calls_progress_on_this_thread(tmp_path, sim_env):
+    calls = []
+
+    def progress(written, total):
+        calls.append((written, total, threading.get_ident()))
+
+    with sim_env("inproc", "1"), tz4870.open() as dev:
+        dev.log(tmp_path / "p.adc", points=300, period_ms=1, progress=progress)
+    assert calls[-1][:2] == (300, 300)
+    assert [c[0] for c in calls] == sorted(c[0] for c in calls)
+    assert {c[1] for c in calls} == {300} and {c[2] for c in calls} == {threading.get_ident()}
+
+
+def test_unplug_mid_log_ends_the_file_as_the_cli_does(tmp_path, sim_env):
+    target = tmp_path / "cut.adc"
+    config = "fault=unplug:300;seed=5"
+    with sim_env("inproc", config) as env:
+        cli = run_cli(["log", "-o", str(target), "--points", "1000", "--period", "0"], env, check=False)
+    by_cli = target.read_bytes()
+    target.unlink()
+    with sim_env("inproc", config), tz4870.open() as dev:
+        with pytest.raises(tz4870.ReadError) as raised:
+            dev.log(target, points=1000, period_ms=0)
+    assert raised.value.exit_code == cli.returncode == 6
+    assert str(raised.value) == cli.stderr.decode().strip()
+    assert "Logging ended early: 300 of 1000 points" in str(raised.value)
+    assert target.read_bytes() == by_cli
+
+
+def test_a_failing_progress_callback_cancels_the_run(tmp_path, sim_env):
+    def progress(written, total):
+        if written >= 20:
+            raise RuntimeError("enough")
+
+    target = tmp_path / "stopped.adc"
+    with sim_env("inproc", "1"), tz4870.open() as dev:
+        with pytest.raises(RuntimeError, match="enough"):
+            dev.log(target, points=1000, period_ms=2, progress=progress)
+        assert dev.capture(3).shape == (3,)
+    recording = tz4870.load(target)
+    assert recording.announced == 1000 and 20 <= recording.read < 1000
+    assert not target.read_bytes().endswith(b"END\r\n")
+
+
+def test_ctrl_c_cancels_a_log_keeping_every_sample(tmp_path, sim_env):
+    target = tmp_path / "cancelled.adc"
+    complete = tmp_path / "complete.adc"
+    config = "part=TZ48016C-6;seed=9"
+    with sim_env("inproc", config) as env:
+        run_cli(["log", "-o", str(complete), "--points", "2000", "--period", "0"], env)
+    def ctrl_c(written, total):
+        if written >= 10:
+            os.kill(os.getpid(), signal.SIGINT)
+
+    with sim_env("inproc", config), tz4870.open() as dev:
+        with pytest.raises(KeyboardInterrupt) as raised:
+            dev.log(target, points=2000, period_ms=5, progress=ctrl_c)
+        assert dev.capture(5).shape == (5,)
+    recording = tz4870.load(target)
+    assert str(raised.value) == (
+        f"Logging cancelled: {recording.read} of 2000 points written to {target} (no END line)")
+    assert 0 < recording.read < 2000
+    assert not target.read_bytes().endswith(b"END\r\n")
+    assert recording.codes.tolist() == tz4870.load(complete).codes[: recording.read].tolist()
