@@ -69,6 +69,11 @@ class OutputFiles : public AnalysisCliFixture {
         {"report", {"report", "IN", "-o", "OUT"}, "out.pdf"},
         {"analyze --plot", {"analyze", "IN", "--period", "1", "--plot", "OUT"}, "out.png"},
     };
+    // Writers checked for refusals only: their analyses need a sine's codes.
+    const std::vector<Writer> refusing{
+        {"linearity --plot", {"linearity", "IN", "--plot", "OUT"}, "out.png"},
+        {"sine --plot", {"sine", "IN", "--plot", "OUT"}, "out.png"},
+    };
 };
 
 TEST_F(OutputFiles, NeverReplaceTheirInputOrAnExistingFileUnasked) {
@@ -100,6 +105,22 @@ TEST_F(OutputFiles, NeverReplaceTheirInputOrAnExistingFileUnasked) {
         EXPECT_NE(errors.find("is a folder"), std::string::npos) << errors;
         QDir(dir.path()).rmdir(writer.output);
         EXPECT_EQ(Others(in), QStringList()) << "left behind";
+    }
+}
+
+TEST_F(OutputFiles, TheLinearityAndSinePlotsNeverReplaceAFileUnasked) {
+    const QString in = WriteDataFile("in.adc", NoiseCodes(3000, 3.0, 100.0, 1));
+    for (const Writer& writer : refusing) {
+        SCOPED_TRACE(writer.name);
+        const QString out = Path(writer.output);
+        QFile existing(out);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("keep me");
+        existing.close();
+        EXPECT_EQ(Run(Args(writer, in, out)), 8);
+        EXPECT_NE(errors.find("exists; add --force"), std::string::npos) << errors;
+        EXPECT_EQ(Contents(out), "keep me");
+        QFile::remove(out);
     }
 }
 
@@ -146,7 +167,8 @@ TEST_F(OutputFiles, ALogIsNeverAFolderOrAPipe) {
         SCOPED_TRACE(c.message);
         // Refused before any device is looked for, so no simulator is needed.
         EXPECT_EQ(Run({"log", "-o", c.output, "--points", "5", "--force"}), 8);
-        EXPECT_EQ(errors.rfind("tz4870-cli log: '" + c.output.toStdString() + "' " + c.message, 0), 0u) << errors;
+        EXPECT_EQ(errors.rfind("tz4870-cli log: '" + c.output.toStdString() + "' " + c.message, 0), 0u)
+            << errors;
     }
 }
 

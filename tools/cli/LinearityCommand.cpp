@@ -13,6 +13,7 @@
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
+#include "tools/cli/CommonOptions.h"
 #include "tools/cli/PanelImage.h"
 
 namespace tz4870 {
@@ -29,6 +30,7 @@ struct Args {
     bool windowGiven = false;
     bool json = false;
     std::string plot;
+    bool force = false;
 };
 
 std::optional<std::pair<std::int32_t, std::int32_t>> ParseCodes(const std::string& text) {
@@ -70,6 +72,7 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
         return CliOptions::Store(parsed.options.window, ParseCodes(value),
                                  "--codes needs LO:HI, two whole codes with LO at most HI (see --help)");
     });
+    AddForceOption(options, parsed.force);
     options.Value("--plot", [&parsed](const std::string& name) {
         return CliOptions::Store(parsed.plot, IsPngName(name) ? std::optional(name) : std::nullopt,
                                  "--plot needs a file name ending in .png (see --help)");
@@ -138,9 +141,15 @@ std::pair<std::int32_t, std::int32_t> CodeRange(int bits) {
 int Linearity(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
+    if (!args.plot.empty()) {
+        if (const int refused = CheckOutput("linearity", args.plot, args.input, args.force, err))
+            return refused;
+    }
     CodeHistogram histogram;
     try {
-        ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) { histogram.Add(block); });
+        const DataFileCodeCount read =
+            ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) { histogram.Add(block); });
+        WarnNotNumbers("linearity", read.notNumbers, err);
     } catch (const DataFileFormatError&) {
         err << "tz4870-cli linearity: '" << args.input << "' is not a data file\n";
         return kExitFile;
@@ -178,7 +187,7 @@ const CliRegistration registration({
     "linearity",
     "DNL and INL of a data file by the code-density (histogram) test",
     "usage: tz4870-cli linearity FILE [--input sine|ramp] [--codes LO:HI]\n"
-    "                            [--line best-fit|end-point] [--json] [--plot OUT.png]\n\n"
+    "                            [--line best-fit|end-point] [--json] [--plot OUT.png [--force]]\n\n"
     "Reads every code of the data file FILE, recorded with a sine or a ramp\n"
     "(triangle) at the input that overdrives both ends of the converter's range,\n"
     "and finds each code's transition levels from the cumulative histogram (the\n"

@@ -34,6 +34,7 @@ struct Args {
     SineOptions options;
     bool json = false;
     std::string plot;
+    bool force = false;
 };
 
 bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream& err) {
@@ -58,6 +59,7 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
         return CliOptions::Store(parsed.options.highestHarmonic, ParseWholeIn(value, 2, 100),
                                  "--harmonics needs a whole number from 2 to 100 (see --help)");
     });
+    AddForceOption(options, parsed.force);
     options.Value("--plot", [&parsed](const std::string& name) {
         return CliOptions::Store(parsed.plot, IsPngName(name) ? std::optional(name) : std::nullopt,
                                  "--plot needs a file name ending in .png (see --help)");
@@ -122,6 +124,9 @@ void PrintText(const SineResult& r, std::ostream& out) {
 int Sine(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
+    if (!args.plot.empty()) {
+        if (const int refused = CheckOutput("sine", args.plot, args.input, args.force, err)) return refused;
+    }
     std::vector<std::int32_t> codes;
     DataFileCodeCount count;
     try {
@@ -137,6 +142,7 @@ int Sine(const std::vector<std::string>& argList, std::ostream& out, std::ostrea
         err << "tz4870-cli sine: " << error.what() << '\n';
         return kExitFile;
     }
+    WarnNotNumbers("sine", count.notNumbers, err);
     if (static_cast<std::size_t>(count.present) > codes.size()) {
         err << "tz4870-cli sine: analysing the first " << codes.size() << " samples\n";
     }
@@ -171,7 +177,7 @@ const CliRegistration registration({
     "sine",
     "SNR, THD, SINAD, SFDR and ENOB of a data file recorded with a sine at the input",
     "usage: tz4870-cli sine FILE [--period MS] [--window bh7|rect|hann] [--harmonics N]\n"
-    "                       [--json] [--plot OUT.png]\n\n"
+    "                       [--json] [--plot OUT.png [--force]]\n\n"
     "Reads the codes of the data file FILE (the first 33554432 of a longer one),\n"
     "fits a sine to them (four parameters: frequency, amplitude, offset, phase)\n"
     "and takes the spectrum of the whole record through a window. Prints, as\n"
