@@ -70,8 +70,15 @@ std::vector<std::string> AxisLabels(const std::vector<double>& values) {
     double largest = 0;
     for (double v : values)
         if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
-    int k = -4;
-    while (k < 4 && largest >= 9999.995 * std::pow(1000.0, k)) ++k;
+    // The prefix the largest value takes by itself, except that plain
+    // numbers run up to 9999 (samples to 1000, not to 1k).
+    int k = 0;
+    if (largest >= 1000) {
+        while (k < 4 && largest >= 1000 * std::pow(1000.0, k)) ++k;
+        if (k == 1 && largest < 9999.995) k = 0;
+    } else if (largest > 0) {
+        while (k > -4 && largest < std::pow(1000.0, k)) --k;
+    }
     const double unit = std::pow(1000.0, k);
     std::vector<std::string> labels;
     labels.reserve(values.size());

@@ -111,7 +111,8 @@ TEST_F(PlotDraw, TitlesGridAxesAndLabelsOnScreen) {
 // no "-1000μ" beside "-1m".
 TEST_F(PlotDraw, EachAxisHasOnePrefix) {
     // 0.1 mV per code over -16 to 16 codes: steps of 160 μV, which each
-    // label's own prefix would write from "-1.6m" down to "-160μ".
+    // label's own prefix would write from "-1.6m" down to "-160μ"; the axis
+    // reads in millivolts throughout.
     plot.volts = true;
     plot.scale = 1e-4;
     plot.windowLength = 30000;
@@ -123,8 +124,8 @@ TEST_F(PlotDraw, EachAxisHasOnePrefix) {
         (dc.texts[i].at.y >= 265 ? x : y).push_back(dc.texts[i].text);
     EXPECT_EQ(x, (std::vector<std::string>{"0", "5k", "10k", "15k", "20k", "25k", "30k"}));
     ASSERT_GT(y.size(), 2u);
-    EXPECT_EQ(y.front(), "-1600\u03BC");
-    for (const std::string& label : y) EXPECT_TRUE(label == "0" || label.ends_with("\u03BC")) << label;
+    EXPECT_EQ(y.front(), "-1.6m");
+    for (const std::string& label : y) EXPECT_TRUE(label == "0" || label.ends_with("m")) << label;
 }
 
 TEST_F(PlotDraw, PrintingDrawsBlackOnWhiteAndClosesTheFrame) {
