@@ -95,6 +95,7 @@ void Ctz4870Dlg::OnReset() {
 
 void Ctz4870Dlg::ClearPlots() {
     session.ClearDisplay();
+    status->SetSource(std::nullopt);
     UpdateScale();
     status->ShowEmpty(session.Snapshot(), Model());
 }
@@ -165,6 +166,7 @@ void Ctz4870Dlg::Shutdown() {
     timer.StopForGood();
     logging->StopForShutdown();
     SavePreferences();
+    SavePlacement();
 }
 
 void Ctz4870Dlg::ApplyDevice() {
