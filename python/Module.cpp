@@ -12,7 +12,7 @@
 #include "python/Device.h"
 #include "python/DeviceList.h"
 #include "python/Errors.h"
-#include "python/NoiseJson.h"
+#include "python/NoiseDict.h"
 #include "python/Text.h"
 
 namespace py = pybind11;
@@ -22,18 +22,18 @@ namespace tz4870::python {
 
 namespace {
 
-std::string NoiseJsonOf(const py::array_t<std::int32_t, py::array::c_style>& codes,
-                        std::optional<double> periodMs, std::int32_t bits, double refVoltage, double span) {
+py::dict NoiseOf(const py::array_t<std::int32_t, py::array::c_style>& codes, std::optional<double> periodMs,
+                 std::int32_t bits, double refVoltage, double span) {
     if (codes.ndim() != 1) throw py::value_error("codes must be one-dimensional");
-    if (periodMs && !(*periodMs > 0 && *periodMs <= 3600000))
-        throw py::value_error("period_ms must be above 0 and at most 3600000");
+    if (codes.size() == 0) throw py::value_error("no codes to analyse");
+    if (periodMs && !(*periodMs >= 0.001 && *periodMs <= 3600000))
+        throw py::value_error("period_ms must be from 0.001 (1 microsecond) to 3600000 (an hour)");
     if (bits < 12 || bits > 20) throw py::value_error("bits must be from 12 to 20");
     if (!(refVoltage >= 0 && refVoltage <= 10.5))
         throw py::value_error("ref_voltage must be from 0 to 10.5 volts");
     if (!(span > 0 && std::isfinite(span))) throw py::value_error("span must be a positive number");
     const std::span<const std::int32_t> run(codes.data(), static_cast<std::size_t>(codes.size()));
-    py::gil_scoped_release release;
-    return NoiseJson(run, NoiseScale{periodMs, bits, refVoltage, span});
+    return NoiseDict(run, CodeScale{periodMs, bits, refVoltage, span});
 }
 
 void BindDevice(py::module_& m) {
@@ -150,5 +150,5 @@ PYBIND11_MODULE(_tz4870, m) {
         "device"_a = py::none(), "read_ahead"_a = 1);
     m.def("devices", &Devices);
     m.def("load", &DataRecording::Load, "path"_a);
-    m.def("noise_json", &NoiseJsonOf, "codes"_a, "period_ms"_a, "bits"_a, "ref_voltage"_a, "span"_a);
+    m.def("noise", &NoiseOf, "codes"_a, "period_ms"_a, "bits"_a, "ref_voltage"_a, "span"_a);
 }

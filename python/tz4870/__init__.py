@@ -25,7 +25,6 @@ ConfigurationError (2), NoDeviceError (3), UnsupportedBoardError (4),
 DeviceOpenError (5), ReadError (6), DeviceResetError (7), FileError (8).
 """
 
-import json as _json
 import warnings as _warnings
 
 from tz4870 import _tz4870
@@ -129,18 +128,20 @@ def analyze(codes, period_ms=None, bits=None, ref_voltage=None, span=None):
     codes is any one-dimensional array of whole numbers, or a Recording, whose
     bits, ref_voltage and span are then the defaults (as analyze takes them
     from the file's header); otherwise the defaults are 12 bits, 4.096 V and a
-    span of 1. period_ms is the time between samples: with it the result
-    also holds the sample rate, the noise density and two (n, 2) float64
-    arrays, "asd" (frequency in Hz, codes/sqrt(Hz); Welch, Hann window, 50 %
-    overlap) and "adev" (tau in s, overlapping Allan deviation in codes).
+    span of 1. period_ms is the time between samples (0.001 to 3600000).
 
-    Returns a dict with exactly the keys and values of the CLI's JSON:
-    count, mean, std (population), min, max, peak_to_peak,
-    effective_resolution_bits, noise_free_resolution_bits, resolution_bits,
-    volts_per_code, mean_volts, std_volts, peak_to_peak_volts, and with
-    period_ms sample_rate_hz, noise_density_codes_per_rthz,
-    noise_density_nv_per_rthz, asd and adev. The spectrum and the Allan
-    deviation cover at most the first 2**25 codes (a warning says so).
+    Returns a dict with exactly the keys and values of the CLI's JSON, from
+    the same analysis and the same printer: count, mean, std (population),
+    min, max, peak_to_peak, peak_to_peak_6p6sigma, the resolutions in bits
+    (effective, noise-free measured and by 6.6 sigma, the converter's), the
+    volts per code and the figures in volts; with period_ms also
+    sample_rate_hz, the noise density in codes/sqrt(Hz) and nV/sqrt(Hz), and
+    the curves as float64 arrays of rows: "asd" (frequency in Hz,
+    codes/sqrt(Hz)), "adev" (tau in s, overlapping Allan deviation in codes)
+    and "adev_bounds" (tau, low, high). A figure the codes are too few for is
+    None. The curves cover at most the first 2**25 codes (a warning says so).
+    Raises ValueError for no codes or an argument out of range, TypeError for
+    codes that are not whole numbers.
     """
     import numpy  # here, so that importing tz4870 alone never needs numpy
 
@@ -154,15 +155,10 @@ def analyze(codes, period_ms=None, bits=None, ref_voltage=None, span=None):
         _warnings.warn(
             f"spectrum and Allan deviation over the first {_tz4870.MOST_HELD_CODES} samples", stacklevel=2
         )
-    text = _tz4870.noise_json(
+    return _tz4870.noise(
         run,
         None if period_ms is None else float(period_ms),
         12 if bits is None else int(bits),
         4.096 if ref_voltage is None else float(ref_voltage),
         1.0 if span is None else float(span),
     )
-    figures = _json.loads(text)
-    for curve in ("asd", "adev"):
-        if curve in figures:
-            figures[curve] = numpy.array(figures[curve], dtype=numpy.float64).reshape(-1, 2)
-    return figures

@@ -43,6 +43,7 @@ def test_analyze_of_a_recording_is_the_clis_json(noise_file, args, kwargs):
     if "period_ms" in kwargs:
         assert figures["asd"].dtype == numpy.float64 and figures["asd"].shape[1] == 2
         assert figures["adev"].shape == (len(figures["adev"]), 2)
+        assert figures["adev_bounds"].shape == (len(figures["adev"]), 3)
 
 
 def test_analyze_of_plain_codes_takes_the_converter_from_its_arguments(noise_file):
@@ -61,13 +62,14 @@ def test_analyze_of_plain_codes_takes_the_converter_from_its_arguments(noise_fil
     (numpy.zeros((2, 2), dtype=numpy.int32), ValueError),
     (numpy.array([2**31]), ValueError),
     ([True, False], TypeError),
+    ([], ValueError),
 ])
 def test_analyze_refuses_what_are_not_codes(codes, error):
     with pytest.raises(error):
         tz4870.analyze(codes)
 
 
-@pytest.mark.parametrize("kwargs", [{"period_ms": 0}, {"period_ms": -1}, {"bits": 11}, {"ref_voltage": 11}])
+@pytest.mark.parametrize("kwargs", [{"period_ms": 0}, {"period_ms": 1e-310}, {"bits": 11}, {"ref_voltage": 11}])
 def test_analyze_refuses_what_the_cli_refuses(kwargs):
     with pytest.raises(ValueError):
         tz4870.analyze([1, 2, 3, 4], **kwargs)
