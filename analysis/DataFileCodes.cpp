@@ -30,6 +30,7 @@ DataFileCodeCount ReadDataFileCodes(std::istream& in, const std::filesystem::pat
     block.reserve(kBlock);
     while (result.present < result.announced && ReadDataFileLine(in, line) && line != "END") {
         block.push_back(LeadingInteger(line));
+        result.notNumbers += !StartsWithNumber(line);
         ++result.present;
         if (block.size() == kBlock) {
             visit(block);

@@ -13,6 +13,8 @@ struct DataFileCodeCount {
     std::int32_t announced = 0;  // the count on header line 5
     // Of them, the codes the file holds (a log cut short holds fewer).
     std::int32_t present = 0;
+    // Of them, lines that are not a number, read as 0.
+    std::int32_t notNumbers = 0;
 };
 
 // Every code of a data file by the count and end-of-file rules of Load Data

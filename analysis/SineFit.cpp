@@ -9,6 +9,10 @@ namespace tz4870 {
 namespace {
 
 constexpr int kMostIterations = 40;
+// Settled when a step moves the phase at the record's ends by less than
+// this: below it the steps are rounding in the sums over millions of
+// samples, not progress.
+constexpr double kSettledRadians = 1e-7;
 
 using Matrix4 = std::array<std::array<double, 5>, 4>;  // normal equations, right-hand side last
 
@@ -75,7 +79,7 @@ SineFitResult FitSine(std::span<const std::int32_t> codes, const SampleTimes& ti
         result.iterations = iteration + 1;
         if (size == 4) {
             omega += x[3];
-            if (std::abs(x[3]) * span < 1e-9) break;
+            if (std::abs(x[3]) * span < kSettledRadians) break;
         }
     }
     double squares = 0.0;

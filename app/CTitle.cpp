@@ -30,8 +30,9 @@ void CTitle::SetNameText(const std::wstring& text) {
     update();
 }
 
-void CTitle::SetStatusText(const std::wstring& text) {
+void CTitle::SetStatusText(const std::wstring& text, const std::wstring& detail) {
     statusText = text;
+    detailText = detail;
     update();
 }
 
@@ -75,7 +76,7 @@ void CTitle::DrawItem(QPainter& painter, int dpiY) const {
     statusRect.setLeft(210);
     painter.setClipRect(statusRect.intersected(inner));
     painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     QString::fromStdWString(statusText));
+                     QString::fromStdWString(statusText + detailText));
     painter.setClipping(false);
 }
 

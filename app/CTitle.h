@@ -19,8 +19,11 @@ class CTitle : public QWidget {
 
     const std::wstring& NameText() const { return nameText; }
     const std::wstring& StatusText() const { return statusText; }
+    // What the box shows after the status line: the noise in the unit and
+    // where the samples come from.
+    const std::wstring& DetailText() const { return detailText; }
     void SetNameText(const std::wstring& text);
-    void SetStatusText(const std::wstring& text);
+    void SetStatusText(const std::wstring& text, const std::wstring& detail = {});
 
     // Draws the whole control into `painter`, whose device has the control's
     // size; `dpiY` scales the name font as the screen's resolution does.
@@ -32,6 +35,7 @@ class CTitle : public QWidget {
   private:
     std::wstring nameText = L"NoDevice";
     std::wstring statusText;
+    std::wstring detailText;
 };
 
 }  // namespace tz4870

@@ -28,7 +28,7 @@ std::string Ctz4870App::AppFolderOf(const std::string& programPath) {
     return {};
 }
 
-int Ctz4870App::InitInstance() {
+int Ctz4870App::InitInstance(const std::string& dataFile) {
     // Installed before anything else, so that a signal during start-up waits
     // in the socket and ends the window as soon as its loop runs.
     Ctz4870Dlg* window = nullptr;
@@ -58,6 +58,10 @@ int Ctz4870App::InitInstance() {
     dialog.SetAppFolder(AppFolderOf(applicationFilePath().toStdString()));
     dialog.SetDeviceMonitor(MakeDeviceMonitor(driver));
     window = &dialog;
+    // Once the window is up, so that a box about the file has a window to stand over.
+    if (!dataFile.empty())
+        QMetaObject::invokeMethod(
+            &dialog, [&dialog, dataFile] { dialog.OpenDataFile(dataFile); }, Qt::QueuedConnection);
     dialog.exec();
     window = nullptr;
     return 0;

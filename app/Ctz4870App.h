@@ -14,8 +14,9 @@ class Ctz4870App : public QApplication {
   public:
     Ctz4870App(int& argc, char** argv);
 
-    // Runs the whole program; the result is the process's exit code.
-    int InitInstance();
+    // Runs the whole program; the result is the process's exit code. A
+    // non-empty `dataFile` is shown as Load Data would show it.
+    int InitInstance(const std::string& dataFile = {});
 
     // The folder of the program file: the text before the last '/' found from
     // the last character down to the second; empty when there is none.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -10,7 +11,10 @@
 #include "acquisition/Exceptions.h"
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
+#include "app/PlotReadout.h"
 #include "app/StatusDisplay.h"
+#include "app/WindowPlacement.h"
+#include "platform/files/Files.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
 #include "prefs/Preferences.h"
@@ -19,6 +23,7 @@
 #include "ui/CDoubleEdit.h"
 #include "ui/COptionsDlg.h"
 #include "ui/LogDlg.h"
+#include "ui/PlotPanel.h"
 
 namespace tz4870 {
 
@@ -35,7 +40,8 @@ Color Unpacked(std::int32_t value) {
 }  // namespace
 
 Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings settings)
-    : QDialog(nullptr), shell(shell), settings(std::move(settings)), session(std::move(usb), *this) {
+    : QDialog(nullptr), shell(shell), settings(std::move(settings)), session(usb, *this) {
+    links.SetDriver(std::move(usb));
     setWindowTitle(QString::fromUtf8(kNoDeviceCaption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
@@ -131,9 +137,20 @@ void Ctz4870Dlg::CreateControls() {
     controls = std::make_unique<MainControls>(client, *menu, linePlot, histogramPlot,
                                               [this](int id) { OnCommand(id); });
     status = std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot, noiseDock);
+    controls->linePanel->SetReadout(
+        [this](double x, double y) { return LineReadout(linePlot, x, y, linePlot.yTitle); });
+    controls->histogramPanel->SetReadout(
+        [this](double x, double y) { return HistogramReadout(histogramPlot, x, y); });
     controls->refVoltage->SetValue(session.Board().DefaultRefVoltage());
     if (session.HasLink()) ShowBoard(session.Board().DefaultRefVoltage());
     timer.Start();
+
+    // Collect and Pause from the keyboard without reaching for the button. A
+    // field being edited keeps its spaces: a line edit claims printable keys
+    // before any shortcut sees them.
+    auto* collectKey = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    collectKey->setObjectName(QStringLiteral("collectKey"));
+    connect(collectKey, &QShortcut::activated, this, [this] { OnCommand(MainControlId::kCollect); });
 
     // Narrower than the row of controls, the last fields and the status line
     // would be cut off.
@@ -147,6 +164,25 @@ void Ctz4870Dlg::CreateControls() {
 void Ctz4870Dlg::OnInitDialog() {
     setWindowIcon(appIcon);
     LoadPreferences();
+    RestorePlacement();
+}
+
+std::filesystem::path Ctz4870Dlg::PlacementFile() {
+    return Files::NativePath(PrefsLocation::ForCurrentUser().FolderPath()) / WindowPlacement::kFileName;
+}
+
+void Ctz4870Dlg::RestorePlacement() {
+    const WindowPlacement placement = WindowPlacement::Load(PlacementFile());
+    // The panel first: opening it widens the window, and the size restored
+    // afterwards is the one the window had with the panel.
+    if (placement.noisePanelOpen) OnNoiseAnalysis();
+    if (!placement.geometry.isEmpty()) restoreGeometry(placement.geometry);
+}
+
+void Ctz4870Dlg::SavePlacement() {
+    // A window that cannot say where it stood opens where the desktop puts it
+    // next time; nothing else is lost, so nobody is told.
+    WindowPlacement{saveGeometry(), noiseDock.IsOpen()}.Save(PlacementFile());
 }
 
 void Ctz4870Dlg::keyPressEvent(QKeyEvent* event) {
@@ -180,6 +216,15 @@ void Ctz4870Dlg::SavePreferences() {
 }
 
 void Ctz4870Dlg::ResetPreferences() {
+    // The file holds colours, folders and logging settings gathered over
+    // months; one stray click must not throw them away.
+    TimerPause pause(timer);
+    const ShellAnswer answer = shell.ShowMessageBox(
+        {owner, "Reset Preferences",
+         "Return every setting (units, sample counts, colours, plot switches, logging settings and folders) "
+         "to its default and delete the preferences file?",
+         ShellButtons::YesNo, ShellIcon::Question});
+    if (answer != ShellAnswer::Yes) return;
     ApplyPreferences(tz4870::ResetPreferences(PrefsLocation::ForCurrentUser()));
 }
 

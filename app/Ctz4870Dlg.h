@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,7 @@ struct Preferences;
 class DeviceMonitor;
 class MainControls;
 class MainMenu;
+class PlotPanel;
 class Shell;
 class StatusDisplay;
 class UsbDriver;
@@ -64,6 +66,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void SetDeviceMonitor(std::unique_ptr<DeviceMonitor> monitor);
     // Folder of the program file, working folder of help and product page.
     void SetAppFolder(std::string folder) { appFolder = std::move(folder); }
+
+    // Shows the data file at `path` as Load Data does, without its dialog.
+    void OpenDataFile(const std::string& path);
 
     // Collect / Pause / Cancel (1025) and Reset (1026).
     void OnCollect();
@@ -106,6 +111,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void ApplyOptions();
     // The View popup with the present check marks, as the plots' right-click shows it.
     std::unique_ptr<QMenu> BuildContextMenu();
+    // The same, ended by Copy and Export PNG of `panel`'s picture when the
+    // right-click was over a plot.
+    std::unique_ptr<QMenu> BuildPlotMenu(PlotPanel* panel);
     // Every remembered choice as the window holds it now.
     Preferences CurrentPreferences() const;
 
@@ -161,6 +169,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnOptions();
     void OnSaveData();
     void OnLoadData();
+    void ShowLoaded(const std::optional<LoadedData>& loaded);
     void OnExportCsv();
     void OnDataLogging();
     // The timer's share of a logging run; a worker's `failure` is shown once
@@ -168,9 +177,14 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void WriteLogBatch(const WorkerError* failure = nullptr);
     void OnNoiseAnalysis();
     void OnPrint();
+    void OnExportPlotPng(const PlotPanel& panel);
 
     void LoadPreferences();
     void SavePreferences();
+    // The window's size, position and noise panel, kept beside the preferences.
+    static std::filesystem::path PlacementFile();
+    void RestorePlacement();
+    void SavePlacement();
     void ResetPreferences();
     void ApplyPreferences(const Preferences& preferences);
 

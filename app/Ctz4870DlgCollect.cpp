@@ -96,6 +96,7 @@ void Ctz4870Dlg::OnReset() {
 
 void Ctz4870Dlg::ClearPlots() {
     session.ClearDisplay();
+    status->SetSource(std::nullopt);
     UpdateScale();
     status->ShowEmpty(session.Snapshot(), Model());
 }
@@ -166,6 +167,7 @@ void Ctz4870Dlg::Shutdown() {
     timer.StopForGood();
     logging->StopForShutdown();
     SavePreferences();
+    SavePlacement();
 }
 
 void Ctz4870Dlg::ApplyDevice() {

@@ -1,12 +1,17 @@
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
 #include <algorithm>
 
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
 #include "app/StatusDisplay.h"
+#include "platform/files/Files.h"
 #include "platform/shell/Shell.h"
 #include "report/PrintJob.h"
 #include "report/PrintReport.h"
@@ -17,6 +22,7 @@
 #include "ui/LongEdit.h"
 #include "ui/NoiseAnalysisPanel.h"
 #include "ui/OptionsTarget.h"
+#include "ui/PlotPanel.h"
 
 namespace tz4870 {
 
@@ -128,12 +134,48 @@ std::unique_ptr<QMenu> Ctz4870Dlg::BuildContextMenu() {
     return menu->BuildPopup(MainMenu::kViewPopup, this, marks);
 }
 
+std::unique_ptr<QMenu> Ctz4870Dlg::BuildPlotMenu(PlotPanel* panel) {
+    std::unique_ptr<QMenu> popup = BuildContextMenu();
+    if (panel == nullptr) return popup;
+    popup->addSeparator();
+    QAction* copy = popup->addAction(QStringLiteral("&Copy"));
+    connect(copy, &QAction::triggered, this,
+            [panel] { QGuiApplication::clipboard()->setImage(panel->Picture()); });
+    QAction* exportPng = popup->addAction(QStringLiteral("&Export PNG..."));
+    connect(exportPng, &QAction::triggered, this, [this, panel] { OnExportPlotPng(*panel); });
+    return popup;
+}
+
 void Ctz4870Dlg::contextMenuEvent(QContextMenuEvent* event) {
     // The panels pass their right-clicks up to here, so the plots and the
-    // empty parts of the window share this menu.
-    const std::unique_ptr<QMenu> popup = BuildContextMenu();
+    // empty parts of the window share this menu; over a plot it can also
+    // take that plot away.
+    PlotPanel* panel = nullptr;
+    for (QWidget* under = childAt(event->pos()); under != nullptr && panel == nullptr;
+         under = under->parentWidget())
+        panel = qobject_cast<PlotPanel*>(under);
+    const std::unique_ptr<QMenu> popup = BuildPlotMenu(panel);
     popup->exec(event->globalPos());
     event->accept();
+}
+
+void Ctz4870Dlg::OnExportPlotPng(const PlotPanel& panel) {
+    TimerPause pause(timer);
+    const QImage picture = panel.Picture();
+    FileDialogRequest request;
+    request.owner = owner;
+    request.defaultExtension = "png";
+    request.initialName = QString::fromStdWString(PartName()).toStdString() + ".png";
+    request.initialFolder = Files::NativePath(dataPath).parent_path().string();
+    request.filter = "PNG Images (*.png)|*.png|All Files (*.*)|*.*||";
+    request.confirmOverwrite = true;
+    const auto chosen = shell.SaveFileDialog(request);
+    if (!chosen) return;
+    QSaveFile file(QString::fromStdString(*chosen));
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+        shell.ShowMessageBox({owner, "Export PNG", "The picture could not be written to " + *chosen + ".",
+                              ShellButtons::Ok, ShellIcon::Error});
+    }
 }
 
 void Ctz4870Dlg::OnSaveData() {
@@ -143,10 +185,19 @@ void Ctz4870Dlg::OnSaveData() {
 
 void Ctz4870Dlg::OnLoadData() {
     TimerPause pause(timer);
-    const auto recording = dataFiles.OnLoadData();
-    if (!recording) return;
-    session.ShowRecording(recording->board);
-    ShowBoard(recording->refVoltage);
+    ShowLoaded(dataFiles.OnLoadData());
+}
+
+void Ctz4870Dlg::OpenDataFile(const std::string& path) {
+    TimerPause pause(timer);
+    ShowLoaded(dataFiles.LoadData(path));
+}
+
+void Ctz4870Dlg::ShowLoaded(const std::optional<LoadedData>& loaded) {
+    if (!loaded) return;
+    session.ShowRecording(loaded->recording.board);
+    ShowBoard(loaded->recording.refVoltage);
+    status->SetSource(StatusSource{loaded->name, loaded->counts.announced, loaded->counts.read});
     UpdateStatus();
 }
 
@@ -196,6 +247,12 @@ void Ctz4870Dlg::WriteLogBatch(const WorkerError* failure) {
 void Ctz4870Dlg::OnNoiseAnalysis() {
     const bool open = noiseDock.Toggle(*client);
     menu->SetChecked(MenuCommand::kNoiseAnalysis, open);
+    // Below its own height the panel would cut its plots' titles.
+    const int menuHeight = height() - client->height();
+    const int clientMinimum =
+        open ? std::max(MainControls::kMinimumClientHeight, NoiseDock::kMinimumClientHeight)
+             : MainControls::kMinimumClientHeight;
+    setMinimumHeight(menuHeight + clientMinimum);
     // The plots keep their width: the window grows by the panel and gives
     // the room back when it closes, unless the user has it filling the screen.
     if (!isMaximized() && !isFullScreen()) {

@@ -1,7 +1,7 @@
 #include "app/DataFileCommands.h"
 
 #include <QString>
-#include <fstream>
+#include <sstream>
 
 #include "analysis/SamplesCsv.h"
 #include "datafiles/DataFileError.h"
@@ -11,6 +11,7 @@
 #include "datafiles/DataFileWriter.h"
 #include "datafiles/NextFreeName.h"
 #include "platform/files/Files.h"
+#include "platform/files/WholeFile.h"
 #include "platform/shell/Shell.h"
 #include "prefs/PreferenceTable.h"
 
@@ -72,7 +73,7 @@ void DataFileCommands::OnSaveData(double refVoltage) {
     }
 }
 
-std::optional<Recording> DataFileCommands::OnLoadData() {
+std::optional<LoadedData> DataFileCommands::OnLoadData() {
     FileDialogRequest request;
     request.defaultExtension = "adc";
     request.initialName = Files::NativePath(dataPath).string();
@@ -80,9 +81,14 @@ std::optional<Recording> DataFileCommands::OnLoadData() {
     request.filter = kDataFilter;
     const auto chosen = Ask(request, false);
     if (!chosen) return std::nullopt;
-    const std::filesystem::path path = Files::NativePath(TakeDataPath(*chosen));
+    return LoadData(*chosen);
+}
+
+std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) {
+    const std::filesystem::path path = Files::NativePath(TakeDataPath(chosen));
+    LoadedCounts counts;
     try {
-        LoadDataFile(path, session.displayWindow);
+        counts = LoadDataFile(path, session.displayWindow);
     } catch (const DataFileFormatError& error) {
         shell.ShowMessageBox(
             {ShellOwner{&window}, "Error reading data", error.what(), ShellButtons::Ok, ShellIcon::None});
@@ -91,7 +97,7 @@ std::optional<Recording> DataFileCommands::OnLoadData() {
         ShowError("Error reading data", error.what());
         return std::nullopt;
     }
-    return Recording::FromHeader(path);
+    return LoadedData{Recording::FromHeader(path), path.filename().string(), counts};
 }
 
 void DataFileCommands::OnExportCsv(DisplayUnits units, double scale) {
@@ -104,10 +110,11 @@ void DataFileCommands::OnExportCsv(DisplayUnits units, double scale) {
     if (!chosen) return;
 
     const DisplaySnapshot snapshot = session.TimedSnapshot();
-    std::ofstream csv(Files::NativePath(FromDialog(*chosen)), std::ios::binary | std::ios::trunc);
+    std::ostringstream csv;
     WriteSamplesCsv(csv, snapshot.samples, snapshot.stamps, scale, UnitOption(units));
-    csv.close();
-    if (!csv) ShowError("Export CSV", "The samples could not be written to " + *chosen + ".");
+    const std::string problem = WriteWholeFile(Files::NativePath(FromDialog(*chosen)), csv.str());
+    if (!problem.empty())
+        ShowError("Export CSV", "The samples could not be written to " + *chosen + ": " + problem + ".");
 }
 
 }  // namespace tz4870

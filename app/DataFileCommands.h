@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "datafiles/DataFileReader.h"
 #include "display/DisplayUnits.h"
 #include "session/CaptureSession.h"
 
@@ -12,6 +13,14 @@ namespace tz4870 {
 
 class Shell;
 struct FileDialogRequest;
+
+// A data file shown in the display window: what it was recorded from, its
+// name and how many of the codes it announced it held.
+struct LoadedData {
+    Recording recording;
+    std::string name;
+    LoadedCounts counts;
+};
 
 // File > Save Data, Load Data and Export CSV: the file dialogs, the data
 // path they start from and remember, and the files themselves.
@@ -26,7 +35,9 @@ class DataFileCommands {
     // The file's codes in the display window and what they were recorded
     // from; nothing when the user cancelled or the file could not be read
     // (the reason shown), the display window then as it was.
-    std::optional<Recording> OnLoadData();
+    std::optional<LoadedData> OnLoadData();
+    // The same for a file chosen elsewhere (the command line): no dialog.
+    std::optional<LoadedData> LoadData(const std::string& chosen);
     // The display window with its times, in `units` of `scale` per code.
     void OnExportCsv(DisplayUnits units, double scale);
 

@@ -5,6 +5,7 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "platform/shell/Shell.h"
+#include "platform/usb/UsbDriver.h"
 #include "session/CaptureSession.h"
 
 namespace tz4870 {
@@ -40,6 +41,17 @@ LinkOpener::Result LinkOpener::Open(bool resetting) {
         } else {
             ShowError(kDeviceNotFoundTitle, kDeviceNotFoundText);
         }
+    } catch (const OpenDeviceException&) {
+        // The fixed text, and beside it what `tz4870-cli list` would say of
+        // each port, which is what the user can act on.
+        const std::string refusals = Refusals();
+        const std::string reasons = refusals.empty() ? std::string() : "\n\n" + refusals;
+        if (resetting) {
+            ShowError("Unknown Error",
+                      ("An unknown error occured in Ctz4870Dlg::OnReset()" + reasons).c_str());
+        } else {
+            ShowError(kDeviceNotFoundTitle, (kDeviceNotFoundText + reasons).c_str());
+        }
     } catch (const HardwareException&) {
         if (resetting) {
             ShowError("Unknown Error", "An unknown error occured in Ctz4870Dlg::OnReset()");
@@ -51,6 +63,19 @@ LinkOpener::Result LinkOpener::Open(bool resetting) {
         ShowError("Unknown Error", "An unknown error occured in Ctz4870Dlg::OnReset()");
     }
     return Result::Failed;
+}
+
+std::string LinkOpener::Refusals() const {
+    std::string lines;
+    std::uint32_t count = 0;
+    if (!driver || driver->CountDevices(count) != kUsbOk) return lines;
+    for (std::uint32_t index = 0; index < count; ++index) {
+        std::string serial;
+        if (driver->GetSerialNumber(index, serial) != kUsbOk || serial.empty()) continue;
+        const std::string reason = driver->OpenFailure(serial);
+        if (!reason.empty()) lines += (lines.empty() ? "" : "\n") + serial + ": " + reason;
+    }
+    return lines;
 }
 
 std::unique_ptr<DataCapture> LinkOpener::Prompt() {

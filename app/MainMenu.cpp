@@ -31,14 +31,14 @@ const std::vector<MainMenu::Popup>& MainMenu::Layout() {
           {0, "", false},
           {kNoiseAnalysis, "&Noise Analysis", true}}},
         {"&Tools",
-         {{kOptions, "Options...", false},
-          {kDataLogging, "Data Logging...", false},
-          {kColors, "Colors...", false}}},
+         {{kOptions, "&Options...", false},
+          {kDataLogging, "&Data Logging...", false},
+          {kColors, "&Colors...", false}}},
         {"&Help",
-         {{kHelpContents, "Contents...", false, "F1"},
-          {kProductPage, "View Product Page", false},
+         {{kHelpContents, "&Contents...", false, "F1"},
+          {kProductPage, "View Product &Page", false},
           {0, "", false},
-          {kAbout, "About...", false}}},
+          {kAbout, "&About...", false}}},
     };
     return layout;
 }

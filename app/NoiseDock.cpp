@@ -1,5 +1,6 @@
 #include "app/NoiseDock.h"
 
+#include <QString>
 #include <algorithm>
 #include <utility>
 
@@ -50,6 +51,7 @@ void NoiseDock::Update(const DisplayModel& model) {
     const auto now = NoiseAnalysisPanel::Clock::now();
     if (session.workerRunning && !panel->Due(now)) return;
     const DisplaySnapshot snapshot = session.TimedSnapshot();
+    panel->SetSubject(QString::fromStdWString(session.Board().partName).toStdString(), source);
     panel->Analyse(snapshot.samples, snapshot.stamps, model, now);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <utility>
+
+#include "ui/NoiseAnalysisPanel.h"
 
 class QWidget;
 
@@ -8,7 +11,6 @@ namespace tz4870 {
 
 class CaptureSession;
 class DisplayTimer;
-class NoiseAnalysisPanel;
 class Shell;
 struct DisplayModel;
 
@@ -29,9 +31,15 @@ class NoiseDock {
     bool Toggle(QWidget& client);
     // Places the open panel at the right; returns the width left to the plots.
     int Layout(int width, int height);
+    // The client height the open panel needs: its own and the margins the
+    // layout keeps above and below it.
+    static constexpr int kMinimumClientHeight = 65 + NoiseAnalysisPanel::kMinimumHeight;
     // Analyses the display window when due, or at once when no run is
     // adding samples.
     void Update(const DisplayModel& model);
+    // Where the samples come from, for the exported picture: a data file's
+    // name, or "live".
+    void SetSource(std::string shown) { source = std::move(shown); }
 
   private:
     void Print();
@@ -43,6 +51,7 @@ class NoiseDock {
     std::string supportAddress;
     bool& printLandscape;
     NoiseAnalysisPanel* panel = nullptr;
+    std::string source = "live";
 };
 
 }  // namespace tz4870

@@ -22,6 +22,11 @@ void StatusDisplay::SetScale(const DisplayModel& model) {
     linePlot.dirty = true;
 }
 
+void StatusDisplay::SetSource(std::optional<StatusSource> file) {
+    noiseDock.SetSource(file ? file->fileName : "live");
+    source = std::move(file);
+}
+
 void StatusDisplay::SetWindowLength(std::int32_t sampleCount) {
     linePlot.windowLength = sampleCount;
     histogramPlot.windowLength = sampleCount;
@@ -29,9 +34,19 @@ void StatusDisplay::SetWindowLength(std::int32_t sampleCount) {
     histogramPlot.dirty = true;
 }
 
+// Load Data grows the display window to the file's codes, and a later
+// Collect fills the grown window: the trace spans whatever it holds, so that
+// the newest samples are never beyond the right edge.
+void StatusDisplay::SpanWindow(std::int32_t capacity) {
+    if (capacity > 0 && capacity != linePlot.windowLength) SetWindowLength(capacity);
+}
+
 void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bool fullscale) {
     const std::int32_t dc = DisplayModel::DcCode(snapshot.mean);
-    controls.title->SetStatusText(StatusLine(model.units, dc, model.Scale(), snapshot.rmsNoise));
+    controls.title->SetStatusText(
+        StatusLine(model.units, dc, model.Scale(), snapshot.rmsNoise),
+        StatusDetail(model.units, model.Scale(), snapshot.rmsNoise, snapshot.count, source));
+    SpanWindow(snapshot.capacity);
 
     std::optional<std::int32_t> fixedCentre;
     if (controls.fixCenter->isChecked()) fixedCentre = controls.centerBin->Value();
@@ -48,6 +63,7 @@ void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bo
 
 void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& model) {
     histogramPlot.binWidth = controls.binWidth->Value();
+    SpanWindow(snapshot.capacity);
     plotFeed.Show(std::move(snapshot), 0, 0);
     controls.RepaintPlots();
     noiseDock.Update(model);

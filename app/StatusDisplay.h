@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "app/PlotFeed.h"
+#include "app/StatusLine.h"
 #include "display/DisplayModel.h"
 #include "report/PrintReport.h"
 #include "session/CaptureSession.h"
@@ -25,6 +28,9 @@ class StatusDisplay {
     void SetScale(const DisplayModel& model);
     // Both plots span `sampleCount` samples.
     void SetWindowLength(std::int32_t sampleCount);
+    // The data file on display, or none for the live view.
+    void SetSource(std::optional<StatusSource> file);
+    bool ShowsFile() const { return source.has_value(); }
     // The centre bin follows the DC value unless it is fixed.
     void Show(DisplaySnapshot snapshot, const DisplayModel& model, bool fullscale);
     // The plots of an emptied display window; the status line keeps the
@@ -35,11 +41,14 @@ class StatusDisplay {
     PrintReportInput PrintInput();
 
   private:
+    void SpanWindow(std::int32_t capacity);
+
     MainControls& controls;
     LinePlot& linePlot;
     HistogramPlot& histogramPlot;
     NoiseDock& noiseDock;
     PlotFeed plotFeed{linePlot, histogramPlot};
+    std::optional<StatusSource> source;
 };
 
 }  // namespace tz4870

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "display/DisplayUnits.h"
@@ -9,5 +11,20 @@ namespace tz4870 {
 // The status line for the display units: the DC code, in parentheses its value in the unit
 // (the rounded code times the scale), and the RMS noise, always in counts.
 std::wstring StatusLine(DisplayUnits units, std::int32_t dcCode, double displayScale, double rmsNoise);
+
+// A data file on display: its name, the count its header announced and the
+// codes it held.
+struct StatusSource {
+    std::string fileName;
+    std::int32_t announced = 0;
+    std::int32_t read = 0;
+};
+
+// What follows the status line: the RMS noise in the unit (counts need no
+// second figure) and where the samples come from: "N samples" of the live
+// view, or the file's name with "N points", "N of M points (ended early)"
+// when it was cut short.
+std::wstring StatusDetail(DisplayUnits units, double displayScale, double rmsNoise, std::int32_t shown,
+                          const std::optional<StatusSource>& source);
 
 }  // namespace tz4870

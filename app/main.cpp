@@ -1,16 +1,36 @@
+#include <csignal>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Ctz4870App.h"
 
 using namespace tz4870;
 
 int main(int argc, char** argv) {
     // Answered before the application exists, so that it needs no display.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "tz4870 " TZ4870_VERSION "\n";
-        return 0;
+    const CommandLine line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            std::cout << CommandLine::Usage("tz4870");
+            return 0;
+        case CommandLine::Action::Version:
+            std::cout << "tz4870 " TZ4870_VERSION "\n";
+            return 0;
+        case CommandLine::Action::Refuse:
+            std::cerr << "tz4870: " << line.error << "\nTry 'tz4870 --help' for more information.\n";
+            return 2;
+        case CommandLine::Action::Run:
+            break;
     }
-    Ctz4870App app(argc, argv);
-    return app.InitInstance();
+    // Past a file-size limit a write then fails with EFBIG, which the file
+    // writers handle like a full disk, instead of killing the program in the
+    // middle of a line.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // The toolkit is given the program name only: every argument has been read.
+    int toolkitArgc = 1;
+    Ctz4870App app(toolkitArgc, argv);
+    return app.InitInstance(line.dataFile);
 }

@@ -53,6 +53,18 @@ std::int32_t LeadingInteger(std::string_view text) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+bool StartsWithNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+std::string NotNumbersMessage(std::int32_t notNumbers) {
+    if (notNumbers <= 0) return {};
+    return std::to_string(notNumbers) + (notNumbers == 1 ? " line" : " lines") + " not a number, read as 0";
+}
+
 bool HasFormatMark(std::string_view firstLine) {
     int field = 0;
     std::size_t i = 0;
@@ -82,17 +94,23 @@ LoadedCounts LoadCodeLines(std::istream& in, std::int32_t announced, SampleWindo
     // Only the last 30000 codes can reach the window, whatever the file's
     // length, so no more are held while the capacity is not yet known.
     std::vector<double> last;
+    std::vector<bool> number;
     for (; counts.read < counts.announced && ReadDataFileLine(in, line) && line != "END"; ++counts.read) {
         const double code = LeadingInteger(line);
-        if (last.size() < static_cast<std::size_t>(kMostSamples))
+        if (last.size() < static_cast<std::size_t>(kMostSamples)) {
             last.push_back(code);
-        else
+            number.push_back(StartsWithNumber(line));
+        } else {
             last[static_cast<std::size_t>(counts.read % kMostSamples)] = code;
+            number[static_cast<std::size_t>(counts.read % kMostSamples)] = StartsWithNumber(line);
+        }
     }
     window.SetCapacity(std::min(kMostSamples, std::max(window.Capacity(), counts.read)));
     const std::int32_t kept = std::min(counts.read, window.Capacity());
-    for (std::int32_t i = counts.read - kept; i < counts.read; ++i)
+    for (std::int32_t i = counts.read - kept; i < counts.read; ++i) {
         window.AddSample(last[static_cast<std::size_t>(i % kMostSamples)]);
+        counts.notNumbers += !number[static_cast<std::size_t>(i % kMostSamples)];
+    }
     return counts;
 }
 

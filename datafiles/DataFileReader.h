@@ -22,6 +22,9 @@ namespace tz4870 {
 struct LoadedCounts {
     std::int32_t announced = 0;  // the count on line 5
     std::int32_t read = 0;       // the codes the file held of them
+    // Of the codes that reached the window, those read as 0 from a line that
+    // is not a number: the user is told, since they look like samples.
+    std::int32_t notNumbers = 0;
 };
 
 // Opens a data file for reading. Throws DataFileError when it cannot be
@@ -51,6 +54,13 @@ LoadedCounts LoadCodeLines(std::istream& in, std::int32_t announced, SampleWindo
 // The decimal integer at the start of `text`, after any leading white space:
 // an optional sign and digits, 0 when there are none, clamped to 32 bits.
 std::int32_t LeadingInteger(std::string_view text);
+
+// Whether `text` starts, after any leading white space, with a number as
+// LeadingInteger reads it (an optional sign and at least one digit).
+bool StartsWithNumber(std::string_view text);
+
+// "N line(s) not a number, read as 0", or nothing for none.
+std::string NotNumbersMessage(std::int32_t notNumbers);
 
 // Whether a first line carries the format mark: split at commas, runs of
 // commas counting as one and leading commas skipped, the second field is

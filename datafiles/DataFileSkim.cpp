@@ -178,6 +178,7 @@ LoadedCounts LoadDataFileSkimming(std::istream& in, const std::filesystem::path&
         while (ReadDataFileLine(keptLines, line)) {
             if (line == "END") return ForwardFrom(in, codesStart, counts.announced, window);
             codes.push_back(LeadingInteger(line));
+            counts.notNumbers += !StartsWithNumber(line);
         }
         if (codes.size() != static_cast<std::size_t>(kept))
             return ForwardFrom(in, codesStart, counts.announced, window);

@@ -1,28 +1,23 @@
 #include "datafiles/DataFileWriter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 #include "datafiles/DataFileError.h"
+#include "platform/files/WholeFile.h"
 
 namespace tz4870 {
 
 namespace {
 
+// Written whole or not at all: a full disk or a failed save over a good
+// file leaves that file as it was.
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) throw DataFileError::FromErrno("create", path, errno);
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int writeError = errno;
-    errno = 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) throw DataFileError::FromErrno("write", path, written ? errno : writeError);
+    WholeFile file(path);
+    if (file.Write(text) && file.Commit()) return;
+    throw DataFileError::FromErrno(file.Created() ? "write" : "create", path, file.ErrorNumber());
 }
 
 }  // namespace

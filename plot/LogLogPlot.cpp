@@ -5,8 +5,7 @@
 
 namespace tz4870 {
 
-LinePlot LogLogPlot(const std::vector<std::pair<double, double>>& points, const char* xTitle,
-                    const char* yTitle) {
+LinePlot PagePlot(const char* xTitle, const char* yTitle) {
     LinePlot plot;
     plot.backColor = Color(255, 255, 255);
     plot.axesColor = Color(0, 0, 0);
@@ -14,6 +13,13 @@ LinePlot LogLogPlot(const std::vector<std::pair<double, double>>& points, const 
     plot.xTitle = xTitle;
     plot.yTitle = yTitle;
     plot.fullscale = true;
+    return plot;
+}
+
+LinePlot LogLogPlot(const std::vector<std::pair<double, double>>& points, const char* xTitle,
+                    const char* yTitle) {
+    LinePlot plot = PagePlot(xTitle, yTitle);
+    plot.logAxes = true;
     std::vector<double> x;
     std::vector<double> y;
     for (const auto& [px, py] : points) {

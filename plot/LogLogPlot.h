@@ -7,10 +7,13 @@
 
 namespace tz4870 {
 
-// A line plot of (x, y) pairs on logarithmic scales for a white page. The
-// plotting core has linear axes only, so the plot holds log10 of both
-// values, spans whole decades, and the titles must say "log10". Pairs
-// without a logarithm (a deviation of exactly 0) are left out.
+// An empty line plot styled for a white page, with its axis titles.
+LinePlot PagePlot(const char* xTitle, const char* yTitle);
+
+// A page plot of (x, y) pairs on logarithmic scales: it holds log10 of both
+// values and spans whole decades; its ticks sit on the decades and are
+// labelled with the values themselves. Pairs without a logarithm (a
+// deviation of exactly 0) are left out.
 LinePlot LogLogPlot(const std::vector<std::pair<double, double>>& points, const char* xTitle,
                     const char* yTitle);
 

@@ -1,5 +1,6 @@
 #include "plot/Plot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "plot/MapCoords.h"
@@ -128,9 +129,21 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
     const DcSize xExtent = dc.TextExtent(xTitle);
     dc.TextOut(Truncate((areaWidth - xExtent.cx) * 0.5 + leftMargin), h - Truncate(1.5 * xExtent.cy), xTitle);
 
-    const TickSet xTicks = ComputeTicks(Truncate(areaWidth), labelWidth, false, xMin, xMax, 1.0, view.zoomX);
-    const TickSet yTicks =
-        ComputeTicks(Truncate(areaHeight), textAscent, volts, yMin, yMax, scale, view.zoomY);
+    TickSet xTicks;
+    TickSet yTicks;
+    if (logAxes) {
+        // A decade's label is a few characters ("100m"): room for two thirds
+        // of the widest label each, and two ascents on the value axis.
+        xTicks = DecadeTicks(xMin, xMax, Truncate(areaWidth * 3 / std::max(1, 2 * labelWidth)));
+        yTicks = DecadeTicks(yMin, yMax, Truncate(areaHeight / std::max(1, 2 * textAscent)));
+    } else {
+        xTicks = ComputeTicks(Truncate(areaWidth), labelWidth, false, xMin, xMax, 1.0, view.zoomX);
+        yTicks = ComputeTicks(Truncate(areaHeight), textAscent, volts, yMin, yMax, scale, view.zoomY);
+        xTicks.labels = AxisLabels(xTicks.values);
+        std::vector<double> inUnits = yTicks.values;
+        for (double& v : inUnits) v *= scale;
+        yTicks.labels = AxisLabels(inUnits);
+    }
     std::vector<double> xt;
     std::vector<double> yt;
     MapCoords::MapX(xTicks.values, xt);
@@ -174,12 +187,28 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
         const std::string& label = yTicks.labels[static_cast<std::size_t>(belowY) + j];
         const DcSize extent = dc.TextExtent(label);
         // About two thirds of an ascent above the grid line: roughly centred on it.
+        // The top label would stand above the surface; it stays whole.
         dc.TextOut(Truncate(leftMargin - (textAscent / 4 + extent.cx)),
-                   Truncate(areaHeight - (textAscent / 1.5 + yt[j])), label);
+                   std::max(0, Truncate(areaHeight - (textAscent / 1.5 + yt[j]))), label);
     }
 
     dc.SelectPen(oldPen);
     dc.SelectFont(oldFont);
+}
+
+std::optional<std::pair<double, double>> Plot::ValueAt(std::int32_t x, std::int32_t y) const {
+    const double u = x - view.pixelLeft;
+    const double v = view.pixelHeight - y;
+    if (view.pixelWidth <= 0 || view.pixelHeight <= 0 || u < 0 || v < 0 || u > view.pixelWidth ||
+        v > view.pixelHeight)
+        return std::nullopt;
+    // ApplyView run backwards, then the mapping of the axes.
+    const double w2 = view.pixelWidth * 0.5;
+    const double h2 = view.pixelHeight * 0.5;
+    const double xOffset = (u - w2) / view.zoomX + w2 + view.panX;
+    const double yOffset = (v - h2) / view.zoomY + h2 + view.panY;
+    return std::pair{xMin + xOffset * (xMax - xMin) / view.pixelWidth,
+                     yMin + yOffset * (yMax - yMin) / view.pixelHeight};
 }
 
 }  // namespace tz4870

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/draw/DeviceContext.h"
@@ -29,6 +31,9 @@ class Plot {
     // under 100 x 100 pixels gets nothing at all.
     void Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing);
     void ResetView();
+    // The data coordinates under the surface point (x, y) of the last draw,
+    // zoom and pan undone; nothing outside the plot area or before a draw.
+    std::optional<std::pair<double, double>> ValueAt(std::int32_t x, std::int32_t y) const;
 
     // A screen tick on a surface that keeps the axes as a picture between
     // ticks, drawn as Draw draws them but in three steps: PrepareTick lays
@@ -65,6 +70,9 @@ class Plot {
     std::string yTitle;
     bool dirty = false;
     std::int32_t windowLength = 1000;
+    // The data are decimal logarithms: ticks at whole decades, labelled with
+    // the values themselves.
+    bool logAxes = false;
 
     static constexpr const char* kFontFace = "Lucida Sans Unicode";
     static constexpr std::int32_t kLabelFontTenths = 80;

@@ -1,5 +1,6 @@
 #include "plot/Ticks.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -61,6 +62,48 @@ TickSet ComputeTicks(std::int32_t pixels, std::int32_t labelSize, bool volts, do
     ticks.values[0] = kMin * d;
     for (std::int32_t i = 1; i < ticks.count; ++i) ticks.values[i] = i * d + ticks.values[0];
     for (std::int32_t i = 0; i < ticks.count; ++i) ticks.labels[i] = FormatSiValue(ticks.values[i] * scale);
+    return ticks;
+}
+
+std::vector<std::string> AxisLabels(const std::vector<double>& values) {
+    static constexpr const char* kPrefixes[] = {"p", "n", "\u03BC", "m", "", "k", "M", "G", "T"};
+    double largest = 0;
+    for (double v : values)
+        if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
+    int k = -4;
+    while (k < 4 && largest >= 9999.995 * std::pow(1000.0, k)) ++k;
+    const double unit = std::pow(1000.0, k);
+    std::vector<std::string> labels;
+    labels.reserve(values.size());
+    for (double v : values) {
+        if (!std::isfinite(v)) {
+            labels.emplace_back("?");
+        } else if (std::fabs(v) <= largest * 1e-6 || std::fabs(v) < 1e-12) {
+            // A tick built by adding steps lands a rounding error off zero.
+            labels.emplace_back("0");
+        } else {
+            labels.push_back(FormatG(v / unit) + kPrefixes[k + 4]);
+        }
+    }
+    return labels;
+}
+
+TickSet DecadeTicks(double min, double max, std::int32_t most) {
+    TickSet ticks;
+    if (!std::isfinite(min) || !std::isfinite(max) || max < min) return ticks;
+    const double first = std::ceil(min - 1e-9);
+    const double last = std::floor(max + 1e-9);
+    if (last < first) return ticks;
+    const double decades = last - first;
+    const double limit = std::max(2, most);
+    double every = 1;
+    for (double stride : {2.0, 5.0, 10.0, 20.0, 50.0})
+        if (std::floor(decades / every) + 1 > limit) every = stride;
+    for (double e = std::ceil(first / every) * every; e <= last; e += every) {
+        ticks.values.push_back(e);
+        ticks.labels.push_back(FormatSiValue(std::pow(10.0, e)));
+    }
+    ticks.count = static_cast<std::int32_t>(ticks.values.size());
     return ticks;
 }
 

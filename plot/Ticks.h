@@ -28,4 +28,17 @@ TickSet ComputeTicks(std::int32_t pixels, std::int32_t labelSize, bool volts, do
 // the process locale: the decimal point is always a full stop.
 std::string FormatSiValue(double x);
 
+// The labels of one axis with one SI prefix for all of them: the smallest
+// prefix in which the largest value needs at most four integer digits, so
+// that 0 to 1000 reads 0, 200, ..., 1000 and -5 mV to 5 mV reads in µ, never
+// "-1000μ" beside "-1m". Six significant digits; a value within a millionth
+// of the largest of zero is written "0".
+std::vector<std::string> AxisLabels(const std::vector<double>& values);
+
+// Ticks for an axis whose values are decimal logarithms: every whole decade
+// that `min` to `max` reaches, labelled with the value itself (10 to the
+// power) with its own SI prefix; more than `most` decades (at least 2) are
+// thinned to every second, fifth, tenth, 20th or 50th.
+TickSet DecadeTicks(double min, double max, std::int32_t most);
+
 }  // namespace tz4870

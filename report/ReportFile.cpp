@@ -1,5 +1,6 @@
 #include "report/ReportFile.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QPageLayout>
@@ -10,34 +11,42 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/draw/QtDeviceContext.h"
+#include "platform/files/WholeFile.h"
 #include "report/PrintJob.h"
 #include "report/PrintTexts.h"
 #include "report/QtPrintDocument.h"
-#include "platform/draw/QtDeviceContext.h"
 
 namespace tz4870 {
 
 namespace {
 
-QString PathText(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
+// The page is drawn into memory and written in one checked piece, so that a
+// full disk gives an error and no cut or empty file.
+std::string Written(const std::filesystem::path& path, const QByteArray& bytes) {
+    const std::string problem = WriteWholeFile(path, std::string_view(bytes.constData(), bytes.size()));
+    return problem.empty() ? problem : "cannot write '" + path.string() + "': " + problem;
 }
 
 std::string WritePdf(const std::filesystem::path& path, bool landscape, const PrintReportInput& input) {
-    auto writer = std::make_unique<QPdfWriter>(PathText(path));
-    writer->setResolution(ReportFile::kDotsPerInch);
-    writer->setCreator(QStringLiteral("tz4870"));
-    // The page's own half-inch margins are part of the layout, so the
-    // printable area is the whole sheet.
-    writer->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter),
-                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF()));
-    QtPrintDocument document(std::move(writer));
-    if (!PrintJob::PrintPage(document, document.Page(), input)) {
-        return "cannot write the PDF file '" + path.string() + "'";
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        auto writer = std::make_unique<QPdfWriter>(&buffer);
+        writer->setResolution(ReportFile::kDotsPerInch);
+        writer->setCreator(QStringLiteral("tz4870"));
+        // The page's own half-inch margins are part of the layout, so the
+        // printable area is the whole sheet.
+        writer->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter),
+                                          landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                          QMarginsF()));
+        QtPrintDocument document(std::move(writer));
+        if (!PrintJob::PrintPage(document, document.Page(), input)) {
+            return "cannot write the PDF file '" + path.string() + "'";
+        }
+        document.EndDoc();
     }
-    document.EndDoc();
-    return {};
+    return Written(path, buffer.data());
 }
 
 std::string WritePng(const std::filesystem::path& path, bool landscape, const PrintReportInput& input) {
@@ -54,11 +63,13 @@ std::string WritePng(const std::filesystem::path& path, bool landscape, const Pr
         const PageMetrics page{image.width(), image.height(), dc.PixelsPerInchX(), dc.PixelsPerInchY()};
         DrawPrintReport(dc, page, input);
     }
-    QImageWriter writer(PathText(path), "png");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
         return "cannot write the image '" + path.string() + "': " + writer.errorString().toStdString();
     }
-    return {};
+    return Written(path, buffer.data());
 }
 
 }  // namespace

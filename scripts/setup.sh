@@ -9,7 +9,7 @@ packages=(
   libgl-dev libudev-dev libfftw3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth poppler-utils
-  desktop-file-utils dpkg-dev
+  desktop-file-utils dpkg-dev help2man shared-mime-info
   pybind11-dev python3-dev python3-numpy python3-pytest python3-scipy
   clang libclang-rt-14-dev
 )
@@ -27,5 +27,8 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another install (an update running in the background, a second setup) holds
+# the package manager's lock; wait for it rather than fail.
+lock_wait=(-o DPkg::Lock::Timeout="${TZ4870_APT_LOCK_TIMEOUT:-600}")
+$sudo apt-get "${lock_wait[@]}" update -qq
+$sudo apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"

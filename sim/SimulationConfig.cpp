@@ -233,6 +233,9 @@ SimulationConfig SimulationConfig::Parse(const std::string& text) {
             if (config.convertMicroseconds < 0 || config.convertMicroseconds > 1e6) {
                 Fail("'convert' needs microseconds from 0 to 1000000");
             }
+        } else if (key == "clock") {
+            if (value != "real" && value != "virtual") Fail("'clock=" + value + "' is not real or virtual");
+            config.virtualClock = value == "virtual";
         } else if (key == "seed") {
             config.seed = static_cast<std::uint64_t>(ParseCount(key, value));
         } else if (key == "fault") {
@@ -244,10 +247,9 @@ SimulationConfig SimulationConfig::Parse(const std::string& text) {
                 if (!token.empty() && token != "none") ApplyFault(config.faults, token);
             }
         } else if (!ApplySignalKey(config, key, value)) {
-            Fail(
-                "unknown key '" + key +
-                "' (known: part, board, volts, noise, drift, mains, convert, seed, fault, signal, freq, amp, "
-                "offset, harmonic, jitter, inl, carry, missing)");
+            Fail("unknown key '" + key +
+                 "' (known: part, board, volts, noise, drift, mains, convert, seed, clock, fault, signal, "
+                 "freq, amp, offset, harmonic, jitter, inl, carry, missing)");
         }
     }
     CheckSignal(config);

@@ -60,7 +60,7 @@ struct SimulationTransfer {
 // One virtual controller with its demo board and input signal, as given by
 // TZ4870_SIMULATE or hx814-sim's argument: "1" for the default board, or
 // "key=value;key=value" with the keys part, board, volts, noise, drift,
-// mains, convert, seed, fault, signal, freq, amp, offset, harmonic, jitter,
+// mains, convert, seed, clock, fault, signal, freq, amp, offset, harmonic, jitter,
 // inl, carry and missing.
 struct SimulationConfig {
     std::string part = "TZ48010C-2";
@@ -73,6 +73,10 @@ struct SimulationConfig {
     // sent ahead queue behind it. 0: only the reply's fixed delay.
     double convertMicroseconds = 0.0;
     std::uint64_t seed = 1;
+    // The in-process controller's time runs only while the program waits on
+    // it, so its samples come evenly spaced in simulated time however busy
+    // the host; hx814-sim always runs in real time.
+    bool virtualClock = false;
     SimulationFaults faults;
     SimulationSignal signal;
     SimulationTransfer transfer;

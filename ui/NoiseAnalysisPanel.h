@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "display/DisplayModel.h"
 #include "ui/NoiseAnalysisView.h"
@@ -27,6 +28,8 @@ class NoiseAnalysisPanel : public QWidget {
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kInterval{250};
     static constexpr int kPreferredWidth = 400;
+    // The figures' lines and two plots side by side with whole axis titles.
+    static constexpr int kMinimumHeight = 350;
 
     NoiseAnalysisPanel(Shell& shell, QWidget* parent = nullptr);
 
@@ -38,11 +41,18 @@ class NoiseAnalysisPanel : public QWidget {
                  const DisplayModel& model, Clock::time_point now);
 
     NoiseAnalysisView& View() { return view; }
+    // What the exported picture says it shows: the part, and the data file
+    // or "live".
+    void SetSubject(std::string partName, std::string source);
     // The panel's picture at the given size, as drawn on screen.
     QImage Render(int width, int height);
     // Export PNG...: asks for a file and writes the picture at the panel's
-    // size; a failure is reported in a box. True when written.
+    // size under a line with the part, the date and time and the source, so
+    // that a picture passed on still says what it shows; a failure is
+    // reported in a box. True when written.
     bool ExportPng();
+    // That line for `when` (local time, "yyyy-MM-dd HH:mm").
+    std::string Heading(const std::string& when) const;
 
     QPushButton* PrintButton() const { return printButton; }
     QPushButton* PngButton() const { return pngButton; }
@@ -65,6 +75,8 @@ class NoiseAnalysisPanel : public QWidget {
     QImage picture;
     QPushButton* printButton = nullptr;
     QPushButton* pngButton = nullptr;
+    std::string partName;
+    std::string source = "live";
 };
 
 }  // namespace tz4870

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "analysis/AllanDeviation.h"
+#include "analysis/NoiseAnalysis.h"
 #include "analysis/NumberFormat.h"
-#include "analysis/SpectralDensity.h"
 #include "platform/draw/DeviceContext.h"
 #include "plot/LogLogPlot.h"
 #include "plot/Ticks.h"
@@ -15,6 +14,9 @@ namespace tz4870 {
 namespace {
 
 constexpr std::int32_t kFontTenths = 80;
+// The rotated value-axis titles and four decades of labels need this much
+// height each.
+constexpr std::int32_t kMinimumStackedPlotHeight = 160;
 
 // A value in the display units: volts with an SI prefix (V, mV, µV), PPM
 // and codes as plain numbers.
@@ -36,13 +38,6 @@ std::string Both(const char* name, double codes, double units, const DisplayMode
     return line;
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
-                     values.end());
-    return values[values.size() / 2];
-}
-
 bool AllStamped(std::span<const std::int64_t> stamps, std::size_t count) {
     return stamps.size() == count &&
            std::all_of(stamps.begin(), stamps.end(), [](std::int64_t s) { return s >= 0; });
@@ -57,6 +52,7 @@ void NoiseAnalysisView::Analyse(std::span<const double> samples, std::span<const
     lines.clear();
     if (figures.count == 0) {
         lines.push_back("No samples");
+        result = AnalysisResult{};
         spectrum = LinePlot{};
         allan = LinePlot{};
         return;
@@ -81,26 +77,28 @@ void NoiseAnalysisView::Analyse(std::span<const double> samples, std::span<const
     lines.push_back("Effective resolution: " + FormatNumber(figures.effectiveResolutionBits, 4) +
                     " bits   Noise-free: " + FormatNumber(figures.noiseFreeResolutionBits, 4) + " bits");
 
-    std::vector<std::pair<double, double>> asd;
-    std::vector<std::pair<double, double>> adev;
-    if (HasRate()) {
-        std::vector<double> densities;
-        for (const SpectrumPoint& p : WelchAsd(samples, intervals.sampleRateHz)) {
-            asd.emplace_back(p.frequencyHz, p.value);
-            densities.push_back(p.value);
-        }
-        for (const AllanPoint& p : OverlappingAllanDeviation(samples, intervals.sampleRateHz)) {
-            adev.emplace_back(p.tauSeconds, p.deviation);
-        }
-        if (!densities.empty()) {
-            const double density = Median(std::move(densities));
-            std::string line = "Noise density: " + FormatNumber(density, 4) + " codes/rtHz";
-            if (model.InVolts()) line += " (" + FormatNumber(density * model.Scale() * 1e9, 4) + " nV/rtHz)";
-            lines.push_back(line);
-        }
+    NoiseScale scale;
+    scale.resolutionBits = model.resolutionBits;
+    scale.voltsPerCode = model.Scale();
+    if (HasRate()) scale.sampleRateHz = intervals.sampleRateHz;
+    result = AnalyseNoise(figures, samples, scale);
+    if (const auto sixSigma = result.Value("peak_to_peak_6p6sigma")) {
+        lines.push_back(Both("6.6 sigma peak-to-peak", *sixSigma, kNoiseFreeSigmas * units.std, model) +
+                        "   Noise-free: " +
+                        FormatNumber(*result.Value("noise_free_resolution_bits_6p6sigma"), 4) + " bits");
     }
-    spectrum = LogLogPlot(asd, kSpectrumXTitle, kSpectrumYTitle);
-    allan = LogLogPlot(adev, kAllanXTitle, kAllanYTitle);
+    if (const auto density = result.Value("noise_density_codes_per_rthz")) {
+        std::string line = "Noise density: " + FormatNumber(*density, 4) + " codes/rtHz";
+        if (model.InVolts())
+            line += " (" + FormatNumber(*result.Value("noise_density_nv_per_rthz"), 4) + " nV/rtHz)";
+        lines.push_back(line);
+    }
+    const auto pairs = [this](const char* name) {
+        const AnalysisCurve* curve = result.Curve(name);
+        return curve ? curve->Pairs() : std::vector<std::pair<double, double>>{};
+    };
+    spectrum = LogLogPlot(pairs("asd"), kSpectrumXTitle, kSpectrumYTitle);
+    allan = LogLogPlot(pairs("adev"), kAllanXTitle, kAllanYTitle);
 }
 
 void NoiseAnalysisView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {
@@ -121,7 +119,8 @@ void NoiseAnalysisView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t
     y += margin;
 
     const std::int32_t plotsHeight = height - y;
-    const bool sideBySide = width >= 2 * plotsHeight;
+    // Stacked plots too short for their rotated titles go side by side.
+    const bool sideBySide = width >= 2 * plotsHeight || plotsHeight < 2 * kMinimumStackedPlotHeight;
     const std::int32_t plotWidth = sideBySide ? width / 2 : width;
     const std::int32_t plotHeight = sideBySide ? plotsHeight : plotsHeight / 2;
     LinePlot* plots[] = {&spectrum, &allan};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisResult.h"
 #include "analysis/NoiseFigures.h"
 #include "analysis/SampleIntervals.h"
 #include "display/DisplayModel.h"
@@ -31,21 +32,26 @@ class NoiseAnalysisView {
     // The text lines above the plots, as drawn.
     const std::vector<std::string>& FigureLines() const { return lines; }
     const NoiseFigures& Figures() const { return figures; }
+    // The analysis behind the lines and the plots, as tz4870-cli analyze
+    // prints it.
+    const AnalysisResult& Result() const { return result; }
     const SampleIntervals& Intervals() const { return intervals; }
     bool HasRate() const { return intervals.sampleRateHz > 0; }
 
     // The whole picture into width x height from logical (0, 0): the lines,
     // then the two plots, side by side when the area is at least twice as
-    // wide as high and stacked otherwise. Printing draws in black on white.
+    // wide as high or too short to stack them, stacked otherwise. Printing
+    // draws in black on white.
     void Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing);
 
-    static constexpr const char* kSpectrumXTitle = "log10 Frequency (Hz)";
-    static constexpr const char* kSpectrumYTitle = "log10 codes/rtHz";
-    static constexpr const char* kAllanXTitle = "log10 Tau (s)";
-    static constexpr const char* kAllanYTitle = "log10 ADEV (codes)";
+    static constexpr const char* kSpectrumXTitle = "Frequency (Hz)";
+    static constexpr const char* kSpectrumYTitle = "ASD (codes/rtHz)";
+    static constexpr const char* kAllanXTitle = "Tau (s)";
+    static constexpr const char* kAllanYTitle = "ADEV (codes)";
 
   private:
     NoiseFigures figures;
+    AnalysisResult result;
     SampleIntervals intervals;
     std::vector<std::string> lines{"No samples"};
     LinePlot spectrum;

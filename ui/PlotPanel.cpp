@@ -1,6 +1,7 @@
 #include "ui/PlotPanel.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHash>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -106,6 +107,8 @@ PlotPanel::PlotPanel(Plot* shownPlot, QWidget* parent) : QWidget(parent), plot(s
     // only flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
+    // The readout follows the pointer without a button held.
+    setMouseTracking(true);
     ShowCursor();
 }
 
@@ -213,11 +216,44 @@ void PlotPanel::paintEvent(QPaintEvent*) {
         }
         QPainter painter(this);
         painter.drawImage(0, 0, backBuffer);
+        DrawReadout(painter);
     } else {
         QPainter painter(this);
         painter.drawImage(0, 0, backBuffer);
         if (band) DrawRubberBand(painter, false);
+        DrawReadout(painter);
     }
+}
+
+void PlotPanel::ShowReadout(const QPoint& position) {
+    std::string text;
+    if (readoutOf) {
+        if (const auto value = plot->ValueAt(position.x(), position.y())) text = readoutOf(value->first, value->second);
+    }
+    if (text == readout) return;
+    readout = std::move(text);
+    update();
+}
+
+// Over the window, never into the picture: the picture is what Copy and
+// Export take, and it must not carry where the pointer happened to be.
+void PlotPanel::DrawReadout(QPainter& painter) const {
+    if (readout.empty()) return;
+    const QString text = QString::fromStdString(readout);
+    const QFontMetrics metrics(painter.font());
+    const QRect box = metrics.boundingRect(text).adjusted(-4, -2, 4, 2);
+    const QRect placed(width() - box.width() - 2, 2, box.width(), box.height());
+    painter.fillRect(placed, lightBackground ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    painter.setPen(lightBackground ? QColor(0, 0, 0) : QColor(255, 255, 255));
+    painter.drawText(placed, Qt::AlignCenter, text);
+}
+
+void PlotPanel::leaveEvent(QEvent* event) {
+    if (!readout.empty()) {
+        readout.clear();
+        update();
+    }
+    QWidget::leaveEvent(event);
 }
 
 void PlotPanel::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -266,6 +302,7 @@ void PlotPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PlotPanel::mouseMoveEvent(QMouseEvent* event) {
+    ShowReadout(Truncated(event->position()));
     if (dragging) {
         const QPoint position = Truncated(event->position());
         if (panMode) {

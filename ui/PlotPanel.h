@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "plot/Color.h"
 
@@ -43,6 +45,14 @@ class PlotPanel : public QWidget {
     // At most one of the three is true.
     void SetMouseMode(bool zoomIn, bool zoomOut, bool pan);
 
+    // What the pointer is over, in words: given the data coordinates under
+    // it, the text shown in the panel's top-right corner.
+    using Readout = std::function<std::string(double x, double y)>;
+    void SetReadout(Readout readout) { readoutOf = std::move(readout); }
+    const std::string& ReadoutText() const { return readout; }
+    // The picture as it stands, for the clipboard and for a file.
+    QImage Picture() const { return backBuffer; }
+
     bool LightBackground() const { return lightBackground; }
     // The cursor resource shown for the present mode, drag and background.
     int CursorId() const;
@@ -58,11 +68,14 @@ class PlotPanel : public QWidget {
     void wheelEvent(QWheelEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
     void FillAndDraw();
     void DrawRubberBand(QPainter& painter, bool dotted) const;
     void ShowCursor();
+    void ShowReadout(const QPoint& position);
+    void DrawReadout(QPainter& painter) const;
 
     Plot* plot;
     std::int32_t clientWidth = 0;
@@ -78,6 +91,8 @@ class PlotPanel : public QWidget {
     bool dragging = false;
     QPoint dragStart;
     QPoint dragCurrent;
+    Readout readoutOf;
+    std::string readout;
 };
 
 }  // namespace tz4870

@@ -185,6 +185,16 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             return std::nullopt;
         }
     }
+    // Such a run could only ever end "replugs FAILED": none of its replugs
+    // would be judged.
+    if (options.up.max * kNsPerSecond < kJudgeAfterNs) {
+        std::fprintf(
+            stderr,
+            "window_soak: --up %g:%g never keeps the controller plugged in the %g s a replug is judged "
+            "after; give a MAX of at least that\n",
+            options.up.min, options.up.max, static_cast<double>(kJudgeAfterNs) / kNsPerSecond);
+        return std::nullopt;
+    }
     return options;
 }
 

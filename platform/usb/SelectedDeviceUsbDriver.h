@@ -33,6 +33,8 @@ class SelectedDeviceUsbDriver : public UsbDriver {
     void SleepMs(std::uint32_t ms) override;
     std::string OpenFailure(const std::string& serialNumber) const override;
 
+    const std::string& Selected() const { return selected; }
+
   private:
     std::shared_ptr<UsbDriver> inner;
     std::string selected;

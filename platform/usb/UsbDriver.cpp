@@ -34,7 +34,8 @@ std::shared_ptr<UsbDriver> MakeBackend() {
     const std::string simulate = Environment("TZ4870_SIMULATE");
     if (!simulate.empty() && simulate != "0") {
         const SimulationConfig config = SimulationConfig::Parse(simulate);
-        auto driver = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Real);
+        auto driver = std::make_shared<SimulatedUsbDriver>(config.virtualClock ? SimClock::Mode::Virtual
+                                                                               : SimClock::Mode::Real);
         driver->AddController(config);
         return driver;
     }

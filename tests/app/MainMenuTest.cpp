@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <set>
 #include <vector>
 
 #include "app/MainMenu.h"
@@ -45,12 +46,12 @@ TEST(MainMenu, BarHoldsMenu129ExactlyInOrder) {
           {0, nullptr, false},
           {32813, "&Noise Analysis", true}}},
         {"&Tools",
-         {{32775, "Options...", false}, {32776, "Data Logging...", false}, {32805, "Colors...", false}}},
+         {{32775, "&Options...", false}, {32776, "&Data Logging...", false}, {32805, "&Colors...", false}}},
         {"&Help",
-         {{32778, "Contents...", false},
-          {32779, "View Product Page", false},
+         {{32778, "&Contents...", false},
+          {32779, "View Product &Page", false},
           {0, nullptr, false},
-          {32772, "About...", false}}},
+          {32772, "&About...", false}}},
     };
     const QList<QAction*> popups = bar.actions();
     ASSERT_EQ(popups.size(), 4);
@@ -69,6 +70,22 @@ TEST(MainMenu, BarHoldsMenu129ExactlyInOrder) {
             EXPECT_EQ(items[i]->text(), QString::fromUtf8(row.text));
             EXPECT_EQ(items[i]->isCheckable(), row.checkable) << row.text;
             EXPECT_EQ(menu.Action(row.id), items[i]);
+        }
+    }
+}
+
+// Every item can be reached from the keyboard: one access key per item,
+// none shared within its menu.
+TEST(MainMenu, EveryItemHasAnAccessKeyOfItsOwn) {
+    for (const MainMenu::Popup& popup : MainMenu::Layout()) {
+        std::set<QChar> keys;
+        for (const MainMenu::Item& item : popup.items) {
+            if (item.id == 0) continue;
+            const QString text = QString::fromUtf8(item.text).replace(QStringLiteral("&&"), QString());
+            const qsizetype mark = text.indexOf(QLatin1Char('&'));
+            ASSERT_GE(mark, 0) << item.text;
+            ASSERT_LT(mark + 1, text.size()) << item.text;
+            EXPECT_TRUE(keys.insert(text[mark + 1].toLower()).second) << popup.text << " " << item.text;
         }
     }
 }

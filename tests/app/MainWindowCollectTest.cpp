@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 
 #include "MainWindowFixture.h"
@@ -47,6 +49,30 @@ TEST_F(MainWindowCollectTest, StatusLineInEachUnit) {
         dialog->OnCollect();
         EXPECT_EQ(StatusText(), c.text);
     }
+}
+
+// Space starts and pauses the collection wherever the focus is, except in
+// a field, which takes it as text.
+TEST_F(MainWindowCollectTest, SpaceCollectsAndPausesUnlessAFieldIsBeingEdited) {
+    AddBoard();
+    Open();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+
+    CollectButton()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(dialog->Session().collecting) << "Space on the focused button is still Collect";
+    ASSERT_TRUE(WaitUntil([&] { return DisplayCount() > 0; }));
+    Control(MainControlId::kLinePanel)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(dialog->Session().collecting);
+
+    auto* refVoltage = Control<QLineEdit>(MainControlId::kRefVoltage);
+    refVoltage->setFocus();
+    QTest::keyClick(refVoltage, Qt::Key_Space);
+    EXPECT_FALSE(dialog->Session().collecting) << "the field had the key";
+    dialog->hide();
 }
 
 TEST_F(MainWindowCollectTest, SettingsAreDisabledWhileCollectingAndBackAfterPause) {

@@ -1,9 +1,15 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QLineEdit>
 
 #include "MainWindowFixture.h"
 #include "ui/CDoubleEdit.h"
 #include "ui/LongEdit.h"
 #include "platform/usb/PollingUsbDriver.h"
+#include "platform/usb/SerialUsbDriver.h"
 #include "platform/hotplug/DeviceMonitor.h"
 
 namespace tz4870 {
@@ -15,6 +21,33 @@ using MainWindowDeviceTest = MainWindowFixture;
 constexpr const char* kPromptText =
     "Did not detect HX814, if it was removed and plugged in press OK.\nIf no device is plugged in press "
     "Cancel";
+
+// A port held by another program: the box keeps its fixed text and says
+// beside it which port refused and why, as tz4870-cli list does.
+TEST_F(MainWindowDeviceTest, APortThatCannotBeOpenedIsNamedWithItsReason) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ::grantpt(master);
+    ::unlockpt(master);
+    const std::string path = ::ptsname(master);
+    const int holder = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    dialog = std::make_unique<Ctz4870Dlg>(std::make_shared<SerialUsbDriver>(path), shell);
+    dialog->OnCollect();
+    ASSERT_EQ(shell.Boxes().size(), 1u);
+    EXPECT_EQ(shell.Boxes()[0].request.title, "Device not found");
+    EXPECT_EQ(shell.Boxes()[0].request.text,
+              "Did not detect a valid device\nPlease plug in an valid device, or close the program to return to "
+              "Tessara\n\nPORT1: device busy on " +
+                  path + ": another program has it open");
+    EXPECT_FALSE(dialog->Session().collecting);
+    dialog->OnExit();
+    dialog.reset();
+    ::close(holder);
+    ::close(master);
+}
 
 TEST_F(MainWindowDeviceTest, APlugWhileIdleIsTakenUpByPollingWithoutAMessage) {
     Open();

@@ -49,7 +49,9 @@ class MainWindowFixture : public ::testing::Test {
     }
     static void RemovePreferences() {
         const std::string appData = qEnvironmentVariable("APPDATA").toStdString();
-        if (!appData.empty()) std::filesystem::remove(appData + "/VRL/tz4870/user_preferences.txt");
+        if (appData.empty()) return;
+        std::filesystem::remove(appData + "/VRL/tz4870/user_preferences.txt");
+        std::filesystem::remove(appData + "/VRL/tz4870/window.ini");
     }
 
     // Runs the event loop (timer ticks, posted reports) until the condition

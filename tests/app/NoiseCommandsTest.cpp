@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QImage>
 #include <QPushButton>
 #include <string>
 #include <vector>
 
 #include "app/MainMenu.h"
+#include "datafiles/DataFileHeader.h"
+#include "platform/draw/RecordingDeviceContext.h"
 #include "platform/shell/ScriptedShell.h"
 #include "tests/app/CommandsFixture.h"
 #include "tests/report/PdfText.h"
@@ -69,10 +73,68 @@ TEST_F(NoiseCommandsTest, PrintOnThePanelPrintsItsPicture) {
     };
     // Text extraction turns the "ff" of "Effective" into a ligature.
     EXPECT_TRUE(has("Noise-free: ")) << "the figures";
-    EXPECT_TRUE(has("log10 Frequency (Hz)")) << "the spectrum";
-    EXPECT_TRUE(has("log10 Tau (s)")) << "the Allan deviation";
+    EXPECT_TRUE(has("Frequency (Hz)")) << "the spectrum";
+    EXPECT_TRUE(has("Tau (s)")) << "the Allan deviation";
     EXPECT_TRUE(shell.Boxes().empty());
     EXPECT_TRUE(dialog->IsTimerRunning());
+}
+
+// The rotated value-axis titles and the top labels of both plots stand
+// inside their plots, at the window's first size and at the smallest it
+// allows with the panel open.
+TEST_F(NoiseCommandsTest, AxisTitlesAndLabelsAreWholeAtTheFirstAndTheSmallestSize) {
+    AddBoard("part=TZ48010C-2;volts=2.048;noise=2000;seed=3");
+    Open();
+    dialog->show();
+    dialog->OnCommand(kNoiseAnalysis);
+    CollectUntilSamples(1000);
+    dialog->OnCollect();
+    NoiseAnalysisPanel* panel = dialog->NoisePanel();
+    ASSERT_TRUE(WaitUntil([&] { return panel->View().HasRate(); }));
+
+    for (const QSize size : {dialog->size(), dialog->minimumSize()}) {
+        SCOPED_TRACE(size.height());
+        dialog->resize(size);
+        Pump(std::chrono::milliseconds(30));
+        const int width = panel->width();
+        const int height = panel->height() - 28;
+        RecordingDeviceContext dc(width, height);
+        panel->View().Draw(dc, width, height, false);
+        int titles = 0;
+        for (const auto& text : dc.texts) {
+            const bool valueTitle =
+                text.text == NoiseAnalysisView::kSpectrumYTitle || text.text == NoiseAnalysisView::kAllanYTitle;
+            titles += valueTitle ? 1 : 0;
+            EXPECT_GE(text.at.y, 0) << text.text;
+            EXPECT_LE(text.at.y, height) << text.text;
+        }
+        EXPECT_EQ(titles, 2) << "both plots drawn";
+    }
+}
+
+// Export PNG says what it shows: the part, when, and the file or "live".
+TEST_F(NoiseCommandsTest, ExportPngIsHeadedWithThePartTheDateAndTheSource) {
+    Open();
+    std::string text = DataFileHeader::ForLog(L"TZ48016C-6", 16, 1.25, 5.0, 500).Format();
+    for (int i = 0; i < 500; ++i) text += std::to_string(4000 + i % 3) + "\r\n";
+    TempFolder::Write(folder / "bench_7.adc", text + "END\r\n");
+    dialog->OpenDataFile((folder / "bench_7.adc").string());
+    dialog->OnCommand(kNoiseAnalysis);
+
+    const auto png = folder / "noise.png";
+    shell.QueueSavePath(png.string());
+    ASSERT_TRUE(dialog->NoisePanel()->ExportPng());
+    const QString heading = QImage(QString::fromStdString(png.string())).text(QStringLiteral("Title"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(heading.startsWith(QStringLiteral("TZ48016C-6   ") + today)) << heading.toStdString();
+    EXPECT_TRUE(heading.endsWith(QStringLiteral("   bench_7.adc"))) << heading.toStdString();
+
+    AddBoard();
+    CollectUntilSamples(100);
+    dialog->OnCollect();
+    shell.QueueSavePath(png.string());
+    ASSERT_TRUE(dialog->NoisePanel()->ExportPng());
+    EXPECT_TRUE(QImage(QString::fromStdString(png.string())).text(QStringLiteral("Title")).endsWith("   live"));
 }
 
 // Collected samples have host times, loaded ones none; the value column

@@ -184,6 +184,7 @@ TEST_F(PreferencesTest, ResetRestoresEveryDefaultAndLeavesNoFileUntilClosing) {
     ASSERT_EQ(dialog->CurrentPreferences(), changed);
     ASSERT_EQ(dialog->Session().readAhead, 8);
 
+    shell.QueueAnswer(ShellAnswer::Yes);
     dialog->Menu().Action(kResetPreferences)->trigger();
     EXPECT_EQ(dialog->CurrentPreferences(), Defaults());
     EXPECT_FALSE(std::filesystem::exists(PrefsFile()));
@@ -192,11 +193,57 @@ TEST_F(PreferencesTest, ResetRestoresEveryDefaultAndLeavesNoFileUntilClosing) {
     EXPECT_FALSE(dialog->GetHistogramPlot().backColor == Color(192, 192, 192));
     EXPECT_TRUE(Control(MainControlId::kHistogramPanel)->isVisibleTo(dialog->Client()));
     EXPECT_EQ(Control(MainControlId::kPoints)->toolTip(), "Set points");
-    EXPECT_TRUE(shell.Boxes().empty());
+    ASSERT_EQ(shell.Boxes().size(), 1u) << "only the question before the reset";
+    EXPECT_EQ(shell.Boxes()[0].request.buttons, ShellButtons::YesNo);
 
     dialog->OnExit();
     ASSERT_TRUE(std::filesystem::exists(PrefsFile()));
     EXPECT_EQ(LoadPreferences(PrefsLocation::ForCurrentUser()), Defaults());
+}
+
+TEST_F(PreferencesTest, ResetAnsweredNoKeepsTheFileAndTheSettings) {
+    Preferences changed = Defaults();
+    changed.sampleCount = 500;
+    changed.dataPath = L"/elsewhere/data_9.adc";
+    ASSERT_TRUE(SavePreferences(PrefsLocation::ForCurrentUser(), changed));
+    const std::string before = TempFolder::Read(PrefsFile());
+    Open();
+
+    shell.QueueAnswer(ShellAnswer::No);
+    dialog->Menu().Action(kResetPreferences)->trigger();
+    ASSERT_EQ(shell.Boxes().size(), 1u);
+    EXPECT_EQ(shell.Boxes()[0].request.title, "Reset Preferences");
+    EXPECT_EQ(dialog->CurrentPreferences(), changed);
+    EXPECT_EQ(TempFolder::Read(PrefsFile()), before);
+}
+
+// The window's place is not a preference: it comes back from a file of its
+// own, and the preferences file is what it would be without it.
+TEST_F(PreferencesTest, SizeAndNoisePanelComeBackFromAFileOfTheirOwn) {
+    Open();
+    dialog->resize(1000, 640);
+    dialog->OnCommand(kNoiseAnalysis);
+    const QSize size = dialog->size();
+    const Preferences chosen = dialog->CurrentPreferences();
+    dialog->OnExit();
+    dialog.reset();
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "appdata" / "VRL" / "tz4870" / "window.ini"));
+    const PrefsLocation elsewhere{(folder / "elsewhere").wstring(), L"/desktop"};
+    ASSERT_TRUE(SavePreferences(elsewhere, chosen));
+    EXPECT_EQ(TempFolder::Read(PrefsFile()), TempFolder::Read(elsewhere.FilePath())) << "byte for byte";
+
+    Open();
+    EXPECT_EQ(dialog->size(), size);
+    ASSERT_NE(dialog->NoisePanel(), nullptr);
+    EXPECT_TRUE(dialog->Menu().IsChecked(kNoiseAnalysis));
+
+    // Closed again, it stays closed at the next start.
+    dialog->OnCommand(kNoiseAnalysis);
+    dialog->OnExit();
+    dialog.reset();
+    Open();
+    EXPECT_FALSE(dialog->Menu().IsChecked(kNoiseAnalysis));
 }
 
 TEST_F(PreferencesTest, StartUpAppliesTheFileWithoutAskingForADevice) {
@@ -265,6 +312,7 @@ TEST_F(PreferencesTest, ResetWithDataOnDisplayShowsItInTheDefaultUnits) {
     dialog->OnCollect();
     EXPECT_EQ(StatusText(), L"DC: 2048 (500000 PPM), RMS Noise 0");
 
+    shell.QueueAnswer(ShellAnswer::Yes);
     dialog->OnCommand(kResetPreferences);
     EXPECT_EQ(StatusText(), L"DC: 2048 (2.048 Volts), RMS Noise 0");
     // The quiet samples sit in the centre bin, not at their raw code.

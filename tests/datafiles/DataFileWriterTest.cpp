@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <ostream>
+#include <vector>
 
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileWriter.h"
@@ -31,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HeaderCase{"SaveTwelveBits", DataFileHeader::ForSave(L"TZ48010C-2", 12, 4.096, 1.0, 3),
                                "TZ48010C-2,101\r\nADC,4096,4.096,0.001,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
                                "0,4.096,0.001,0.0,Volts\r\n3,1,    ,X\r\n"},
-                    HeaderCase{"SaveIncludesTheSpan", DataFileHeader::ForSave(L"TZ48016C-6", 16, 4.096, 5.0, 0),
+                    HeaderCase{"SaveIncludesTheSpan",
+                               DataFileHeader::ForSave(L"TZ48016C-6", 16, 4.096, 5.0, 0),
                                "TZ48016C-6,101\r\nADC,65536,4.096,0.0003125,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
                                "0,4.096,0.0003125,0.0,Volts\r\n0,1,    ,X\r\n"},
                     HeaderCase{"LogSpanOne", DataFileHeader::ForLog(L"TZ48010C-2", 12, 4.096, 1.0, 100),
@@ -94,6 +100,34 @@ TEST(DataFileWriter, FailuresNameTheFileAndTheReason) {
     if (std::filesystem::exists("/dev/full")) {
         expectError([&] { WriteDataFile("/dev/full", header, {1, 2, 3}); }, "/dev/full", "No space left");
     }
+}
+
+// A save that fails (here at the process's file size limit, as on a full
+// disk) keeps the good file it was to replace, and leaves nothing beside it.
+TEST(DataFileWriter, AFailedSaveKeepsTheFileItWasToReplace) {
+    TempFolder folder;
+    const auto file = folder / "good.adc";
+    const std::string good = DataFileHeader::ForSave(L"P", 12, 4.096, 1.0, 1).Format() + "7\r\nEND\r\n";
+    TempFolder::Write(file, good);
+    const std::vector<double> samples(3000, 2047.0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit tight = previous;
+    tight.rlim_cur = 2000;  // inside a code line
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    std::string error;
+    try {
+        WriteDataFile(file, DataFileHeader::ForSave(L"P", 12, 4.096, 1.0, 3000), samples);
+    } catch (const DataFileError& failure) {
+        error = failure.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_EQ(TempFolder::Read(file), good);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
 }
 
 }  // namespace

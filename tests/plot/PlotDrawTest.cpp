@@ -102,8 +102,29 @@ TEST_F(PlotDraw, TitlesGridAxesAndLabelsOnScreen) {
     EXPECT_EQ(dc.texts[7].at, (DcPoint{400, 267}));
     // y labels end a quarter ascent left of the axis, 10 / 1.5 above the line.
     EXPECT_EQ(dc.texts[8].at, (DcPoint{70 - (2 + 18), 258}));
-    EXPECT_EQ(dc.texts.back().at, (DcPoint{70 - (2 + 12), -6}));
+    // The top one would start 6 pixels above the surface; it stays whole.
+    EXPECT_EQ(dc.texts.back().at, (DcPoint{70 - (2 + 12), 0}));
     EXPECT_EQ(dc.texts.back().textColor, kAxes);
+}
+
+// An axis reads in one SI prefix, whatever rounding the steps picked up:
+// no "-1000μ" beside "-1m".
+TEST_F(PlotDraw, EachAxisHasOnePrefix) {
+    // 0.1 mV per code over -16 to 16 codes: steps of 160 μV, which each
+    // label's own prefix would write from "-1.6m" down to "-160μ".
+    plot.volts = true;
+    plot.scale = 1e-4;
+    plot.windowLength = 30000;
+    plot.SetData({});
+    plot.Draw(dc, 400, 300, false);
+    std::vector<std::string> x;
+    std::vector<std::string> y;
+    for (std::size_t i = 2; i < dc.texts.size(); ++i)
+        (dc.texts[i].at.y >= 265 ? x : y).push_back(dc.texts[i].text);
+    EXPECT_EQ(x, (std::vector<std::string>{"0", "5k", "10k", "15k", "20k", "25k", "30k"}));
+    ASSERT_GT(y.size(), 2u);
+    EXPECT_EQ(y.front(), "-1600\u03BC");
+    for (const std::string& label : y) EXPECT_TRUE(label == "0" || label.ends_with("\u03BC")) << label;
 }
 
 TEST_F(PlotDraw, PrintingDrawsBlackOnWhiteAndClosesTheFrame) {

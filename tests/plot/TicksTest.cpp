@@ -112,4 +112,47 @@ TEST(FormatSiValue, PrefixesAndSixSignificantDigits) {
 
 }  // namespace
 
+TEST(AxisLabels, OnePrefixPerAxisChosenFromTheLargestValue) {
+    using Labels = std::vector<std::string>;
+    const struct {
+        std::vector<double> values;
+        Labels labels;
+    } cases[] = {
+        {{0, 200, 400, 600, 800, 1000}, {"0", "200", "400", "600", "800", "1000"}},
+        {{0, 5000, 10000, 15000}, {"0", "5k", "10k", "15k"}},
+        // Steps added up land a hair off the round values and off zero.
+        {{-0.0010000000000000002, -0.0005, 8.7e-19, 0.0005, 0.0009999999999999998},
+         {"-1000\u03BC", "-500\u03BC", "0", "500\u03BC", "1000\u03BC"}},
+        {{-0.02, -0.0175, 0.0025, 0.02}, {"-20m", "-17.5m", "2.5m", "20m"}},
+        {{0, 2.5e-7, 5e-7}, {"0", "250n", "500n"}},
+        {{0, 15, 30, 195}, {"0", "15", "30", "195"}},
+        {{0, 0}, {"0", "0"}},
+        {{1e14, 2e14}, {"100T", "200T"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AxisLabels(c.values), c.labels) << ::testing::PrintToString(c.labels);
+}
+
+TEST(DecadeTicks, WholeDecadesLabelledWithTheirValues) {
+    const TickSet ticks = DecadeTicks(-1.3, 2.7, 10);
+    EXPECT_EQ(ticks.values, (std::vector<double>{-1, 0, 1, 2}));
+    EXPECT_EQ(ticks.labels, (std::vector<std::string>{"100m", "1", "10", "100"}));
+    EXPECT_EQ(ticks.count, 4);
+    EXPECT_EQ(DecadeTicks(-4, -2, 10).labels, (std::vector<std::string>{"100\u03BC", "1m", "10m"}));
+    EXPECT_EQ(DecadeTicks(0.2, 0.8, 10).count, 0) << "no decade inside";
+    EXPECT_EQ(DecadeTicks(1, std::numeric_limits<double>::infinity(), 10).count, 0);
+    // Thinned to what the axis has room for, never below two.
+    const struct {
+        std::int32_t most;
+        std::vector<double> values;
+    } cases[] = {
+        {20, {-3, -2, -1, 0, 1, 2, 3, 4}},
+        {4, {-2, 0, 2, 4}},
+        {3, {0}},
+        {0, {0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecadeTicks(-3, 4, c.most).values, c.values) << c.most;
+}
+
 }  // namespace tz4870

@@ -65,7 +65,8 @@ TEST_F(ReportCommand, PdfPageCarriesThePartNameAndBothSummaryLines) {
     };
     for (const auto& c : cases) {
         const fs::path pdf = dir / "page.pdf";
-        std::vector<std::string> args{kLog.string(), "-o", pdf.string()};
+        // One file for every case: each replaces the last.
+        std::vector<std::string> args{kLog.string(), "-o", pdf.string(), "--force"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProcessRun run = Report(args);
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.output;
@@ -80,7 +81,7 @@ TEST_F(ReportCommand, PdfPageCarriesThePartNameAndBothSummaryLines) {
 TEST_F(ReportCommand, PngIsTheLetterPageAt300DotsPerInch) {
     for (const bool portrait : {false, true}) {
         const fs::path png = dir / "PAGE.PNG";
-        std::vector<std::string> args{kLog.string(), "-o", png.string()};
+        std::vector<std::string> args{kLog.string(), "-o", png.string(), "--force"};
         if (portrait) args.push_back("--portrait");
         const ProcessRun run = Report(args);
         ASSERT_EQ(run.status, 0) << run.output;

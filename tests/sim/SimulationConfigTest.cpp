@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"inl=wave:1", "bow:L"}, BadCase{"inl=bow", "inl=bow"}, BadCase{"inl=bow:x", "not a number"},
         BadCase{"carry=12:1", "1 to 11"}, BadCase{"carry=0:1", "1 to 11"}, BadCase{"carry=5:-2", "-1"},
         BadCase{"missing=0", "1 to 4094"}, BadCase{"missing=4095", "1 to 4094"},
-        BadCase{"missing=12x", "missing"}, BadCase{"part=TZ4801XC-1;missing=5", "supported"}));
+        BadCase{"missing=12x", "missing"}, BadCase{"part=TZ4801XC-1;missing=5", "supported"},
+        BadCase{"clock=fast", "clock=fast"}));
 
 TEST(SimulationConfig, SignalAndConverterKeys) {
     const SimulationConfig config = SimulationConfig::Parse(
@@ -108,6 +109,9 @@ TEST(SimulationConfig, SignalAndConverterKeys) {
     EXPECT_DOUBLE_EQ(config.transfer.carryWidthLsb, -0.5);
     EXPECT_EQ(config.transfer.missingCodes, (std::vector<std::int32_t>{-7, 100}));
     EXPECT_FALSE(config.transfer.Ideal());
+
+    EXPECT_FALSE(config.virtualClock);
+    EXPECT_TRUE(SimulationConfig::Parse("clock=virtual").virtualClock);
 
     const SimulationConfig plain = SimulationConfig::Parse("signal=triangle;freq=10;inl=bow:2");
     EXPECT_EQ(plain.signal.shape, SimulationSignal::Shape::Triangle);

@@ -24,6 +24,17 @@ class AnalyzeCommand : public AnalysisCliFixture {
     }
 };
 
+// A log's --period is the pause after each sample, not the interval: the
+// help of both readers of a period says which one they want.
+TEST_F(AnalyzeCommand, HelpAsksForTheMeasuredIntervalNotTheLogsPause) {
+    for (const char* command : {"analyze", "export"}) {
+        EXPECT_EQ(Run(QStringList{command, "--help"}), 0) << command;
+        const QString help = QString::fromUtf8(output).simplified();
+        EXPECT_TRUE(help.contains("the measured interval between samples in milliseconds")) << command;
+        EXPECT_TRUE(help.contains("log's --period is the pause after each sample")) << command;
+    }
+}
+
 TEST_F(AnalyzeCommand, GivesTheFiguresOfWhiteNoiseWithinTheirBounds) {
     constexpr std::size_t n = 50000;
     constexpr double sigma = 4.0;
@@ -104,7 +115,8 @@ TEST_F(AnalyzeCommand, PrintsKeyValueLinesInCodesAndVolts) {
     ASSERT_EQ(Run({"analyze", WriteDataFile("three.adc", {100, 102, 104}), "--ref", "4.096", "--bits", "16"}),
               0);
     // 4.096 V over 2^16 codes, times the file's input span of 5.
-    EXPECT_TRUE(output.startsWith("count: 3\nmean: 102\nstd: 1.63299\nmin: 100\nmax: 104\npeak_to_peak: 4\n"))
+    EXPECT_TRUE(output.startsWith(
+        "count: 3\nmean: 102\nstd: 1.632993161855452\nmin: 100\nmax: 104\npeak_to_peak: 4\n"))
         << output.toStdString();
     EXPECT_TRUE(output.contains("volts_per_code: 0.0003125\n"));
     EXPECT_TRUE(output.contains("mean_volts: 0.031875\n"));
@@ -129,6 +141,117 @@ TEST_F(AnalyzeCommand, DrawsTheSpectrumAndTheAllanDeviation) {
     }
 }
 
+TEST_F(AnalyzeCommand, PrintsEveryDigitOfTheFiguresOfAFullSpan) {
+    // A 20-bit part's whole range: 1.04858e+06 would not be its peak-to-peak.
+    const QString file = WriteDataFile("span.adc", {0, 1048575, 524288, 1});
+    ASSERT_EQ(Run({"analyze", file, "--bits", "20"}), 0) << errors;
+    EXPECT_TRUE(output.contains("\nmax: 1048575\npeak_to_peak: 1048575\n")) << output.toStdString();
+    const QJsonObject json = Json({file, "--bits", "20"});
+    EXPECT_EQ(json["peak_to_peak"].toInteger(), 1048575);
+    EXPECT_EQ(json["mean"].toDouble(), 393216.0);
+}
+
+TEST_F(AnalyzeCommand, QuotesBothNoiseFreeResolutionsAndNoneAboveTheConverters) {
+    std::vector<std::int32_t> codes(10000, 100);
+    codes[17] = 101;
+    const QJsonObject capped = Json({WriteDataFile("one-off.adc", codes), "--bits", "12"});
+    EXPECT_EQ(capped["effective_resolution_bits"].toDouble(), 12.0);
+    EXPECT_EQ(capped["noise_free_resolution_bits_6p6sigma"].toDouble(), 12.0);
+
+    const QJsonObject noise = Json({WriteDataFile("noise.adc", NoiseCodes(20000, 8.0, 0.0, 4))});
+    EXPECT_DOUBLE_EQ(noise["peak_to_peak_6p6sigma"].toDouble(), 6.6 * noise["std"].toDouble());
+    EXPECT_NEAR(noise["noise_free_resolution_bits_6p6sigma"].toDouble(), 16 - std::log2(6.6 * 8.0), 0.02);
+    EXPECT_LT(noise["noise_free_resolution_bits"].toDouble(),
+              noise["noise_free_resolution_bits_6p6sigma"].toDouble());
+}
+
+TEST_F(AnalyzeCommand, RefusesAFileWithoutCodesAndLeavesOutWhatTooFewCodesCannotGive) {
+    for (const QString& file :
+         {WriteDataFile("header-only.adc", {}, 0, false), WriteDataFile("announced.adc", {}, 500, false)}) {
+        EXPECT_EQ(Run({"analyze", file}), 8) << output.toStdString();
+        EXPECT_NE(errors.find("no samples in '" + file.toStdString() + "'"), std::string::npos) << errors;
+        EXPECT_TRUE(output.isEmpty());
+    }
+    const QJsonObject json = Json({WriteDataFile("one.adc", {42}), "--period", "1"});
+    EXPECT_EQ(json["count"].toInteger(), 1);
+    EXPECT_EQ(json["mean"].toDouble(), 42.0);
+    for (const char* name : {"std", "peak_to_peak", "effective_resolution_bits", "noise_free_resolution_bits",
+                             "noise_density_codes_per_rthz"}) {
+        EXPECT_TRUE(json[name].isNull()) << name;
+    }
+    ASSERT_EQ(Run({"analyze", WriteDataFile("one.adc", {42})}), 0);
+    EXPECT_FALSE(output.contains("std:")) << output.toStdString();
+}
+
+TEST_F(AnalyzeCommand, EveryCommandThatReadsCodesSaysHowManyLinesWereNotNumbers) {
+    QFile file(Path("garbled.adc"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "TZ48016C-6,101\r\nADC,65536,2.5,0.000190734863,0.0\r\nChanID,0,0,CH0,0-2.5\r\n"
+        "0,2.5,0.000190734863,0.0,Volts\r\n5,1,    ,X\r\n100\r\nabc\r\n-7\r\n\r\n 12x\r\nEND\r\n");
+    file.close();
+    const QString in = Path("garbled.adc");
+    const QStringList commands[] = {
+        {"analyze", in},
+        {"stats", in},
+        {"export", in, "-o", Path("garbled.csv")},
+        {"plot", in, "-o", Path("garbled.png")},
+        {"report", in, "-o", Path("garbled.pdf")},
+    };
+    for (const QStringList& args : commands) {
+        EXPECT_EQ(Run(args), 0) << args.front().toStdString() << ": " << errors;
+        EXPECT_NE(
+            errors.find("tz4870-cli " + args.front().toStdString() + ": 2 lines not a number, read as 0\n"),
+            std::string::npos)
+            << args.front().toStdString() << ": " << errors;
+    }
+    ASSERT_EQ(Run({"analyze", WriteDataFile("clean.adc", {1, 2})}), 0);
+    EXPECT_EQ(errors.find("not a number"), std::string::npos) << errors;
+}
+
+class StatsCommand : public AnalysisCliFixture {};
+
+TEST_F(StatsCommand, NamesAFileThatIsNotDataAndSaysWhenTheWindowCapsTheCount) {
+    QFile notData(Path("notdata.adc"));
+    ASSERT_TRUE(notData.open(QIODevice::WriteOnly));
+    notData.write("hello\r\n1\r\n");
+    notData.close();
+    EXPECT_EQ(Run({"stats", Path("notdata.adc")}), 8);
+    EXPECT_EQ(errors, "tz4870-cli stats: '" + Path("notdata.adc").toStdString() + "' is not a data file\n");
+
+    ASSERT_EQ(Run({"stats", WriteDataFile("long.adc", std::vector<std::int32_t>(30005, 9))}), 0) << errors;
+    EXPECT_TRUE(output.startsWith("count: 30000\n")) << output.toStdString();
+    EXPECT_EQ(errors,
+              "tz4870-cli stats: count is the window's 30000 of the file's 30005 codes (the window keeps "
+              "at most 30000)\n");
+    ASSERT_EQ(Run({"stats", WriteDataFile("short.adc", std::vector<std::int32_t>(100, 9))}), 0);
+    EXPECT_EQ(errors, "");
+}
+
+TEST_F(StatsCommand, PrintsTheSameKeysAsJson) {
+    const QString file = WriteDataFile("three.adc", {100, 102, 105});
+    ASSERT_EQ(Run({"stats", file, "--json"}), 0) << errors;
+    const QJsonObject json = QJsonDocument::fromJson(output).object();
+    EXPECT_EQ(json.keys(), (QStringList{"count", "dc", "mean", "rms"}));
+    EXPECT_EQ(json["count"].toInteger(), 3);
+    EXPECT_EQ(json["dc"].toInteger(), 102);
+    EXPECT_DOUBLE_EQ(json["mean"].toDouble(), 307.0 / 3.0);
+    ASSERT_EQ(Run({"stats", file}), 0);
+    EXPECT_TRUE(output.startsWith("count: 3\ndc: 102\nmean: 102.333333\n")) << output.toStdString();
+}
+
+TEST_F(StatsCommand, PlotAndReportTakeTheWholeCodeRangeOfA20BitPart) {
+    // A 20-bit part's own DC code at mid-scale.
+    const QString file = WriteDataFile("wide.adc", std::vector<std::int32_t>(200, 262144));
+    for (const char* command : {"plot", "report"}) {
+        const QString out = Path(command) + ".png";
+        EXPECT_EQ(
+            Run({command, file, "-o", out, "--bits", "20", "--center", "262144", "--bin-width", "100000"}), 0)
+            << command << ": " << errors;
+        EXPECT_EQ(Run({command, file, "-o", out, "--force", "--center", "1048577"}), 2) << command;
+    }
+}
+
 struct ExitCase {
     const char* name;
     QStringList args;  // "FILE" is replaced by a valid data file
@@ -145,6 +268,8 @@ TEST_F(AnalyzeCommand, ExitsAsStatsDoes) {
         {"no file", {}, 2},
         {"unknown option", {"FILE", "--fast"}, 2},
         {"period zero", {"FILE", "--period", "0"}, 2},
+        {"period below a microsecond", {"FILE", "--period", "1e-310"}, 2},
+        {"period above an hour", {"FILE", "--period", "3600001"}, 2},
         {"bits out of range", {"FILE", "--bits", "24"}, 2},
         {"plot without period", {"FILE", "--plot", "x.png"}, 2},
         {"plot not png or pdf", {"FILE", "--period", "1", "--plot", "x.jpg"}, 2},

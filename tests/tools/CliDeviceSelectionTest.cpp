@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Selections, DeviceSelected,
 TEST_F(CliDeviceSelection, AnUnknownSerialNumberFindsNoController) {
     const CliResult result = RunCli({"capture", "-n", "3", "--device", "PORT7"}, {ports});
     EXPECT_EQ(result.status, 3);
-    EXPECT_EQ(result.err, "No device detected\n");
+    EXPECT_EQ(result.err,
+              "No device detected\nno device has the serial number 'PORT7' (see tz4870-cli list)\n");
     EXPECT_EQ(result.out, "");
 }
 

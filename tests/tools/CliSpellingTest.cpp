@@ -35,21 +35,48 @@ TEST_P(CliSpelling, ReadsTheLineAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliSpelling,
-    ::testing::Values(SpellingCase{{"capture", "-n3"}, 0, 3, ""},
-                      SpellingCase{{"capture", "--read-ahead=4", "-n", "2"}, 0, 2, ""},
-                      // The last of a repeated option wins.
-                      SpellingCase{{"capture", "-n", "5", "-n", "1"}, 0, 1, ""},
-                      // An empty serial number selects as none does.
-                      SpellingCase{{"identify", "--device="}, 0, 7, ""},
-                      // The first mistake is told, not the value missing at the end.
-                      SpellingCase{{"capture", "-n", "x", "-n"},
-                                   2,
-                                   0,
-                                   "tz4870-cli capture: -n needs a whole number of samples, not 'x'\n"},
-                      SpellingCase{{"log", "-o", "unused.adc", "--force=yes"},
-                                   2,
-                                   0,
-                                   "tz4870-cli log: --force takes no value (see --help)\n"}));
+    ::testing::Values(
+        SpellingCase{{"capture", "-n3"}, 0, 3, ""},
+        SpellingCase{{"capture", "--read-ahead=4", "-n", "2"}, 0, 2, ""},
+        // The last of a repeated option wins.
+        SpellingCase{{"capture", "-n", "5", "-n", "1"}, 0, 1, ""},
+        // An empty serial number is a mistake, not "any device".
+        SpellingCase{{"identify", "--device="},
+                     2,
+                     0,
+                     "tz4870-cli identify: --device needs a serial number, not an empty one (see "
+                     "tz4870-cli list)\n"},
+        SpellingCase{{"identify", "--device", "NOPE"},
+                     3,
+                     0,
+                     "No device detected\nno device has the serial number 'NOPE' (see tz4870-cli "
+                     "list)\n"},
+        // --ref reads a number as every option does, and a
+        // reference of 0 V is none.
+        SpellingCase{{"log", "-o", "unused.adc", "--ref", "0x1p1"},
+                     2,
+                     0,
+                     "tz4870-cli log: --ref needs volts above 0, at most 10.5, not '0x1p1' (see "
+                     "--help)\n"},
+        SpellingCase{{"log", "-o", "unused.adc", "--ref", " 2"},
+                     2,
+                     0,
+                     "tz4870-cli log: --ref needs volts above 0, at most 10.5, not ' 2' (see "
+                     "--help)\n"},
+        SpellingCase{{"log", "-o", "unused.adc", "--ref", "0"},
+                     2,
+                     0,
+                     "tz4870-cli log: --ref needs volts above 0, at most 10.5, not '0' (see "
+                     "--help)\n"},
+        // The first mistake is told, not the value missing at the end.
+        SpellingCase{{"capture", "-n", "x", "-n"},
+                     2,
+                     0,
+                     "tz4870-cli capture: -n needs a whole number of samples, not 'x'\n"},
+        SpellingCase{{"log", "-o", "unused.adc", "--force=yes"},
+                     2,
+                     0,
+                     "tz4870-cli log: --force takes no value (see --help)\n"}));
 
 }  // namespace
 

@@ -29,7 +29,8 @@ TEST_F(ExportCommand, WritesEveryCodeInTheChosenUnits) {
         {"ppm", "index,code,ppm\r\n0,0,0\r\n1,1,15.25878906\r\n2,-2,-30.51757812\r\n"},
     };
     for (const UnitsCase& c : cases) {
-        ASSERT_EQ(Run({"export", file, "-o", Path("out.csv"), "--units", c.units}), 0) << errors;
+        // One file for every case: each replaces the last.
+        ASSERT_EQ(Run({"export", file, "-o", Path("out.csv"), "--units", c.units, "--force"}), 0) << errors;
         EXPECT_EQ(Csv(), c.expected) << c.units;
     }
 }

@@ -152,9 +152,10 @@ class TinyFileSystem {
 };
 
 // Starts tz4870-cli, with a file size limit when `fileSizeLimit` is set. The
-// limit and the ignored SIGXFSZ (so that a write past the limit fails with
-// EFBIG, as a full disk fails with ENOSPC, instead of killing the program)
-// are the test's own only while the child is spawned, which inherits them.
+// limit, and SIGXFSZ at its default action as a user's shell leaves it (the
+// program must ignore it itself, so that a write past the limit fails with
+// EFBIG as a full disk fails with ENOSPC), are the test's own only while the
+// child is spawned, which inherits them.
 std::unique_ptr<ChildProcess> StartCli(const std::vector<std::string>& args,
                                        const std::vector<std::string>& env,
                                        std::optional<rlim_t> fileSizeLimit) {
@@ -165,7 +166,7 @@ std::unique_ptr<ChildProcess> StartCli(const std::vector<std::string>& args,
     ::getrlimit(RLIMIT_FSIZE, &previous);
     rlimit tight = previous;
     tight.rlim_cur = *fileSizeLimit;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_DFL);
     ::setrlimit(RLIMIT_FSIZE, &tight);
     auto child = std::make_unique<ChildProcess>(argv, env);
     ::setrlimit(RLIMIT_FSIZE, &previous);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/tools/ChildProcess.h"
 
@@ -31,6 +32,31 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramVersion,
                          ::testing::Values(VersionCase{TZ4870_APP, "tz4870"},
                                            VersionCase{TZ4870_CLI, "tz4870-cli"},
                                            VersionCase{TZ4870_HX814_SIM, "hx814-sim"}));
+
+// The window reads its command line before it needs a display: help is
+// printed and a mistake refused, with no window opened.
+TEST(WindowCommandLine, HelpNeedsNoDisplayAndUnknownOptionsAreRefused) {
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: tz4870 [OPTION]... [FILE.adc]\n", ""},
+        {{"-h"}, 0, "Usage: tz4870 [OPTION]... [FILE.adc]\n", ""},
+        {{"--bogus"}, 2, "", "tz4870: unknown option '--bogus'\n"},
+        {{"a.adc", "b.adc"}, 2, "", "tz4870: only one data file can be opened, not 'b.adc' as well\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::string> argv{TZ4870_APP};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ChildProcess program(argv, {"QT_QPA_PLATFORM=absent"});
+        EXPECT_EQ(program.Wait(kLimit), c.status);
+        EXPECT_EQ(program.out.substr(0, std::string(c.out).size()), c.out);
+        EXPECT_EQ(program.err.substr(0, std::string(c.err).size()), c.err);
+    }
+}
 
 }  // namespace
 

@@ -52,16 +52,19 @@ TEST(NoiseAnalysisView, FiguresInCodesAndInEachDisplayUnit) {
          {"Samples: 1000   Rate: 1000 Hz   Jitter: 0s", "Mean: 2048 codes (2.048V)",
           "Std: 1.4142136 codes (1.41421mV)", "Peak-to-peak: 4 codes (4mV)",
           "Min: 2046   Max: 2050 codes (2.046V to 2.05V)",
-          "Effective resolution: 11.5 bits   Noise-free: 10 bits"}},
+          "Effective resolution: 11.5 bits   Noise-free: 10 bits",
+          "6.6 sigma peak-to-peak: 9.3338095 codes (9.33381mV)   Noise-free: 8.778 bits"}},
         {DisplayUnits::Ppm,
          {"Samples: 1000   Rate: 1000 Hz   Jitter: 0s", "Mean: 2048 codes (500000 ppm)",
           "Std: 1.4142136 codes (345.267 ppm)", "Peak-to-peak: 4 codes (976.562 ppm)",
           "Min: 2046   Max: 2050 codes (499512 ppm to 500488 ppm)",
-          "Effective resolution: 11.5 bits   Noise-free: 10 bits"}},
+          "Effective resolution: 11.5 bits   Noise-free: 10 bits",
+          "6.6 sigma peak-to-peak: 9.3338095 codes (2278.76 ppm)   Noise-free: 8.778 bits"}},
         {DisplayUnits::Counts,
          {"Samples: 1000   Rate: 1000 Hz   Jitter: 0s", "Mean: 2048 codes", "Std: 1.4142136 codes",
           "Peak-to-peak: 4 codes", "Min: 2046   Max: 2050 codes",
-          "Effective resolution: 11.5 bits   Noise-free: 10 bits"}},
+          "Effective resolution: 11.5 bits   Noise-free: 10 bits",
+          "6.6 sigma peak-to-peak: 9.3338095 codes   Noise-free: 8.778 bits"}},
     };
     const auto codes = Codes();
     const auto stamps = Stamps(codes.size());

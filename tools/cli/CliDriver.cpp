@@ -1,7 +1,12 @@
 #include "tools/cli/CliDriver.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 
@@ -12,6 +17,7 @@
 #include "datafiles/DataFileReader.h"
 #include "platform/text/NumberText.h"
 #include "platform/usb/OpenFailures.h"
+#include "platform/usb/SelectedDeviceUsbDriver.h"
 
 namespace tz4870 {
 
@@ -26,7 +32,17 @@ std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err, const std::optional<
 
 int ReportHardwareError(const HardwareException& error, UsbDriver& driver, std::ostream& err) {
     err << error.what() << '\n';
-    if (dynamic_cast<const NoControllerException*>(&error) != nullptr) return 3;
+    if (dynamic_cast<const NoControllerException*>(&error) != nullptr) {
+        // "No device" after --device or TZ4870_DEVICE chose one: name it,
+        // since a typing mistake is the likely cause.
+        std::uint32_t count = 0;
+        const auto* selected = dynamic_cast<const SelectedDeviceUsbDriver*>(&driver);
+        if (selected && driver.CountDevices(count) == kUsbOk && count == 0) {
+            err << "no device has the serial number '" << Printable(selected->Selected())
+                << "' (see tz4870-cli list)\n";
+        }
+        return 3;
+    }
     if (dynamic_cast<const NoDaughterBoardException*>(&error) != nullptr) return 4;
     if (dynamic_cast<const OpenDeviceException*>(&error) != nullptr) {
         for (const auto& reason : OpenFailures(driver)) err << reason << '\n';
@@ -64,22 +80,63 @@ std::optional<std::int32_t> ParseWholeIn(const std::string& text, long long lowe
     return static_cast<std::int32_t>(*value);
 }
 
-bool LoadDataFileFor(const std::string& command, const std::string& path, SampleWindow& window,
-                     std::ostream& err) {
+std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const std::string& path,
+                                            SampleWindow& window, std::ostream& err) {
     try {
-        LoadDataFile(path, window);
-        return true;
+        const LoadedCounts counts = LoadDataFile(path, window);
+        WarnNotNumbers(command, counts.notNumbers, err);
+        return counts;
     } catch (const DataFileFormatError&) {
         err << "tz4870-cli " << command << ": '" << path << "' is not a data file\n";
     } catch (const DataFileError& error) {
         err << "tz4870-cli " << command << ": " << error.what() << '\n';
     }
-    return false;
+    return std::nullopt;
+}
+
+int CheckOutput(const std::string& command, const std::string& output, const std::string& input, bool force,
+                std::ostream& err) {
+    std::error_code error;
+    const auto status = std::filesystem::status(output, error);
+    if (!std::filesystem::exists(status)) return kExitOk;
+    const std::string prefix = "tz4870-cli " + command + ": '" + output + "' ";
+    if (std::filesystem::equivalent(output, input, error)) {
+        err << prefix << "is the input file; choose another output\n";
+        return kExitUsage;
+    }
+    if (std::filesystem::is_directory(status)) {
+        err << prefix << "is a folder; name a file in it\n";
+        return kExitFile;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        err << prefix << "is not a regular file\n";
+        return kExitFile;
+    }
+    if (!force) {
+        err << prefix << "exists; add --force to replace it\n";
+        return kExitFile;
+    }
+    return kExitOk;
+}
+
+void WarnNotNumbers(const std::string& command, std::int32_t notNumbers, std::ostream& err) {
+    if (notNumbers > 0) err << "tz4870-cli " << command << ": " << NotNumbersMessage(notNumbers) << '\n';
 }
 
 void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        // Outside a desktop session (cron, ssh, a service) Qt would fall back
+        // to this very folder, with a warning on stderr for every picture.
+        const std::string folder = QDir::tempPath().toStdString() + "/runtime-" + std::to_string(::getuid());
+        ::mkdir(folder.c_str(), 0700);
+        struct stat status {};
+        if (::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+            (status.st_mode & 0777) == 0700) {
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder));
+        }
+    }
     static int argc = 1;
     static char name[] = "tz4870-cli";
     static char* argv[] = {name, nullptr};

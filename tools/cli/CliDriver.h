@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/DataFileReader.h"
 #include "platform/usb/UsbDriver.h"
 
 namespace tz4870 {
@@ -19,6 +20,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 2;
 // A file could not be read or written.
 inline constexpr int kExitFile = 8;
+// The record cannot give the figures asked for.
+inline constexpr int kExitData = 9;
 
 // The driver the environment selects (TZ4870_SIMULATE, TZ4870_PORTS,
 // TZ4870_BAUD), showing only the device listed as `device` when that is given
@@ -44,10 +47,21 @@ std::optional<long long> ParseCount(const std::string& text);
 // A whole number from `lowest` to `highest`, or nothing.
 std::optional<std::int32_t> ParseWholeIn(const std::string& text, long long lowest, long long highest);
 
-// Load Data of `path` into `window` for a command that draws the file; false
-// after telling `err`, as "tz4870-cli <command>: ...", why the file is of no use.
-bool LoadDataFileFor(const std::string& command, const std::string& path, SampleWindow& window,
-                     std::ostream& err);
+// Whether `output` may be written by `command` (exit status 0), else the
+// exit status after telling `err` why: it is the input file (2), it exists
+// and `force` is not given (8), or it is a folder, a pipe or a device (8),
+// which a rename could not replace or which could block for ever.
+int CheckOutput(const std::string& command, const std::string& output, const std::string& input, bool force,
+                std::ostream& err);
+
+// Tells `err` how many code lines were read as 0 for not being a number.
+void WarnNotNumbers(const std::string& command, std::int32_t notNumbers, std::ostream& err);
+
+// Load Data of `path` into `window` for a command that reads the file, and
+// the lines read as 0 told; nothing after telling `err`, as
+// "tz4870-cli <command>: ...", why the file is of no use.
+std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const std::string& path,
+                                            SampleWindow& window, std::ostream& err);
 
 // The commands that draw need a Qt GUI application (fonts, PDF, images) but
 // no display: without one, the offscreen platform unless QT_QPA_PLATFORM says

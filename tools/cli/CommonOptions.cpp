@@ -14,12 +14,25 @@ std::optional<double> NumberIn(const std::string& text, double lowest, double hi
     return value;
 }
 
+// Below a microsecond the rate would overflow to nothing useful; above an
+// hour a run of codes is no longer a noise measurement.
+// The codes of the widest converter, 20 bits, as the window's fields take
+// them for such a part.
+constexpr long long kWidestCodeRange = 1 << 20;
+
+constexpr double kShortestPeriodMs = 0.001;
+constexpr double kLongestPeriodMs = 3600000.0;
+
 }  // namespace
 
 void AddDeviceOption(CliOptions& options, std::optional<std::string>& device) {
     options.Value(
         "--device",
         [&device](const std::string& serial) {
+            // An empty serial would fall back to any device, not to none.
+            if (serial.empty())
+                return std::optional<std::string>(
+                    "--device needs a serial number, not an empty one (see tz4870-cli list)");
             device = serial;
             return std::optional<std::string>();
         },
@@ -31,6 +44,10 @@ void AddOutputOption(CliOptions& options, std::string& output) {
         return CliOptions::Store(output, name.empty() ? std::nullopt : std::optional(name),
                                  "-o needs a file name (see --help)");
     });
+}
+
+void AddForceOption(CliOptions& options, bool& force) {
+    options.Flag("-f,--force", force);
 }
 
 void AddRefOption(CliOptions& options, std::optional<double>& ref) {
@@ -49,15 +66,15 @@ void AddBitsOption(CliOptions& options, std::optional<std::int32_t>& bits) {
 
 void AddBinWidthOption(CliOptions& options, std::int32_t& binWidth) {
     options.Value("--bin-width", [&binWidth](const std::string& codes) {
-        return CliOptions::Store(binWidth, ParseWholeIn(codes, 1, 16384),
-                                 "--bin-width needs a number of codes from 1 to 16384 (see --help)");
+        return CliOptions::Store(binWidth, ParseWholeIn(codes, 1, kWidestCodeRange),
+                                 "--bin-width needs a number of codes from 1 to 1048576 (see --help)");
     });
 }
 
 void AddCenterOption(CliOptions& options, std::optional<std::int32_t>& center) {
     options.Value("--center", [&center](const std::string& code) {
-        return CliOptions::Store(center, ParseWholeIn(code, -16384, 16384),
-                                 "--center needs a code from -16384 to 16384 (see --help)");
+        return CliOptions::Store(center, ParseWholeIn(code, -kWidestCodeRange, kWidestCodeRange),
+                                 "--center needs a code from -1048576 to 1048576 (see --help)");
     });
 }
 
@@ -71,9 +88,10 @@ void AddUnitsOption(CliOptions& options, DisplayUnits& units) {
 void AddPeriodOption(CliOptions& options, std::optional<double>& periodMs) {
     options.Value("--period", [&periodMs](const std::string& ms) {
         const auto period = ParseFiniteNumber(ms);
-        return CliOptions::Store(periodMs,
-                                 period && *period > 0 && *period <= 3600000 ? period : std::nullopt,
-                                 "--period needs milliseconds above 0, at most 3600000 (see --help)");
+        return CliOptions::Store(
+            periodMs,
+            period && *period >= kShortestPeriodMs && *period <= kLongestPeriodMs ? period : std::nullopt,
+            "--period needs milliseconds from 0.001 (1 us) to 3600000 (an hour) (see --help)");
     });
 }
 

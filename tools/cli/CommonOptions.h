@@ -17,6 +17,8 @@ void AddDeviceOption(CliOptions& options, std::optional<std::string>& device);
 
 // -o, --output FILE, never empty.
 void AddOutputOption(CliOptions& options, std::string& output);
+// -f, --force: replace an existing output file.
+void AddForceOption(CliOptions& options, bool& force);
 
 // What a data file's header may lack or the user may overrule: --ref VOLTS
 // and --bits B.

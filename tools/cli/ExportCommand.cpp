@@ -1,17 +1,15 @@
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <ostream>
 
-#include "session/CaptureSession.h"
 #include "analysis/DataFileCodes.h"
 #include "analysis/NoiseFigures.h"
 #include "analysis/NumberFormat.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "display/DisplayModel.h"
+#include "platform/files/WholeFile.h"
 #include "platform/text/NumberText.h"
+#include "session/CaptureSession.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
@@ -26,6 +24,7 @@ struct Args {
     std::string output;
     std::optional<double> periodMs;
     DisplayUnits units = DisplayUnits::Volts;
+    bool force = false;
 };
 
 // False after telling `err` what is wrong with the arguments.
@@ -34,6 +33,7 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
     options.NameUnknownOptions();
     options.Positional(parsed.input);
     AddOutputOption(options, parsed.output);
+    AddForceOption(options, parsed.force);
     AddPeriodOption(options, parsed.periodMs);
     AddUnitsOption(options, parsed.units);
     if (!options.Parse(args, err)) return false;
@@ -43,33 +43,46 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
 }
 
 // One CSV row per code. Every field is a plain number, which RFC 4180 needs
-// no quotes for; rows end in CR LF as it asks.
+// no quotes for; rows end in CR LF as it asks. Rows gather in memory and go
+// to the file a block at a time.
 class CsvRows {
   public:
-    CsvRows(std::ostream& out, std::optional<double> periodMs, double unitsPerCode)
-        : out(out),
+    CsvRows(WholeFile& file, std::optional<double> periodMs, double unitsPerCode)
+        : file(file),
           periodSeconds(periodMs ? std::optional<double>(*periodMs / 1000.0) : std::nullopt),
           unitsPerCode(unitsPerCode) {}
 
     void Add(std::int32_t code) {
-        out << index;
+        text += std::to_string(index);
         // The time is the index times the period, not a running sum, so that
         // millions of rows add up no rounding.
-        if (periodSeconds) out << ',' << FormatNumber(static_cast<double>(index) * *periodSeconds, 12);
-        out << ',' << code << ',' << FormatNumber(code * unitsPerCode, 10) << "\r\n";
+        if (periodSeconds) text += ',' + FormatNumber(static_cast<double>(index) * *periodSeconds, 12);
+        text += ',' + std::to_string(code) + ',' + FormatNumber(code * unitsPerCode, 10) + "\r\n";
         ++index;
+        if (text.size() >= kBlock) Flush();
+    }
+    void Header(const std::string& row) { text += row; }
+    // False once a write has failed.
+    bool Flush() {
+        const bool written = file.Write(text);
+        text.clear();
+        return written;
     }
 
   private:
-    std::ostream& out;
+    static constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+    WholeFile& file;
     std::optional<double> periodSeconds;
     double unitsPerCode;
     std::int64_t index = 0;
+    std::string text;
 };
 
 int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
+    if (const int refused = CheckOutput("export", args.output, args.input, args.force, err)) return refused;
 
     const Recording recording = Recording::FromHeader(args.input);
     const double unitsPerCode = DisplayModel{args.units, recording.refVoltage, recording.board.resolutionBits,
@@ -79,18 +92,17 @@ int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostr
                             : args.units == DisplayUnits::Ppm ? "ppm"
                                                               : "counts";
 
-    errno = 0;
-    std::ofstream csv(args.output, std::ios::binary | std::ios::trunc);
-    if (!csv.is_open()) {
-        err << "tz4870-cli export: cannot create '" << args.output << "': " << std::strerror(errno) << '\n';
-        return kExitFile;
-    }
-    csv << "index" << (args.periodMs ? ",time_s" : "") << ",code," << unitsName << "\r\n";
+    // A failing input leaves an existing CSV as it was: the new one replaces
+    // it only when complete.
+    WholeFile csv(args.output);
     CsvRows rows(csv, args.periodMs, unitsPerCode);
+    rows.Header(std::string("index") + (args.periodMs ? ",time_s" : "") + ",code," + unitsName + "\r\n");
     try {
-        ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) {
+        const DataFileCodeCount read =
+            ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) {
                 for (const std::int32_t code : block) rows.Add(code);
             });
+        WarnNotNumbers("export", read.notNumbers, err);
     } catch (const DataFileFormatError&) {
         err << "tz4870-cli export: '" << args.input << "' is not a data file\n";
         return kExitFile;
@@ -98,9 +110,8 @@ int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostr
         err << "tz4870-cli export: " << error.what() << '\n';
         return kExitFile;
     }
-    csv.close();
-    if (!csv) {
-        err << "tz4870-cli export: cannot write '" << args.output << "'\n";
+    if (!rows.Flush() || !csv.Commit()) {
+        err << "tz4870-cli export: cannot write '" << args.output << "': " << csv.Error() << '\n';
         return kExitFile;
     }
     out << args.output << '\n';
@@ -110,17 +121,24 @@ int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostr
 const CliRegistration registration({
     "export",
     "write every code of a data file as CSV",
-    "usage: tz4870-cli export FILE -o OUT.csv [--period MS] [--units volts|counts|ppm]\n\n"
+    "usage: tz4870-cli export FILE -o OUT.csv [--period MS] [--units volts|counts|ppm]\n"
+    "                         [--force]\n\n"
     "Reads every code of the data file FILE (the count and end-of-file rules of\n"
     "Load Data, without its 30000-sample window) and writes OUT.csv (RFC 4180,\n"
     "CR LF, '.' as the decimal mark): a header row, then one row per code:\n\n"
     "  index            0 for the first code\n"
-    "  time_s           index x period in seconds (only with --period)\n"
+    "  time_s           index x period in seconds (only with --period, the\n"
+    "                   measured interval between samples in milliseconds: a\n"
+    "                   log's --period is the pause after each sample, so give\n"
+    "                   the log's run time divided by its points)\n"
     "  code             the ADC code\n"
     "  volts|counts|ppm the code in the chosen units (default volts, from the\n"
     "                   file's reference, resolution and input span)\n\n"
-    "Exit status: 0 written; 2 usage; 8 FILE cannot be opened or is not a data\n"
-    "file, or OUT.csv could not be written.\n",
+    "OUT.csv appears only when it is complete; an existing one is replaced only\n"
+    "with -f/--force, and never when it is FILE itself.\n\n"
+    "Exit status: 0 written; 2 usage or OUT.csv is FILE; 8 FILE cannot be opened\n"
+    "or is not a data file, or OUT.csv exists (without --force) or could not be\n"
+    "written.\n",
     Export,
 });
 

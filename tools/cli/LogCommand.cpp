@@ -14,6 +14,7 @@
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/LogDuration.h"
 #include "datafiles/LogRun.h"
+#include "platform/text/NumberText.h"
 #include "session/CaptureSession.h"
 #include "session/KeptWorkerError.h"
 #include "tools/cli/CliCommand.h"
@@ -117,11 +118,10 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
                                      "' (see --help)");
     });
     parser.Value("--ref", [&options](const std::string& value) {
-        char* end = nullptr;
-        const double volts = std::strtod(value.c_str(), &end);
-        const bool good = !value.empty() && *end == '\0' && volts >= 0.0 && volts <= 10.5;
-        return CliOptions::Store(options.refVoltage, good ? std::optional(volts) : std::nullopt,
-                                 "--ref needs volts from 0 to 10.5, not '" + value + "' (see --help)");
+        const auto volts = ParseFiniteNumber(value);
+        const bool good = volts && *volts > 0.0 && *volts <= 10.5;
+        return CliOptions::Store(options.refVoltage, good ? volts : std::nullopt,
+                                 "--ref needs volts above 0, at most 10.5, not '" + value + "' (see --help)");
     });
     if (!parser.Parse(args, err)) return false;
     if (output.empty()) return parser.Fail("-o FILE is required", err);
@@ -132,7 +132,8 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
         const auto timed = options.time->Points(options.periodMs);
         if (!timed) return parser.Fail("--time needs a --period of at least 1 ms", err);
         if (*timed > LogDuration::kMostPoints) {
-            return parser.Fail("--time gives " + std::to_string(*timed) + " points at this period, more than the " +
+            return parser.Fail("--time gives " + std::to_string(*timed) +
+                                   " points at this period, more than the " +
                                    std::to_string(LogDuration::kMostPoints) + " one run can log",
                                err);
         }
@@ -168,6 +169,9 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     std::optional<std::string> device;
     LogOptions options;
     if (!ParseOptions(args, options, device, err)) return kExitUsage;
+    // A folder, a pipe or a device is never a log file, with --force or not
+    // (a pipe would block the run in its open).
+    if (const int refused = CheckOutput("log", options.output.string(), {}, true, err)) return refused;
     std::error_code ignored;
     if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored))) {
         err << "tz4870-cli log: \"" << options.output.string()
@@ -248,7 +252,7 @@ const CliRegistration registration({
     "                     (hours, minutes, seconds each 0 to 60; period >= 1)\n"
     "  --period MS        pause between samples in milliseconds, 0 to 1000\n"
     "                     (default 100)\n"
-    "  --ref VOLTS        reference voltage for the header, 0 to 10.5 (default\n"
+    "  --ref VOLTS        reference voltage for the header, above 0 to 10.5 (default\n"
     "                     the part's: 5.0 for part codes 12 to 14, else 4.096)\n"
     "  --read-ahead K     with --period 0, keep up to K sample commands on their\n"
     "                     way, 1 to 64 (default 1; untested on hardware)\n"

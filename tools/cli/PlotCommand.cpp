@@ -1,31 +1,23 @@
-#include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QString>
 #include <optional>
 #include <ostream>
 
-#include "session/CaptureSession.h"
 #include "acquisition/SampleWindow.h"
 #include "display/DisplayModel.h"
 #include "platform/draw/QtDeviceContext.h"
 #include "platform/text/NumberText.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
+#include "session/CaptureSession.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CommonOptions.h"
+#include "tools/cli/PictureFile.h"
 
 namespace tz4870 {
 
 namespace {
 
-// The pictures are laid out for a screen of 96 pixels per inch whatever the
-// display (if any) reports, so a render is the same on every machine.
-constexpr int kDotsPerMeter96 = 3780;
 constexpr int kMostPixels = 20000;
 
 struct Args {
@@ -41,13 +33,8 @@ struct Args {
     std::optional<double> ref;
     std::optional<std::int32_t> bits;
     bool light = false;
+    bool force = false;
 };
-
-bool EndsWith(std::string text, const std::string& suffix) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // False after telling `err` what is wrong with the arguments.
 bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream& err) {
@@ -58,6 +45,7 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
     options.Flag("--points", parsed.points);
     options.Flag("--light", parsed.light);
     AddOutputOption(options, parsed.output);
+    AddForceOption(options, parsed.force);
     options.Value("--size", [&parsed](const std::string& size) {
         const auto x = size.find('x');
         const auto w =
@@ -79,7 +67,7 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
     if (!options.Parse(args, err)) return false;
     if (parsed.input.empty()) return options.Fail("no data file given", err);
     if (parsed.output.empty()) return options.Fail("no output file given (-o OUT)", err);
-    if (!EndsWith(parsed.output, ".png") && !EndsWith(parsed.output, ".pdf")) {
+    if (!IsPictureName(parsed.output)) {
         return options.Fail("the output name must end in .png or .pdf", err);
     }
     return true;
@@ -99,40 +87,10 @@ void DrawPanels(DeviceContext& dc, int width, int height, LinePlot& line, Histog
     }
 }
 
-bool RenderPng(const std::string& path, int width, int height, LinePlot& line, HistogramPlot& histogram) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.setDotsPerMeterX(kDotsPerMeter96);
-    image.setDotsPerMeterY(kDotsPerMeter96);
-    image.fill(
-        QColor(RedOf(line.backColor.value), GreenOf(line.backColor.value), BlueOf(line.backColor.value)));
-    {
-        QPainter painter(&image);
-        QtDeviceContext dc(painter);
-        DrawPanels(dc, width, height, line, histogram);
-    }
-    return image.save(QString::fromStdString(path), "PNG");
-}
-
-bool RenderPdf(const std::string& path, int width, int height, LinePlot& line, HistogramPlot& histogram) {
-    QPdfWriter writer(QString::fromStdString(path));
-    writer.setResolution(96);
-    writer.setCreator(QStringLiteral("tz4870-cli plot"));
-    // One page exactly the size of the picture at 96 pixels per inch.
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(width * 72.0 / 96.0, height * 72.0 / 96.0), QPageSize::Point),
-                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&writer)) return false;
-    {
-        QtDeviceContext dc(painter);
-        DrawPanels(dc, width, height, line, histogram);
-    }
-    return painter.end();
-}
-
 int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
+    if (const int refused = CheckOutput("plot", args.output, args.input, args.force, err)) return refused;
 
     SampleWindow window;
     if (!LoadDataFileFor("plot", args.input, window, err)) return kExitFile;
@@ -184,12 +142,13 @@ int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::os
     for (double& s : histogramData) s -= centre;
     histogram.SetData(histogramData);
 
-    EnsureGuiApplication();
-    const bool pdf = EndsWith(args.output, ".pdf");
-    const bool written = pdf ? RenderPdf(args.output, args.width, args.height, line, histogram)
-                             : RenderPng(args.output, args.width, args.height, line, histogram);
-    if (!written) {
-        err << "tz4870-cli plot: cannot write '" << args.output << "'\n";
+    const std::string problem = WritePicture(
+        args.output, args.width, args.height,
+        QColor(RedOf(line.backColor.value), GreenOf(line.backColor.value), BlueOf(line.backColor.value)),
+        "tz4870-cli plot",
+        [&](DeviceContext& dc) { DrawPanels(dc, args.width, args.height, line, histogram); });
+    if (!problem.empty()) {
+        err << "tz4870-cli plot: cannot write '" << args.output << "': " << problem << '\n';
         return kExitFile;
     }
     out << args.output << '\n';
@@ -201,7 +160,7 @@ const CliRegistration registration({
     "draw the line plot and the histogram of a data file to PNG or PDF",
     "usage: tz4870-cli plot FILE -o OUT [--size WxH] [--fullscale] [--points]\n"
     "                       [--bin-width N] [--center C] [--units volts|counts|ppm]\n"
-    "                       [--ref VOLTS] [--bits B] [--light]\n\n"
+    "                       [--ref VOLTS] [--bits B] [--light] [--force]\n\n"
     "Loads the samples of the data file FILE as File > Load Data does and draws\n"
     "the two panels of the main window side by side, each half the width: the\n"
     "line plot of the samples and their histogram. OUT ending in .png gives an\n"
@@ -210,8 +169,9 @@ const CliRegistration registration({
     "  --fullscale      line plot of the raw codes (default: deviation from the\n"
     "                   rounded DC value)\n"
     "  --points         one pixel per sample instead of a joined trace\n"
-    "  --bin-width N    histogram bin width in codes, 1 to 16384 (default 1)\n"
-    "  --center C       histogram centre code, -16384 to 16384 (default: the DC code)\n"
+    "  --bin-width N    histogram bin width in codes, 1 to 1048576 (default 1)\n"
+    "  --center C       histogram centre code, -1048576 to 1048576 (default: the DC\n"
+    "                   code)\n"
     "  --units U        line plot labels in volts (default), counts or ppm\n"
     "  --ref VOLTS      reference voltage, 0 to 10.5 (default: the file's, else 4.096)\n"
     "  --bits B         converter resolution, 12 to 20 (default: the file's, else 12)\n"
@@ -219,8 +179,10 @@ const CliRegistration registration({
     "The line plot spans the whole window as Load Data leaves it: 1000 samples,\n"
     "or the file's count when larger (at most the last 30000). Volts per code\n"
     "follow the file's header, its input span included.\n\n"
-    "Exit status: 0 written; 2 usage; 8 FILE unreadable or not a data file, or\n"
-    "OUT could not be written.\n",
+    "OUT appears only when it is complete; an existing one is replaced only with\n"
+    "-f/--force, and never when it is FILE itself.\n\n"
+    "Exit status: 0 written; 2 usage or OUT is FILE; 8 FILE unreadable or not a\n"
+    "data file, or OUT exists (without --force) or could not be written.\n",
     PlotFile,
 });
 

@@ -32,6 +32,7 @@ struct Args {
     std::optional<std::string> part;
     bool linePlot = true;
     bool histogram = true;
+    bool force = false;
 };
 
 // False after telling `err` what is wrong with the arguments.
@@ -45,6 +46,7 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
     options.Flag("--no-line-plot", noLinePlot);
     options.Flag("--no-histogram", noHistogram);
     AddOutputOption(options, parsed.output);
+    AddForceOption(options, parsed.force);
     options.Value(
         "--units",
         [&parsed](const std::string& name) {
@@ -80,6 +82,7 @@ int Report(const std::vector<std::string>& argList, std::ostream& out, std::ostr
         err << "tz4870-cli report: the output name must end in .pdf or .png: '" << args.output << "'\n";
         return kExitUsage;
     }
+    if (const int refused = CheckOutput("report", args.output, args.input, args.force, err)) return refused;
 
     SampleWindow window;
     window.SetRmsCount(args.rmsCount);
@@ -119,7 +122,8 @@ const CliRegistration registration({
     "print the one-page report of a data file to PDF or PNG",
     "usage: tz4870-cli report FILE -o OUT [--portrait] [--units volts|counts|ppm]\n"
     "                         [--ref VOLTS] [--bits B] [--rms-count R] [--bin-width N]\n"
-    "                         [--center C] [--part NAME] [--no-line-plot] [--no-histogram]\n\n"
+    "                         [--center C] [--part NAME] [--no-line-plot] [--no-histogram]\n"
+    "                         [--force]\n\n"
     "Loads the samples of the data file FILE as File > Load Data does and writes\n"
     "the page File > Print... gives for them: the part name, the DC value and RMS\n"
     "noise, the sample counts, the line plot and the histogram. OUT ending in .pdf\n"
@@ -129,14 +133,16 @@ const CliRegistration registration({
     "  --ref VOLTS      reference voltage, 0 to 10.5 (default: the file's)\n"
     "  --bits B         converter resolution, 12 to 20 (default: the file's)\n"
     "  --rms-count R    samples of the RMS noise, 2 to 256 (default 64)\n"
-    "  --bin-width N    histogram bin width in codes, 1 to 16384 (default 1)\n"
+    "  --bin-width N    histogram bin width in codes, 1 to 1048576 (default 1)\n"
     "  --center C       fixed histogram centre code (default: the DC code)\n"
     "  --part NAME      title of the page (default: the file's part name)\n"
     "  --no-line-plot   leave the line plot out\n"
     "  --no-histogram   leave the histogram out\n\n"
     "Volts per code follow the file's header, its input span included.\n\n"
-    "Exit status: 0 written; 2 usage; 8 FILE unreadable or not a data file, or\n"
-    "OUT could not be written.\n",
+    "OUT appears only when it is complete; an existing one is replaced only with\n"
+    "-f/--force, and never when it is FILE itself.\n\n"
+    "Exit status: 0 written; 2 usage or OUT is FILE; 8 FILE unreadable or not a\n"
+    "data file, or OUT exists (without --force) or could not be written.\n",
     Report,
 });
 

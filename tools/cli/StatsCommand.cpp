@@ -2,9 +2,7 @@
 #include <ostream>
 
 #include "acquisition/SampleWindow.h"
-#include "datafiles/DataFileError.h"
-#include "datafiles/DataFileFormatError.h"
-#include "datafiles/DataFileReader.h"
+#include "analysis/AnalysisResult.h"
 #include "display/DisplayModel.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
@@ -20,8 +18,10 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     std::string file;
     long long rmsCount = SampleWindow::kDefaultRmsCount;
     long long capacity = SampleWindow::kDefaultCapacity;
+    bool json = false;
     CliOptions options("stats", " (see --help)", CliOptions::MissingValue::Check);
     options.Positional(file);
+    options.Flag("--json", json);
     for (const auto& [name, target] :
          {std::pair{"--rms-count", &rmsCount}, std::pair{"--capacity", &capacity}}) {
         options.Value(name, [name, target](const std::string& value) {
@@ -40,14 +40,21 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     SampleWindow window;
     window.SetCapacity(static_cast<std::int32_t>(capacity));
     window.SetRmsCount(static_cast<std::int32_t>(rmsCount));
-    try {
-        LoadDataFile(file, window);
-    } catch (const DataFileFormatError& error) {
-        err << error.what() << '\n';
-        return kExitFile;
-    } catch (const DataFileError& error) {
-        err << "tz4870-cli stats: " << error.what() << '\n';
-        return kExitFile;
+    const auto counts = LoadDataFileFor("stats", file, window, err);
+    if (!counts) return kExitFile;
+    if (counts->read > window.Count()) {
+        err << "tz4870-cli stats: count is the window's " << window.Count() << " of the file's "
+            << counts->read << " codes (the window keeps at most 30000)\n";
+    }
+    if (json) {
+        // The same keys as the text; every figure with all its digits.
+        AnalysisResult result;
+        result.Add("count", window.Count(), "");
+        result.Add("dc", DisplayModel::DcCode(window.Mean()), "codes");
+        result.Add("mean", window.Mean(), "codes");
+        result.Add("rms", window.RmsNoise(), "codes");
+        PrintJson(result, out);
+        return kExitOk;
     }
     char mean[64];
     char rms[64];
@@ -61,7 +68,7 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 const CliRegistration registration({
     "stats",
     "load a data file as Load Data does and print its statistics",
-    "usage: tz4870-cli stats FILE [--rms-count R] [--capacity C]\n\n"
+    "usage: tz4870-cli stats FILE [--rms-count R] [--capacity C] [--json]\n\n"
     "Loads FILE exactly as the window's Load Data does into a sample window of\n"
     "capacity C (default 1000; raised to the file's count, at most 30000) whose\n"
     "RMS noise covers the last R samples (default 64), and prints:\n\n"
@@ -69,6 +76,8 @@ const CliRegistration registration({
     "  dc:    the mean rounded to a code, halves away from zero\n"
     "  mean:  the mean of the window\n"
     "  rms:   the RMS noise in ADC codes\n\n"
+    "--json prints one JSON object with the same keys instead.\n"
+    "A file of more codes than the window keeps (30000) is said so on stderr.\n\n"
     "Exit status: 0 done; 2 usage; 8 FILE cannot be opened or is not a data file.\n",
     Stats,
 });

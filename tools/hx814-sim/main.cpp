@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
         std::signal(SIGPIPE, SIG_IGN);
+        // A write past a file-size limit fails (EFBIG) rather than killing
+        // the simulator, as in the other programs.
+        std::signal(SIGXFSZ, SIG_IGN);
 
         PtyServer server(controller);
         std::printf("%s\n", server.Path().c_str());

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <filesystem>
+
+namespace tz4870 {
+
+// Where the window stood and whether its noise panel was open, kept between
+// runs in a file of its own beside the preferences: the preferences file
+// holds exactly the keys it always held, and a placement that cannot be
+// read only means the window opens where the desktop puts it.
+struct WindowPlacement {
+    QByteArray geometry;
+    bool noisePanelOpen = false;
+
+    static constexpr const char* kFileName = "window.ini";
+
+    // Nothing remembered when the file is missing or unreadable.
+    static WindowPlacement Load(const std::filesystem::path& file);
+    // False when the file could not be written whole.
+    bool Save(const std::filesystem::path& file) const;
+};
+
+}  // namespace tz4870

@@ -1,0 +1,113 @@
+// The code-density and sine analyses of 5,000,000 codes, timed and with the
+// memory they take beyond the codes themselves, for run_analysis_bench.sh to
+// set beside numpy/scipy computing the same figures from the same codes.
+//
+//   analysis_bench generate DIR      writes DIR/linearity.i32 and DIR/sine.i32
+//   analysis_bench linearity FILE    prints the figures, seconds and growth
+//   analysis_bench sine FILE
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "analysis/CodeDensity.h"
+#include "analysis/SineAnalysis.h"
+#include "sim/BoardCatalogue.h"
+#include "sim/NoiseModel.h"
+#include "sim/SimulationConfig.h"
+
+using namespace tz4870;
+
+namespace {
+
+constexpr std::size_t kCodes = 5000000;
+constexpr double kRateHz = 1e6;
+
+// Peak resident memory so far, bytes.
+long PeakBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+bool Write(const std::string& path, const std::string& configuration) {
+    const SimulationConfig config = SimulationConfig::Parse(configuration);
+    const BoardCoding coding = BoardCatalogue::CodingFor(config.part, config.BoardName());
+    NoiseModel model(config);
+    std::vector<std::int32_t> codes(kCodes);
+    for (std::size_t i = 0; i < kCodes; ++i)
+        codes[i] = model.NextCode(static_cast<double>(i) / kRateHz, coding);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(codes.data()), static_cast<std::streamsize>(codes.size() * 4));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::vector<std::int32_t> Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto bytes = static_cast<std::size_t>(in.tellg());
+    std::vector<std::int32_t> codes(bytes / 4);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(codes.data()), static_cast<std::streamsize>(codes.size() * 4));
+    return codes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: analysis_bench generate DIR | linearity FILE | sine FILE\n";
+        return 2;
+    }
+    const std::string mode = argv[1];
+    if (mode == "generate") {
+        const std::string dir = argv[2];
+        // 16 bits, overdriven by 1237 whole cycles of a sine, two faults in it.
+        const bool ok = Write(dir + "/linearity.i32",
+                              "part=TZ48016C-6;noise=50;signal=sine;freq=1237;amp=10.5;offset=0;carry=15:0.5;"
+                              "missing=1000") &&
+                        Write(dir + "/sine.i32",
+                              "part=TZ48016C-6;noise=312.5;signal=sine;freq=10000.3;amp=9;offset=0;"
+                              "harmonic=3:-70,5:-80");
+        return ok ? 0 : 1;
+    }
+    const std::vector<std::int32_t> codes = Read(argv[2]);
+    const long before = PeakBytes();
+    const auto start = std::chrono::steady_clock::now();
+    std::string figures;
+    if (mode == "linearity") {
+        CodeHistogram histogram;
+        histogram.Add(codes);
+        CodeDensityOptions options;
+        options.range = std::pair(-32768, 32767);
+        const CodeDensityResult r = AnalyseCodeDensity(histogram, options);
+        char text[256];
+        std::snprintf(
+            text, sizeof text,
+            "\"dnl_min\": %.4f, \"dnl_max\": %.4f, \"inl_min\": %.4f, \"inl_max\": %.4f, \"missing\": %zu",
+            r.dnlMin, r.dnlMax, r.inlMin, r.inlMax, r.missingCodes.size());
+        figures = text;
+    } else if (mode == "sine") {
+        SineOptions options;
+        const SineResult r = AnalyseSine(codes, SampleTimes{{}, 1.0 / kRateHz}, options);
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "\"frequency_hz\": %.6f, \"snr_db\": %.3f, \"thd_db\": %.3f, \"sinad_db\": %.3f, "
+                      "\"sfdr_db\": %.3f, \"fit_sinad_db\": %.3f",
+                      r.frequencyHz, r.snrDb, r.thdDb, r.sinadDb, r.sfdrDb, r.fitSinadDb);
+        figures = text;
+    } else {
+        std::cerr << "analysis_bench: unknown mode '" << mode << "'\n";
+        return 2;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "{" << figures << ", \"seconds\": " << seconds
+              << ", \"growth_bytes\": " << PeakBytes() - before << ", \"codes_bytes\": " << codes.size() * 4
+              << "}\n";
+    return 0;
+}

@@ -1,0 +1,116 @@
+"""The figures of analysis_bench computed the way one would with numpy and
+scipy, from the same codes: run as numpy_analysis.py linearity|sine FILE.
+Prints the figures, the seconds taken and the peak memory growth beyond the
+codes, as analysis_bench does."""
+import json
+import resource
+import sys
+import time
+
+import numpy as np
+import scipy.fft
+import scipy.signal
+
+RATE_HZ = 1e6
+BH7 = [0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803,
+       0.01081174209837, 0.00077658482522, 0.00001388721735]
+LOBE = 8
+
+
+def peak_bytes():
+    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+
+
+def linearity(codes):
+    first = int(codes.min())
+    hits = np.bincount(codes - first)
+    n = codes.size
+    below = np.concatenate(([0], np.cumsum(hits)))
+    # Transitions of codes first+1 .. last-1 and the one above last-1.
+    levels = -np.cos(np.pi * below[1:hits.size] / n)
+    count = hits.size - 2
+    width = np.diff(levels)
+    mean = (levels[-1] - levels[0]) / count
+    dnl = width / mean - 1
+    dnl[hits[1:-1] == 0] = -1
+    i = np.arange(levels.size)
+    b, a = np.polyfit(i, levels, 1)
+    inl = (levels[:-1] - (a + b * i[:-1])) / b
+    return {"dnl_min": float(dnl.min()), "dnl_max": float(dnl.max()), "inl_min": float(inl.min()),
+            "inl_max": float(inl.max()), "missing": int(np.count_nonzero(hits[1:-1] == 0))}
+
+
+def fit(x, t, omega):
+    a = b = 0.0
+    for iteration in range(40):
+        c = np.cos(omega * t)
+        s = np.sin(omega * t)
+        if iteration == 0:
+            design = np.column_stack((c, s, np.ones_like(t)))
+        else:
+            design = np.column_stack((c, s, np.ones_like(t), t * (b * c - a * s)))
+        solution = np.linalg.lstsq(design, x, rcond=None)[0]
+        a, b = solution[0], solution[1]
+        if iteration > 0:
+            omega += solution[3]
+            if abs(solution[3]) * (t[-1] - t[0]) < 1e-7:
+                break
+    residual = x - (a * np.cos(omega * t) + b * np.sin(omega * t) + solution[2])
+    return omega, np.hypot(a, b), np.sqrt(np.mean(residual ** 2))
+
+
+def sine(codes):
+    n = codes.size
+    x = codes.astype(np.float64)
+    window = scipy.signal.windows.general_cosine(n, BH7, sym=False)
+    power = np.abs(scipy.fft.rfft((x - x.mean()) * window)) ** 2
+    bins = power.size
+    taken = np.zeros(bins, dtype=bool)
+
+    def take(centre):
+        lo, hi = max(0, centre - LOBE), min(bins - 1, centre + LOBE)
+        part = power[lo:hi + 1][~taken[lo:hi + 1]].sum()
+        taken[lo:hi + 1] = True
+        return part
+
+    take(0)
+    peak = LOBE + 1 + int(np.argmax(power[LOBE + 1:]))
+    peak_power = power[peak]
+    fundamental = take(peak)
+    l, c, r = np.log(power[peak - 1:peak + 2])
+    start = peak + 0.5 * (l - r) / (l - 2 * c + r)
+    t = np.arange(n) / RATE_HZ
+    t -= 0.5 * (t[0] + t[-1])
+    omega, amplitude, rms = fit(x, t, 2 * np.pi * start * RATE_HZ / n)
+    cycles = omega / (2 * np.pi) / (RATE_HZ / n)
+    harmonics, largest = 0.0, 0.0
+    for order in range(2, 10):
+        folded = (order * cycles) % n
+        folded = n - folded if folded > n / 2 else folded
+        centre = int(round(folded))
+        if centre < bins and not taken[centre]:
+            h = take(centre)
+            harmonics += h
+            largest = max(largest, h)
+    rest = power[LOBE + 1:][~taken[LOBE + 1:]]
+    noise = rest.mean() * (bins - LOBE - 1)
+    return {"frequency_hz": omega / (2 * np.pi), "snr_db": 10 * np.log10(fundamental / noise),
+            "thd_db": 10 * np.log10(harmonics / fundamental),
+            "sinad_db": 10 * np.log10(fundamental / (noise + harmonics)),
+            "sfdr_db": 10 * np.log10(fundamental / max(largest, rest.max() * fundamental / peak_power)),
+            "fit_sinad_db": 20 * np.log10(amplitude / np.sqrt(2) / rms)}
+
+
+def main():
+    mode, path = sys.argv[1], sys.argv[2]
+    codes = np.fromfile(path, dtype=np.int32)
+    before = peak_bytes()
+    start = time.perf_counter()
+    figures = linearity(codes) if mode == "linearity" else sine(codes)
+    figures = {k: (round(float(v), 6) if isinstance(v, float) else v) for k, v in figures.items()}
+    figures.update(seconds=time.perf_counter() - start, growth_bytes=peak_bytes() - before,
+                   codes_bytes=codes.nbytes)
+    print(json.dumps(figures))
+
+
+main()

@@ -1,0 +1,30 @@
+#!/bin/sh
+# linearity and sine of 5,000,000 codes: tz4870's analyses beside numpy/scipy
+# computing the same figures from the same codes, each in a fresh process,
+# with the ratios of time and the memory each takes beyond the codes.
+#   bench/analysis/run_analysis_bench.sh [BUILD_DIR]
+set -eu
+build=${1:-build}
+here=$(dirname "$0")
+bench="$build/bench/analysis/analysis_bench"
+python=/usr/bin/python3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$bench" generate "$work"
+for mode in linearity sine; do
+  ours=$("$bench" "$mode" "$work/$mode.i32")
+  theirs=$("$python" "$here/numpy_analysis.py" "$mode" "$work/$mode.i32")
+  echo "$mode tz4870: $ours"
+  echo "$mode numpy:  $theirs"
+  "$python" - "$mode" "$ours" "$theirs" <<'PY'
+import json, sys
+mode, ours, theirs = sys.argv[1], json.loads(sys.argv[2]), json.loads(sys.argv[3])
+codes = ours["codes_bytes"]
+print(f"{mode}: {theirs['seconds'] / ours['seconds']:.1f}x faster "
+      f"({ours['seconds']:.3f} s against {theirs['seconds']:.3f} s); beyond the codes "
+      f"{ours['growth_bytes'] / codes:.2f}x their size against {theirs['growth_bytes'] / codes:.2f}x")
+for key in ours:
+    if key not in ("seconds", "growth_bytes", "codes_bytes"):
+        print(f"  {key}: {ours[key]} / {theirs[key]}")
+PY
+done

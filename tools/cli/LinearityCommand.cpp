@@ -1,0 +1,215 @@
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+#include "analysis/CodeDensity.h"
+#include "analysis/DataFileCodes.h"
+#include "analysis/NumberFormat.h"
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileFormatError.h"
+#include "plot/XYPlot.h"
+#include "session/CaptureSession.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliDriver.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/PanelImage.h"
+
+namespace tz4870 {
+
+namespace {
+
+constexpr int kPlotWidth = 1200;
+constexpr int kPanelHeight = 400;
+constexpr std::size_t kMostMissingShown = 20;
+
+struct Args {
+    std::string input;
+    CodeDensityOptions options;
+    bool windowGiven = false;
+    bool json = false;
+    std::string plot;
+};
+
+std::optional<std::pair<std::int32_t, std::int32_t>> ParseCodes(const std::string& text) {
+    const auto colon = text.find(':', 1);
+    if (colon == std::string::npos) return std::nullopt;
+    const auto lo = ParseWholeIn(text.substr(0, colon), -(1 << 24), 1 << 24);
+    const auto hi = ParseWholeIn(text.substr(colon + 1), -(1 << 24), 1 << 24);
+    if (!lo || !hi || *lo > *hi) return std::nullopt;
+    return std::pair(*lo, *hi);
+}
+
+bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream& err) {
+    CliOptions options("linearity", " (see --help)", CliOptions::MissingValue::Check);
+    options.NameUnknownOptions();
+    options.Positional(parsed.input);
+    options.Flag("--json", parsed.json);
+    options.Value("--input", [&parsed](const std::string& value) -> std::optional<std::string> {
+        if (value == "sine") {
+            parsed.options.input = CodeDensityOptions::Input::Sine;
+        } else if (value == "ramp") {
+            parsed.options.input = CodeDensityOptions::Input::Ramp;
+        } else {
+            return "--input needs sine or ramp (see --help)";
+        }
+        return std::nullopt;
+    });
+    options.Value("--line", [&parsed](const std::string& value) -> std::optional<std::string> {
+        if (value == "best-fit") {
+            parsed.options.line = CodeDensityOptions::Line::BestFit;
+        } else if (value == "end-point") {
+            parsed.options.line = CodeDensityOptions::Line::EndPoint;
+        } else {
+            return "--line needs best-fit or end-point (see --help)";
+        }
+        return std::nullopt;
+    });
+    options.Value("--codes", [&parsed](const std::string& value) {
+        parsed.windowGiven = true;
+        return CliOptions::Store(parsed.options.window, ParseCodes(value),
+                                 "--codes needs LO:HI, two whole codes with LO at most HI (see --help)");
+    });
+    options.Value("--plot", [&parsed](const std::string& name) {
+        return CliOptions::Store(parsed.plot, IsPngName(name) ? std::optional(name) : std::nullopt,
+                                 "--plot needs a file name ending in .png (see --help)");
+    });
+    if (!options.Parse(args, err)) return false;
+    if (parsed.input.empty()) return options.Fail("no data file given", err);
+    return true;
+}
+
+void PrintPairs(std::ostream& out, const std::vector<std::pair<std::int32_t, double>>& values) {
+    out << '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out << (i ? ", [" : "[") << values[i].first << ", " << FormatNumber(values[i].second, 6) << ']';
+    }
+    out << ']';
+}
+
+const char* InputName(CodeDensityOptions::Input input) {
+    return input == CodeDensityOptions::Input::Sine ? "sine" : "ramp";
+}
+
+void PrintJson(const CodeDensityResult& r, std::ostream& out) {
+    out << "{\"input\": \"" << InputName(r.input) << "\", \"samples\": " << r.samples << ", \"codes\": ["
+        << r.lo << ", " << r.hi << "], \"dnl\": ";
+    PrintPairs(out, r.dnl);
+    out << ", \"inl\": ";
+    PrintPairs(out, r.inl);
+    out << ", \"dnl_min\": " << FormatNumber(r.dnlMin, 6) << ", \"dnl_max\": " << FormatNumber(r.dnlMax, 6)
+        << ", \"inl_min\": " << FormatNumber(r.inlMin, 6) << ", \"inl_max\": " << FormatNumber(r.inlMax, 6)
+        << ", \"missing_codes\": [";
+    for (std::size_t i = 0; i < r.missingCodes.size(); ++i) out << (i ? ", " : "") << r.missingCodes[i];
+    out << "], \"hits_per_code\": " << FormatNumber(r.hitsPerCode, 6)
+        << ", \"beta_lsb_99\": " << FormatNumber(r.betaLsb99, 4) << "}\n";
+}
+
+void PrintText(const CodeDensityResult& r, std::ostream& out) {
+    out << "input: " << InputName(r.input) << "\nsamples: " << r.samples << "\ncodes: " << r.lo << ' ' << r.hi
+        << "\ndnl_min: " << FormatNumber(r.dnlMin, 4) << "\ndnl_max: " << FormatNumber(r.dnlMax, 4)
+        << "\ninl_min: " << FormatNumber(r.inlMin, 4) << "\ninl_max: " << FormatNumber(r.inlMax, 4)
+        << "\nmissing_codes:";
+    // A record too short for its codes misses thousands; the JSON lists them all.
+    const std::size_t shown = std::min(r.missingCodes.size(), kMostMissingShown);
+    for (std::size_t i = 0; i < shown; ++i) out << ' ' << r.missingCodes[i];
+    if (shown < r.missingCodes.size()) out << " ... (" << r.missingCodes.size() << " in all)";
+    out << "\nhits_per_code: " << FormatNumber(r.hitsPerCode, 6)
+        << "\nbeta_lsb_99: " << FormatNumber(r.betaLsb99, 4) << '\n';
+}
+
+bool RenderPlot(const std::string& path, const CodeDensityResult& r) {
+    std::vector<std::pair<double, double>> dnl;
+    std::vector<std::pair<double, double>> inl;
+    for (const auto& [code, value] : r.dnl) dnl.emplace_back(code, value);
+    for (const auto& [code, value] : r.inl) inl.emplace_back(code, value);
+    LinePlot dnlPlot = XYPlot(dnl, "Code", "DNL (LSB)");
+    LinePlot inlPlot = XYPlot(inl, "Code", "INL (LSB)");
+    return SavePanelsPng(path, {&dnlPlot, &inlPlot}, kPlotWidth, kPanelHeight);
+}
+
+// The converter's codes as the file's header tells its resolution: straight
+// binary up to 14 bits, two's complement above.
+std::pair<std::int32_t, std::int32_t> CodeRange(int bits) {
+    if (bits <= 14) return {0, (1 << bits) - 1};
+    return {-(1 << (bits - 1)), (1 << (bits - 1)) - 1};
+}
+
+int Linearity(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
+    Args args;
+    if (!ParseArgs(argList, args, err)) return kExitUsage;
+    CodeHistogram histogram;
+    try {
+        ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) { histogram.Add(block); });
+    } catch (const DataFileFormatError&) {
+        err << "tz4870-cli linearity: '" << args.input << "' is not a data file\n";
+        return kExitFile;
+    } catch (const DataFileError& error) {
+        err << "tz4870-cli linearity: " << error.what() << '\n';
+        return kExitFile;
+    } catch (const std::invalid_argument& error) {
+        err << "tz4870-cli linearity: " << error.what() << '\n';
+        return kExitData;
+    }
+    // The whole range must be overdriven; a window of codes needs only to
+    // lie inside the codes hit.
+    if (!args.windowGiven)
+        args.options.range = CodeRange(Recording::FromHeader(args.input).board.resolutionBits);
+    CodeDensityResult result;
+    try {
+        result = AnalyseCodeDensity(histogram, args.options);
+    } catch (const std::invalid_argument& error) {
+        err << "tz4870-cli linearity: " << error.what() << '\n';
+        return kExitData;
+    }
+    if (!args.plot.empty() && !RenderPlot(args.plot, result)) {
+        err << "tz4870-cli linearity: cannot write '" << args.plot << "'\n";
+        return kExitFile;
+    }
+    if (args.json) {
+        PrintJson(result, out);
+    } else {
+        PrintText(result, out);
+    }
+    return kExitOk;
+}
+
+const CliRegistration registration({
+    "linearity",
+    "DNL and INL of a data file by the code-density (histogram) test",
+    "usage: tz4870-cli linearity FILE [--input sine|ramp] [--codes LO:HI]\n"
+    "                            [--line best-fit|end-point] [--json] [--plot OUT.png]\n\n"
+    "Reads every code of the data file FILE, recorded with a sine or a ramp\n"
+    "(triangle) at the input that overdrives both ends of the converter's range,\n"
+    "and finds each code's transition levels from the cumulative histogram (the\n"
+    "arcsine distribution of a sine, the flat one of a ramp). The first and last\n"
+    "codes hit take the input's tails and are left out. Prints, as key: value lines:\n\n"
+    "  input, samples\n"
+    "  codes                the first and last code analysed\n"
+    "  dnl_min, dnl_max     differential nonlinearity, LSB: each code's width\n"
+    "                       over the mean width, less 1 (-1: a missing code)\n"
+    "  inl_min, inl_max     integral nonlinearity, LSB: each code's lower\n"
+    "                       transition away from the line\n"
+    "  missing_codes        the codes never hit (the first 20, and how many)\n"
+    "  hits_per_code        the mean hits of the codes analysed\n"
+    "  beta_lsb_99          the DNL's 99 % confidence half-width the record gives\n"
+    "                       where the input hits codes least\n\n"
+    "  --input sine|ramp    what fed the converter (default sine)\n"
+    "  --codes LO:HI        analyse only these codes, e.g. around mid-scale; they\n"
+    "                       must lie inside the codes hit, and the input need not\n"
+    "                       then overdrive the range\n"
+    "  --line best-fit|end-point\n"
+    "                       the INL's line: least squares through every transition\n"
+    "                       (default), or through the first and last\n"
+    "  --json               one JSON object instead, adding \"dnl\" and \"inl\" as\n"
+    "                       [code, lsb] pairs\n"
+    "  --plot OUT.png       DNL above INL against the code (1200x800)\n\n"
+    "Exit status: 0 done; 2 usage; 8 FILE cannot be opened or is not a data file,\n"
+    "or OUT could not be written; 9 the record cannot give the figures (too few\n"
+    "codes hit, the range not overdriven, --codes outside the codes hit).\n",
+    Linearity,
+});
+
+}  // namespace
+
+}  // namespace tz4870
