@@ -45,6 +45,7 @@ void Ctz4870Dlg::OnCollect() {
         session.StopWorker(std::chrono::milliseconds(10), true);
         logging->Cancel();
         controls->ShowRunState(MainControls::RunState::Idle);
+        logging->ShowCancelled();
         return;
     }
     if (session.collecting) {

@@ -94,14 +94,20 @@ void LoggingView::ShowWriteFailure() {
 }
 
 void LoggingView::Cancel() {
+    cancelError.clear();
     try {
         session.CancelLog(std::chrono::milliseconds(10));
     } catch (const DataFileError& error) {
-        HideProgress();
-        ShowBox("Data Logging", error.what(), true);
-        return;
+        cancelError = error.what();
     }
     HideProgress();
+}
+
+void LoggingView::ShowCancelled() {
+    if (!cancelError.empty()) {
+        ShowBox("Data Logging", cancelError, true);
+        return;
+    }
     ShowBox("Data Logging", "Logging cancelled: " + session.CurrentLogRun().WrittenText() + ".", false);
 }
 

@@ -38,6 +38,9 @@ class LoggingView {
     void ShowWriteFailure();
     // The Cancel button's end of the run: the rest of its samples, no END.
     void Cancel();
+    // After the window has shown itself idle: the box that tells how the
+    // cancelled run ended.
+    void ShowCancelled();
     // Stops whatever runs when the window closes; a logging run cut short
     // ends as Cancel ends it. No box: a signal may be closing an unattended
     // window, so what happened goes to the standard error.
@@ -54,6 +57,7 @@ class LoggingView {
     // Created with the first run.
     LogProgressBar* progress = nullptr;
     std::string writeError;
+    std::string cancelError;
 };
 
 }  // namespace tz4870

@@ -77,17 +77,18 @@ void ApplyFault(SimulationFaults& faults, const std::string& token) {
     if (name == "babble") return flag(faults.babble);
     if (name == "echo") return flag(faults.echo);
     if (name == "everyother") return flag(faults.everyOther);
-    if (name == "unplug" || name == "hello" || name == "openfail") {
+    if (name == "unplug" || name == "hello" || name == "openfail" || name == "silent") {
         if (colon == std::string::npos) Fail("fault '" + name + "' needs ':N'");
         const std::int64_t n = ParseCount("fault=" + name, argument);
         if (name == "unplug") faults.unplugAfter = n;
         if (name == "hello") faults.helloAttempt = static_cast<int>(std::min<std::int64_t>(n, 1000));
         if (name == "openfail") faults.openFailAfter = static_cast<int>(std::min<std::int64_t>(n, 1000000));
+        if (name == "silent") faults.silentOpens = static_cast<int>(std::min<std::int64_t>(n, 1000000));
         return;
     }
     Fail("unknown fault '" + name +
          "' (known: nodevice, nocontroller, banner, noprefix, short, split, garbled, late, nolf, long, nul, "
-         "babble, echo, everyother, unplug:N, hello:K, openfail:N)");
+         "babble, echo, everyother, unplug:N, hello:K, openfail:N, silent:N)");
 }
 
 // "A:B" into its two halves.

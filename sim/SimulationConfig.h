@@ -27,6 +27,7 @@ struct SimulationFaults {
     std::int64_t unplugAfter = -1;  // the controller disappears after serving this many samples
     int helloAttempt = -1;   // only this resynchronisation attempt after an open gets "hello" (0 based)
     int openFailAfter = -1;  // opens after this many succeed fail; 0 makes every open fail
+    int silentOpens = -1;    // nothing answers during the first this many opens (a board fitted late)
 };
 
 // A periodic source in place of the DC input, and its imperfections.

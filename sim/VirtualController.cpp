@@ -25,6 +25,7 @@ VirtualController::VirtualController(const SimulationConfig& config)
       babbleState(config.seed) {}
 
 void VirtualController::Opened() {
+    ++opens;
     attemptsSinceOpen = 0;
     state = State::Idle;
     armed = false;
@@ -62,7 +63,7 @@ void VirtualController::UnplugWhenDrained() {
 }
 
 void VirtualController::Step(std::uint8_t byte, std::int64_t nowUs) {
-    if (config.faults.noController) return;
+    if (config.faults.noController || opens <= config.faults.silentOpens) return;
     switch (state) {
         case State::AfterProbe:
         case State::AfterIdentify: {

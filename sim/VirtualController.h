@@ -93,6 +93,7 @@ class VirtualController {
     int blockBytes = 0;
     bool armed = false;
     int attemptsSinceOpen = 0;
+    int opens = 0;
     std::int64_t readTimeoutUs = 300000;
     bool unplugDue = false;  // the unplug fault has fired: no more answers
     bool unplugged = false;

@@ -29,7 +29,8 @@ class DeviceMonitor {
 
 // The monitor that fits the driver: the simulated backend's own plug events,
 // otherwise the system's (udev on Linux; a monitor that never reports where
-// the system offers none).
+// the system offers none). The serial backend keeps its listing from then on,
+// refreshed by the system's events (see SerialListingMonitor).
 std::unique_ptr<DeviceMonitor> MakeDeviceMonitor(const std::shared_ptr<UsbDriver>& driver);
 
 }  // namespace tz4870

@@ -2,9 +2,30 @@
 
 #include <utility>
 
+#include "platform/usb/SimulatedUsbDriver.h"
+
 namespace tz4870 {
 
-PollingUsbDriver::PollingUsbDriver(std::shared_ptr<UsbDriver> inner) : inner(std::move(inner)) {}
+PollingUsbDriver::PollingUsbDriver(std::shared_ptr<UsbDriver> inner)
+    : PollingUsbDriver(inner, ClockFor(inner)) {}
+
+PollingUsbDriver::PollingUsbDriver(std::shared_ptr<UsbDriver> inner, Clock clock)
+    : inner(std::move(inner)), clock(std::move(clock)) {}
+
+PollingUsbDriver::Clock PollingUsbDriver::ClockFor(const std::shared_ptr<UsbDriver>& driver) {
+    // The driver outlives the clock: this driver holds it.
+    if (auto* simulated = dynamic_cast<SimulatedUsbDriver*>(driver.get()))
+        return [simulated] { return std::chrono::microseconds(simulated->Clock().NowUs()); };
+    return [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    };
+}
+
+bool PollingUsbDriver::HeldBack(const std::string& serial) const {
+    const auto failed = failedAt.find(serial);
+    return failed != failedAt.end() && clock() - failed->second < kRetryInterval;
+}
 
 void PollingUsbDriver::BeginSearch() {
     std::lock_guard lock(mutex);
@@ -14,19 +35,25 @@ void PollingUsbDriver::BeginSearch() {
 
 void PollingUsbDriver::EndSearch(bool succeeded) {
     std::lock_guard lock(mutex);
-    if (!succeeded) setAside.insert(probed.begin(), probed.end());
+    if (!succeeded) {
+        const auto now = clock();
+        for (const auto& serial : probed) failedAt[serial] = now;
+    }
     searching = false;
     probed.clear();
 }
 
 void PollingUsbDriver::ForgetFailures() {
     std::lock_guard lock(mutex);
-    setAside.clear();
+    failedAt.clear();
 }
 
 std::set<std::string> PollingUsbDriver::SetAside() const {
     std::lock_guard lock(mutex);
-    return setAside;
+    std::set<std::string> heldBack;
+    for (const auto& [serial, when] : failedAt)
+        if (HeldBack(serial)) heldBack.insert(serial);
+    return heldBack;
 }
 
 int PollingUsbDriver::CountDevices(std::uint32_t& count) {
@@ -41,15 +68,15 @@ int PollingUsbDriver::CountDevices(std::uint32_t& count) {
     std::set<std::string> present;
     for (std::uint32_t index = 0; index < total; ++index) {
         std::string serial;
-        // A device whose serial number cannot be read cannot have been set
-        // aside; the link's search skips it by itself.
+        // A device whose serial number cannot be read cannot have failed a
+        // probe; the link's search skips it by itself.
         if (inner->GetSerialNumber(index, serial) == kUsbOk) {
             present.insert(serial);
-            if (setAside.contains(serial)) continue;
+            if (HeldBack(serial)) continue;
         }
         visible.push_back(index);
     }
-    std::erase_if(setAside, [&](const std::string& serial) { return !present.contains(serial); });
+    std::erase_if(failedAt, [&](const auto& failure) { return !present.contains(failure.first); });
     count = static_cast<std::uint32_t>(visible.size());
     return kUsbOk;
 }

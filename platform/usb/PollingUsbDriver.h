@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -12,23 +15,35 @@
 namespace tz4870 {
 
 // The driver as the main window's background searches see it: a serial
-// device that failed the controller probe once is left out of the listing
-// until it has been unplugged. Probing a device that is not a controller
-// costs seconds of resets and time-outs, which the 15 ms poll would otherwise
-// spend on the user interface thread on every tick. The user's own commands
-// forget those failures first and search every device again.
+// device that failed the controller probe is left out of the listing for
+// kRetryInterval after the failed search ended, then tried again, and is
+// forgotten at once when it is unplugged. A board being swapped, or fitted
+// after its controller was plugged in, is thus taken up within a second or
+// so, while a device that is no controller (seconds of resets and time-outs
+// per probe) cannot keep the search busy. The user's own commands forget
+// the failures first and search every device again.
 //
 // Everything else passes through unchanged, so a link built on this driver
 // talks to its device exactly as on the driver underneath.
 class PollingUsbDriver : public UsbDriver {
   public:
+    // Monotonic time.
+    using Clock = std::function<std::chrono::microseconds()>;
+
+    static constexpr std::chrono::seconds kRetryInterval{1};
+
+    // The retry interval runs on the simulated backend's own clock (virtual
+    // under test, where the probes' time-outs take no time either), else on
+    // the system's monotonic clock.
     explicit PollingUsbDriver(std::shared_ptr<UsbDriver> inner);
+    PollingUsbDriver(std::shared_ptr<UsbDriver> inner, Clock clock);
 
     // Brackets one attempt to open a link: the devices opened between the two
     // calls are the ones probed, and a failed attempt sets them aside.
     void BeginSearch();
     void EndSearch(bool succeeded);
     void ForgetFailures();
+    // The devices the listing leaves out now.
     std::set<std::string> SetAside() const;
 
     const std::shared_ptr<UsbDriver>& Inner() const { return inner; }
@@ -49,11 +64,16 @@ class PollingUsbDriver : public UsbDriver {
     std::string OpenFailure(const std::string& serialNumber) const override;
 
   private:
+    static Clock ClockFor(const std::shared_ptr<UsbDriver>& driver);
+    bool HeldBack(const std::string& serial) const;
+
     std::shared_ptr<UsbDriver> inner;
+    Clock clock;
     mutable std::mutex mutex;
     bool searching = false;
     std::set<std::string> probed;
-    std::set<std::string> setAside;
+    // When each device's last failed search ended.
+    std::map<std::string, std::chrono::microseconds> failedAt;
     // Indices underneath of the devices listed by the last CountDevices.
     std::vector<std::uint32_t> visible;
 };

@@ -209,8 +209,24 @@ std::vector<SerialUsbDriver::Port> SerialUsbDriver::ListPorts() const {
     return ports;
 }
 
+void SerialUsbDriver::KeepListing(std::chrono::milliseconds maxAge, ListingClock clockNow) {
+    std::lock_guard lock(keepMutex);
+    keepListingFor = maxAge;
+    clock = std::move(clockNow);
+    listingChanged = true;
+}
+
+bool SerialUsbDriver::ListingDue() {
+    std::lock_guard lock(keepMutex);
+    if (!keepListingFor) return true;
+    const auto now = clock();
+    if (!listingChanged.exchange(false) && now - listedAt < *keepListingFor) return false;
+    listedAt = now;
+    return true;
+}
+
 int SerialUsbDriver::CountDevices(std::uint32_t& count) {
-    listed = ListPorts();
+    if (ListingDue()) listed = ListPorts();
     count = static_cast<std::uint32_t>(listed.size());
     return kUsbOk;
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +47,15 @@ class SerialUsbDriver : public UsbDriver {
 
     std::vector<Port> ListPorts() const;
 
+    // From now on the listing is kept between searches instead of being
+    // read from /sys on every one: read again after ListingChanged, or once
+    // it is `maxAge` old (for a system without hot-plug events, and for the
+    // extra ports, of whose coming and going no event tells).
+    using ListingClock = std::function<std::chrono::steady_clock::time_point()>;
+    void KeepListing(std::chrono::milliseconds maxAge, ListingClock clock = std::chrono::steady_clock::now);
+    // A device came or went. Safe from any thread (the monitor's).
+    void ListingChanged() { listingChanged = true; }
+
     int CountDevices(std::uint32_t& count) override;
     int GetDescription(std::uint32_t index, std::string& description) override;
     int GetSerialNumber(std::uint32_t index, std::string& serialNumber) override;
@@ -65,6 +79,8 @@ class SerialUsbDriver : public UsbDriver {
     };
 
     OpenPort* Find(UsbHandle handle);
+    // Whether CountDevices must read the devices again (and now it will).
+    bool ListingDue();
     std::vector<Port> ListUsbPorts() const;
     // Opens `path` exclusively and sets the line; -1 with errno set on failure.
     int OpenLine(const std::string& path) const;
@@ -74,6 +90,12 @@ class SerialUsbDriver : public UsbDriver {
     std::string sysRoot;
     std::string devRoot;
     std::vector<Port> listed;
+    // KeepListing may come from another thread than the searches.
+    std::mutex keepMutex;
+    std::optional<std::chrono::milliseconds> keepListingFor;
+    ListingClock clock;
+    std::chrono::steady_clock::time_point listedAt;
+    std::atomic<bool> listingChanged{true};
     std::map<UsbHandle, OpenPort> openPorts;
     std::map<std::string, std::string> openFailures;
     UsbHandle nextHandle = 1;

@@ -31,6 +31,14 @@ void SimulatedUsbDriver::Plug(const std::string& serialNumber) {
     SetPresent(serialNumber, true);
 }
 
+void SimulatedUsbDriver::SwapBoard(const std::string& serialNumber, const SimulationConfig& config) {
+    std::lock_guard lock(mutex);
+    Device* device = BySerial(serialNumber);
+    if (device == nullptr) return;
+    device->controller = std::make_unique<VirtualController>(config);
+    if (device->handle != kNoUsbHandle && !device->stale) device->controller->Opened();
+}
+
 void SimulatedUsbDriver::SetPresent(const std::string& serialNumber, bool present) {
     {
         std::lock_guard lock(mutex);

@@ -42,6 +42,9 @@ class SimulatedUsbDriver : public UsbDriver, public UsbPlugNotifier {
     std::string AddController(const SimulationConfig& config);
     void Unplug(const std::string& serialNumber);
     void Plug(const std::string& serialNumber);
+    // Another demo board fitted to the controller while it stays plugged
+    // in: no plug event, the next probe meets the new board.
+    void SwapBoard(const std::string& serialNumber, const SimulationConfig& config);
     DeviceStats Stats(const std::string& serialNumber) const;
     SimClock& Clock() { return clock; }
 

@@ -146,6 +146,12 @@ TEST_F(LoggingTest, TimeRunLogsTheDurationOverThePeriod) {
 TEST_F(LoggingTest, CancelKeepsWhatWasWrittenWithoutEnd) {
     AddBoard();
     Open();
+    // The window is idle again before the box tells of the cancelled run.
+    std::vector<std::string> stateWhenTheBoxShowed;
+    shell.OnMessageBox([&](const ScriptedShell::ShownBox&) {
+        stateWhenTheBoxShowed.push_back(CollectButton()->text().toStdString() + "," +
+                                        (Control(MainControlId::kReset)->isEnabled() ? "reset" : "no reset"));
+    });
     const auto path = folder / "cancelled.adc";
     QueueLogDialog({.points = 1000000, .period = 0, .path = path});
     dialog->OnCommand(kDataLogging);
@@ -165,6 +171,7 @@ TEST_F(LoggingTest, CancelKeepsWhatWasWrittenWithoutEnd) {
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"Data Logging"});
     EXPECT_EQ(shell.Boxes()[0].request.text, "Logging cancelled: " + std::to_string(lines.size() - 5) +
                                                  " of 1000000 points written to " + path.string() + ".");
+    EXPECT_EQ(stateWhenTheBoxShowed, std::vector<std::string>{"Collect,reset"});
 }
 
 // The run ends while the dialog is open, and the dialog starts the next:

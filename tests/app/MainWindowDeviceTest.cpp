@@ -198,8 +198,8 @@ TEST_F(MainWindowDeviceTest, ResetWithoutDeviceAsksAndAppliesThePromptsLink) {
 }
 
 // A serial device that is not a controller costs seconds of resets per probe;
-// it is probed once, then passed over until it is unplugged, while a
-// controller plugged in later is still found.
+// it is probed once, then passed over for a while (the simulated clock stands
+// still here), while a controller plugged in later is still found.
 TEST_F(MainWindowDeviceTest, ADeviceThatFailedTheProbeIsNotProbedOnEveryTick) {
     const std::string stranger = AddBoard("fault=nocontroller");
     Open();
@@ -225,6 +225,100 @@ TEST_F(MainWindowDeviceTest, AStrangerIsProbedAgainAfterBeingReplugged) {
     ASSERT_TRUE(WaitUntil([&] { return usb->Stats(stranger).opens > opens; }));
     Pump(std::chrono::milliseconds(100));
     EXPECT_LE(usb->Stats(stranger).opens, opens + 3) << "once more, not on every tick";
+}
+
+// The simulated clock only moves when told to (or by the probes' own
+// time-outs), so the retry interval is passed exactly.
+void AdvanceClock(SimulatedUsbDriver& usb, std::chrono::milliseconds duration) {
+    usb.Clock().SleepForUs(std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+}
+
+// A board fitted late, swapped, or slow to greet: its first probe fails, and
+// the idle poll takes it up on a later tick without Collect or a replug.
+TEST_F(MainWindowDeviceTest, AControllerFailingItsFirstProbeIsTakenUpByTheIdlePoll) {
+    // One failed search opens the device twice: the probe, and its reset.
+    const std::string serial = AddBoard("part=TZ48078C-1;fault=silent:2");
+    Open();
+    Pump(std::chrono::milliseconds(50));
+    EXPECT_FALSE(dialog->HasLink());
+    EXPECT_EQ(usb->Stats(serial).opens, 2);
+
+    AdvanceClock(*usb, PollingUsbDriver::kRetryInterval);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->HasLink(); }));
+    EXPECT_EQ(Caption(), "TZ48078C-1");
+    EXPECT_EQ(Title()->NameText(), L"TZ48078C-1");
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+// The controller stays on the bus while its board is exchanged: no plug
+// event tells of it. With a link open, Collect's identity check finds the new
+// board; without one (the old board was pulled first), the idle poll does.
+TEST_F(MainWindowDeviceTest, ABoardSwappedUnderAPluggedControllerIsShownWithItsNewPart) {
+    const std::string serial = AddBoard();
+    Open();
+    ASSERT_TRUE(dialog->HasLink());
+    usb->SwapBoard(serial, SimulationConfig::Parse("part=TZ48076C-1;volts=1;noise=0"));
+    dialog->OnCollect();
+    EXPECT_EQ(Caption(), "TZ48076C-1");
+    EXPECT_TRUE(dialog->Session().collecting);
+    dialog->OnCollect();
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->Session().workerRunning; }));
+
+    usb->SwapBoard(serial, SimulationConfig::Parse("fault=nocontroller"));
+    usb->Unplug(serial);
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->HasLink(); }));
+    usb->Plug(serial);
+    Pump(std::chrono::milliseconds(50));
+    EXPECT_FALSE(dialog->HasLink());
+    usb->SwapBoard(serial, SimulationConfig::Parse("part=TZ48078C-1"));
+    AdvanceClock(*usb, PollingUsbDriver::kRetryInterval);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->HasLink(); }));
+    EXPECT_EQ(Caption(), "TZ48078C-1");
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+// A device that never answers is probed again once per retry interval, never
+// on every tick, however long the window waits.
+TEST_F(MainWindowDeviceTest, ADeviceThatAlwaysFailsIsTriedAtTheBoundedRate) {
+    const std::string stranger = AddBoard("fault=nocontroller");
+    Open();
+    Pump(std::chrono::milliseconds(50));
+    const int opensPerProbe = usb->Stats(stranger).opens;
+    ASSERT_GT(opensPerProbe, 0);
+
+    for (int round = 2; round <= 4; ++round) {
+        AdvanceClock(*usb, PollingUsbDriver::kRetryInterval - std::chrono::milliseconds(1));
+        Pump(std::chrono::milliseconds(60));
+        EXPECT_EQ(usb->Stats(stranger).opens, (round - 1) * opensPerProbe) << "retried too early";
+        AdvanceClock(*usb, std::chrono::milliseconds(1));
+        ASSERT_TRUE(WaitUntil([&] { return usb->Stats(stranger).opens == round * opensPerProbe; }));
+        Pump(std::chrono::milliseconds(60));
+        EXPECT_EQ(usb->Stats(stranger).opens, round * opensPerProbe) << "more than once per interval";
+    }
+    EXPECT_FALSE(dialog->HasLink());
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+TEST(PollingUsbDriverTest, AFailedDeviceIsListedAgainAfterTheRetryInterval) {
+    auto usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
+    const std::string stranger = usb->AddController(SimulationConfig::Parse("fault=nocontroller"));
+    std::chrono::microseconds now{5'000'000};
+    PollingUsbDriver polling(usb, [&] { return now; });
+
+    polling.BeginSearch();
+    UsbHandle handle = kNoUsbHandle;
+    ASSERT_EQ(polling.OpenBySerialNumber(stranger, handle), kUsbOk);
+    polling.Close(handle);
+    polling.EndSearch(false);
+
+    std::uint32_t count = 0;
+    now += PollingUsbDriver::kRetryInterval - std::chrono::microseconds(1);
+    ASSERT_EQ(polling.CountDevices(count), kUsbOk);
+    EXPECT_EQ(count, 0u);
+    now += std::chrono::microseconds(1);
+    ASSERT_EQ(polling.CountDevices(count), kUsbOk);
+    EXPECT_EQ(count, 1u);
+    EXPECT_TRUE(polling.SetAside().empty());
 }
 
 TEST(PollingUsbDriverTest, SetAsideDevicesDisappearFromTheListingUntilUnplugged) {

@@ -138,7 +138,7 @@ TEST(SimulationConfig, UnknownFaultListsEveryKnownOne) {
         const std::string message = error.what();
         for (const char* fault : {"nodevice", "nocontroller", "banner", "noprefix", "short", "split", "garbled",
                                   "late", "nolf", "long", "nul", "babble", "echo", "everyother", "unplug:N",
-                                  "hello:K", "openfail:N"}) {
+                                  "hello:K", "openfail:N", "silent:N"}) {
             EXPECT_NE(message.find(std::string(" ") + fault), std::string::npos) << fault << ": " << message;
             const std::string name = std::string(fault).substr(0, std::string(fault).find(':'));
             EXPECT_NO_THROW(SimulationConfig::Parse("fault=" + name + (name != fault ? ":1" : ""))) << fault;

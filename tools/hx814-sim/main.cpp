@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     }
     try {
         const SimulationConfig config = SimulationConfig::Parse(argument);
-        if (config.faults.noDevice || config.faults.openFailAfter >= 0) {
-            std::fputs("hx814-sim: the faults nodevice and openfail cannot be served on a terminal\n",
+        if (config.faults.noDevice || config.faults.openFailAfter >= 0 || config.faults.silentOpens >= 0) {
+            std::fputs("hx814-sim: the faults nodevice, openfail and silent cannot be served on a terminal\n",
                        stderr);
             return 2;
         }

@@ -4,13 +4,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/hotplug/SerialListingMonitor.h"
 #include "platform/usb/SerialUsbDriver.h"
 
 namespace tz4870 {
@@ -122,6 +125,71 @@ TEST_F(SerialUsbDriverTest, PortsFromTheListGetPositionalSerialNumbers) {
     EXPECT_EQ(driver.OpenBySerialNumber(ports[2].serialNumber, handle), kUsbDeviceNotOpened);
     EXPECT_EQ(driver.OpenFailure(ports[2].serialNumber), "not a serial port: /dev/null");
     EXPECT_EQ(driver.OpenBySerialNumber("PORT9", handle), kUsbDeviceNotFound);
+}
+
+std::uint32_t Count(SerialUsbDriver& driver) {
+    std::uint32_t count = 0;
+    EXPECT_EQ(driver.CountDevices(count), kUsbOk);
+    return count;
+}
+
+// The idle window searches every 15 ms; reading /sys each time would cost
+// more than the rest of the idle window. A kept listing is read again on a
+// device event, or once it has grown old.
+TEST_F(SerialUsbDriverTest, AKeptListingIsReadAgainOnAChangeOrWhenOld) {
+    auto driver = DriverFor("");
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    driver.KeepListing(std::chrono::seconds(2), [&] { return now; });
+    AddUsbTty({"ttyUSB0", "0403", "HX000042", "HX814 USB-SPI", 1, 0, ""});
+    EXPECT_EQ(Count(driver), 1u);
+
+    AddUsbTty({"ttyUSB1", "0403", "HX000043", "HX814 USB-SPI", 1, 0, ""});
+    now += std::chrono::milliseconds(1999);
+    EXPECT_EQ(Count(driver), 1u) << "kept";
+    driver.ListingChanged();
+    EXPECT_EQ(Count(driver), 2u) << "read again after an event";
+
+    AddUsbTty({"ttyUSB2", "0403", "HX000044", "HX814 USB-SPI", 1, 0, ""});
+    now += std::chrono::milliseconds(1999);
+    EXPECT_EQ(Count(driver), 2u) << "kept";
+    now += std::chrono::milliseconds(1);
+    EXPECT_EQ(Count(driver), 3u) << "read again once old";
+
+    // Without KeepListing every search reads the devices.
+    auto reading = DriverFor("");
+    EXPECT_EQ(Count(reading), 3u);
+    fs::remove_all(scratch / "sys" / "class" / "tty" / "ttyUSB2");
+    EXPECT_EQ(Count(reading), 2u);
+}
+
+// The search an arrival sets off must see the new device: the listing is
+// marked out of date before the listener hears of the event.
+TEST_F(SerialUsbDriverTest, TheListingMonitorMarksTheListingBeforePassingAnEventOn) {
+    class Scripted : public DeviceMonitor {
+      public:
+        explicit Scripted(Listener& listener) : listener(listener) {}
+        void Start(Listener started) override { listener = std::move(started); }
+        void Stop() override { listener = nullptr; }
+
+      private:
+        Listener& listener;
+    };
+    auto driver = std::make_shared<SerialUsbDriver>("", SerialUsbDriver::kPowerOnBaud,
+                                                    (scratch / "sys").string(), (scratch / "dev").string());
+    DeviceMonitor::Listener system;
+    SerialListingMonitor monitor(std::make_unique<Scripted>(system), driver);
+    std::vector<std::uint32_t> countsHeard;
+    monitor.Start([&](DeviceEvent) { countsHeard.push_back(Count(*driver)); });
+    EXPECT_EQ(Count(*driver), 0u);
+
+    AddUsbTty({"ttyUSB0", "0403", "HX000042", "HX814 USB-SPI", 1, 0, ""});
+    EXPECT_EQ(Count(*driver), 0u) << "the listing is kept once a monitor watches";
+    system(DeviceEvent::Arrival);
+    fs::remove_all(scratch / "sys" / "class" / "tty" / "ttyUSB0");
+    system(DeviceEvent::RemoveComplete);
+    EXPECT_EQ(countsHeard, (std::vector<std::uint32_t>{1, 0}));
+    monitor.Stop();
+    EXPECT_FALSE(system);
 }
 
 // Only the controller's kind of USB device is listed, each under its USB
