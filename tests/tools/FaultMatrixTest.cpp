@@ -217,7 +217,7 @@ TEST_P(FaultMatrix, Row) {
             // The row on the terminal is the simulator's refusal.
             EXPECT_EQ(simulator->Wait(kWatchdog), 2) << kHangMessage;
             EXPECT_EQ(simulator->err,
-                      "hx814-sim: the faults nodevice and openfail cannot be served on a terminal\n");
+                      "hx814-sim: the faults nodevice, openfail and silent cannot be served on a terminal\n");
             if (!SimulationConfig::Parse(row.configuration).faults.noDevice) return;
             // Nothing listed: a port named in TZ4870_PORTS that does not exist.
             env.push_back("TZ4870_PORTS=" + (folder / "no-such-port").string());
