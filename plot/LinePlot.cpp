@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "plot/ColumnTrace.h"
+#include "plot/ErrorBars.h"
 #include "plot/MapCoords.h"
 #include "plot/TraceReduction.h"
 
@@ -74,8 +75,13 @@ void LinePlot::DrawData(DeviceContext& dc, bool printing) {
         for (const DcPoint& p : DistinctPixels(MapCoords::ToPoints(xMapped, yMapped), area)) {
             dc.SetPixel(p.x, p.y, color);
         }
-        return;
+    } else {
+        DrawTrace(dc, printing, color);
     }
+    if (!yBounds.empty()) DrawErrorBars(dc, view, xValues, yBounds, color);
+}
+
+void LinePlot::DrawTrace(DeviceContext& dc, bool printing, ColorRef color) {
     const DcPen old = dc.SelectPen(DcPen{DcPenStyle::Solid, color});
     if (printing) {
         // On paper one path through the points that matter, at the

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "plot/ColumnTrace.h"
 #include "plot/Plot.h"
 #include "plot/TraceColumns.h"
@@ -20,6 +23,10 @@ class LinePlot final : public Plot {
     // The samples are raw codes (the range starts at 0 for non-negative
     // codes) rather than deviations from DC; takes effect at the next SetData.
     bool fullscale = false;
+    // Per sample, the (low, high) ends of an error bar in the data's units,
+    // drawn over the trace in its colour; empty for none. SetData leaves
+    // them alone: whoever sets the data sets the bars.
+    std::vector<std::pair<double, double>> yBounds;
 
     // The y range follows the data with hysteresis: it grows at once, shrinks
     // only when the extreme falls below 60 % of it, and is then set 30 %
@@ -37,6 +44,8 @@ class LinePlot final : public Plot {
     bool MapsOwnData() const override { return !drawPoints; }
 
   private:
+    void DrawTrace(DeviceContext& dc, bool printing, ColorRef color);
+
     TraceColumns traceColumns;
     ColumnTrace columnTrace;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tz4870 {
 
@@ -17,26 +18,41 @@ LinePlot PagePlot(const char* xTitle, const char* yTitle) {
 }
 
 LinePlot LogLogPlot(const std::vector<std::pair<double, double>>& points, const char* xTitle,
-                    const char* yTitle) {
+                    const char* yTitle, const std::vector<std::pair<double, double>>& bounds) {
     LinePlot plot = PagePlot(xTitle, yTitle);
     plot.logAxes = true;
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> x;
     std::vector<double> y;
-    for (const auto& [px, py] : points) {
-        if (px > 0 && py > 0) {
-            x.push_back(std::log10(px));
-            y.push_back(std::log10(py));
+    std::vector<std::pair<double, double>> bars;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto [px, py] = points[i];
+        if (px <= 0 || py <= 0) continue;
+        x.push_back(std::log10(px));
+        y.push_back(std::log10(py));
+        if (i < bounds.size()) {
+            const auto [low, high] = bounds[i];
+            bars.push_back(low > 0 && high > 0 ? std::pair(std::log10(low), std::log10(high))
+                                               : std::pair(kNone, kNone));
         }
     }
     plot.SetData(y);
     plot.xValues = x;
+    plot.yBounds = bars;
     if (x.empty()) return plot;
     // Whole decades on both axes, at least one of each.
     plot.xMin = std::floor(x.front());
     plot.xMax = std::max(std::ceil(x.back()), plot.xMin + 1);
     const auto [lo, hi] = std::minmax_element(y.begin(), y.end());
-    plot.yMin = std::floor(*lo);
-    plot.yMax = std::max(std::ceil(*hi), plot.yMin + 1);
+    double yLow = *lo;
+    double yHigh = *hi;
+    for (const auto& [low, high] : bars) {
+        if (std::isnan(low)) continue;
+        yLow = std::min(yLow, low);
+        yHigh = std::max(yHigh, high);
+    }
+    plot.yMin = std::floor(yLow);
+    plot.yMax = std::max(std::ceil(yHigh), plot.yMin + 1);
     return plot;
 }
 

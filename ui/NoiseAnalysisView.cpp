@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis/AllanTable.h"
 #include "analysis/NoiseAnalysis.h"
 #include "analysis/NumberFormat.h"
 #include "platform/draw/DeviceContext.h"
@@ -98,7 +99,7 @@ void NoiseAnalysisView::Analyse(std::span<const double> samples, std::span<const
         return curve ? curve->Pairs() : std::vector<std::pair<double, double>>{};
     };
     spectrum = LogLogPlot(pairs("asd"), kSpectrumXTitle, kSpectrumYTitle);
-    allan = LogLogPlot(pairs("adev"), kAllanXTitle, kAllanYTitle);
+    allan = LogLogPlot(pairs("adev"), kAllanXTitle, kAllanYTitle, AllanBounds(result));
 }
 
 void NoiseAnalysisView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {

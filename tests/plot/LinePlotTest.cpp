@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/draw/RecordingDeviceContext.h"
 #include "plot/LinePlot.h"
 #include "plot/MapCoords.h"
@@ -131,6 +133,33 @@ TEST_F(LinePlotDraw, NewestSampleIsRightmostAndThoseBeyondTheWindowLieOutside) {
     // drawn.
     ASSERT_EQ(dc.polylines.size(), 1u);
     EXPECT_EQ(dc.polylines[0].points, std::vector<DcPoint>(points.begin(), points.begin() + 10));
+}
+
+// Bars in the trace's colour from low to high with a cap across each end;
+// a point without bounds gets none.
+TEST_F(LinePlotDraw, ErrorBarsRunFromLowToHighWithCaps) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (const bool printing : {false, true}) {
+        RecordingDeviceContext surface{400, 300};
+        plot.SetData({0, 8, -8});
+        plot.yBounds = {{-4, 4}, {none, none}, {-10, -6}};
+        plot.Draw(surface, 400, 300, printing);
+        const ColorRef color = printing ? plot.printColor.value : plot.plotColor.value;
+        std::vector<RecordingDeviceContext::LineCall> bars;
+        for (const auto& line : surface.lines) {
+            if (line.pen.color == color) bars.push_back(line);
+        }
+        const DcPen pen{DcPenStyle::Solid, color};
+        // y from -16 to 16 over 265 pixels: -4 at 165, 4 at 99, -10 at 215,
+        // -6 at 182; each line runs one past the pixel it must paint.
+        EXPECT_EQ(bars, (std::vector<RecordingDeviceContext::LineCall>{{{103, 165}, {103, 98}, pen},
+                                                                       {{100, 165}, {107, 165}, pen},
+                                                                       {{100, 99}, {107, 99}, pen},
+                                                                       {{169, 215}, {169, 181}, pen},
+                                                                       {{166, 215}, {173, 215}, pen},
+                                                                       {{166, 182}, {173, 182}, pen}}))
+            << (printing ? "printing" : "screen");
+    }
 }
 
 }  // namespace

@@ -141,6 +141,43 @@ TEST_F(AnalyzeCommand, DrawsTheSpectrumAndTheAllanDeviation) {
     }
 }
 
+// The CSV holds the Allan deviation of the JSON, digit for digit, each
+// point inside its 68 % interval, which narrows with the points averaged.
+TEST_F(AnalyzeCommand, WritesTheAllanDeviationWithItsIntervalAsCsv) {
+    const QString file = WriteDataFile("allan.adc", NoiseCodes(8192, 3.0, 0.0, 5));
+    const QJsonObject json = Json({file, "--period", "1", "--csv", Path("allan.csv")});
+    QFile csv(Path("allan.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines.front(), "tau_s,adev_codes,low_codes,high_codes\r");
+    EXPECT_EQ(lines.back(), "") << "every row ends in CR LF";
+    const QJsonArray adev = json["adev"].toArray();
+    const QJsonArray bounds = json["adev_bounds"].toArray();
+    ASSERT_EQ(lines.size() - 2, adev.size());
+    ASSERT_GE(adev.size(), 8);
+    double lastWidth = 0;
+    for (int i = 0; i < adev.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(lines[i + 1].endsWith('\r'));
+        const QList<QByteArray> cells = lines[i + 1].chopped(1).split(',');
+        ASSERT_EQ(cells.size(), 4);
+        const double tau = cells[0].toDouble();
+        const double value = cells[1].toDouble();
+        const double low = cells[2].toDouble();
+        const double high = cells[3].toDouble();
+        EXPECT_EQ(tau, adev[i].toArray()[0].toDouble());
+        EXPECT_EQ(value, adev[i].toArray()[1].toDouble());
+        EXPECT_EQ(low, bounds[i].toArray()[1].toDouble());
+        EXPECT_EQ(high, bounds[i].toArray()[2].toDouble());
+        EXPECT_LT(low, value);
+        EXPECT_GT(high, value);
+        const double width = (high - low) / value;
+        EXPECT_GT(width, lastWidth);
+        lastWidth = width;
+    }
+}
+
 TEST_F(AnalyzeCommand, PrintsEveryDigitOfTheFiguresOfAFullSpan) {
     // A 20-bit part's whole range: 1.04858e+06 would not be its peak-to-peak.
     const QString file = WriteDataFile("span.adc", {0, 1048575, 524288, 1});
@@ -276,6 +313,9 @@ TEST_F(AnalyzeCommand, ExitsAsStatsDoes) {
         {"missing file", {Path("absent.adc")}, 8},
         {"not a data file", {Path("notdata.adc")}, 8},
         {"unwritable plot", {"FILE", "--period", "1", "--plot", Path("no/such/dir.png")}, 8},
+        {"csv without period", {"FILE", "--csv", "x.csv"}, 2},
+        {"csv and plot one file", {"FILE", "--period", "1", "--plot", "x.png", "--csv", "x.png"}, 2},
+        {"unwritable csv", {"FILE", "--period", "1", "--csv", Path("no/such/dir.csv")}, 8},
     };
     for (const ExitCase& c : cases) {
         QStringList args = c.args;

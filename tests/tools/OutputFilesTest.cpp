@@ -21,6 +21,8 @@ class OutputFiles : public AnalysisCliFixture {
         const char* name;
         QStringList args;  // OUT stands for the output, IN for the input
         const char* output;
+        // Too little room for the output: a file-size limit in bytes.
+        rlim_t room = 2000;
     };
 
     QStringList Args(const Writer& writer, const QString& in, const QString& out) const {
@@ -68,6 +70,7 @@ class OutputFiles : public AnalysisCliFixture {
         {"plot", {"plot", "IN", "-o", "OUT"}, "out.png"},
         {"report", {"report", "IN", "-o", "OUT"}, "out.pdf"},
         {"analyze --plot", {"analyze", "IN", "--period", "1", "--plot", "OUT"}, "out.png"},
+        {"analyze --csv", {"analyze", "IN", "--period", "1", "--csv", "OUT"}, "out.csv", 300},
     };
     // Writers checked for refusals only: their analyses need a sine's codes.
     const std::vector<Writer> refusing{
@@ -148,8 +151,7 @@ TEST_F(OutputFiles, AFullDiskIsAFailureAndLeavesNoFile) {
     for (const Writer& writer : writers) {
         SCOPED_TRACE(writer.name);
         const QString out = Path(writer.output);
-        // Too little room for any of the outputs.
-        EXPECT_EQ(RunLimited(Args(writer, in, out), 2000), 8);
+        EXPECT_EQ(RunLimited(Args(writer, in, out), writer.room), 8);
         EXPECT_NE(errors.find("File too large"), std::string::npos) << errors;
         EXPECT_FALSE(QFile::exists(out));
         EXPECT_EQ(Others(in), QStringList()) << "left behind";

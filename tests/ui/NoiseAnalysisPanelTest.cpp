@@ -13,6 +13,7 @@
 #include "acquisition/SampleWindow.h"
 #include "platform/draw/RecordingDeviceContext.h"
 #include "platform/shell/ScriptedShell.h"
+#include "plot/ErrorBars.h"
 #include "tests/datafiles/TempFolder.h"
 #include "ui/NoiseAnalysisPanel.h"
 #include "ui/NoiseAnalysisView.h"
@@ -122,6 +123,29 @@ TEST(NoiseAnalysisView, DrawsTheFiguresAndBothLogLogPlotsOnlyWithTimes) {
     }
     EXPECT_EQ(polylines[false], (std::vector<std::size_t>{0, 0}));
     EXPECT_GT(polylines[true][0], 0u) << "the two traces";
+}
+
+// The Allan plot carries a bar (and two caps) per point in the data colour;
+// the spectrum has none, or the counts would double.
+TEST(NoiseAnalysisView, DrawsTheAllanDeviationsIntervalAsErrorBars) {
+    const auto codes = Codes();
+    NoiseAnalysisView view;
+    view.Analyse(codes, Stamps(codes.size()), Model(DisplayUnits::Volts));
+    const AnalysisCurve* bounds = view.Result().Curve("adev_bounds");
+    ASSERT_NE(bounds, nullptr);
+    ASSERT_GT(bounds->Rows(), 3u);
+    RecordingDeviceContext dc(800, 400);
+    view.Draw(dc, 800, 400, false);
+    const ColorRef data = MakeColorRef(0, 32, 96);
+    std::size_t vertical = 0;
+    std::size_t caps = 0;
+    for (const auto& line : dc.lines) {
+        if (line.pen.color != data) continue;
+        vertical += line.from.x == line.to.x && line.from.y > line.to.y;
+        caps += line.from.y == line.to.y && line.to.x - line.from.x == 2 * kErrorBarCap + 1;
+    }
+    EXPECT_EQ(vertical, bounds->Rows());
+    EXPECT_EQ(caps, 2 * bounds->Rows());
 }
 
 TEST(NoiseAnalysisView, NoSamplesSayNoMore) {

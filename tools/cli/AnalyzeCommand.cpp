@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 
+#include "analysis/AllanTable.h"
 #include "analysis/AnalysisResult.h"
 #include "analysis/DataFileCodes.h"
 #include "analysis/NoiseAccumulator.h"
@@ -11,6 +12,7 @@
 #include "datafiles/DataFileFormatError.h"
 #include "display/DisplayModel.h"
 #include "platform/draw/QtDeviceContext.h"
+#include "platform/files/WholeFile.h"
 #include "platform/text/NumberText.h"
 #include "plot/LinePlot.h"
 #include "plot/LogLogPlot.h"
@@ -39,6 +41,7 @@ struct Args {
     std::optional<double> ref;
     bool json = false;
     std::string plot;
+    std::string csv;
     bool force = false;
 };
 
@@ -56,10 +59,18 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
         return CliOptions::Store(parsed.plot, IsPictureName(name) ? std::optional(name) : std::nullopt,
                                  "--plot needs a file name ending in .png or .pdf (see --help)");
     });
+    options.Value("--csv", [&parsed](const std::string& name) {
+        return CliOptions::Store(parsed.csv, name.empty() ? std::nullopt : std::optional(name),
+                                 "--csv needs a file name (see --help)");
+    });
     if (!options.Parse(args, err)) return false;
     if (parsed.input.empty()) return options.Fail("no data file given", err);
     if (!parsed.plot.empty() && !parsed.periodMs)
         return options.Fail("--plot needs --period for the time axis", err);
+    if (!parsed.csv.empty() && !parsed.periodMs)
+        return options.Fail("--csv needs --period for the averaging times", err);
+    if (!parsed.csv.empty() && parsed.csv == parsed.plot)
+        return options.Fail("--csv and --plot name the same file", err);
     return true;
 }
 
@@ -76,10 +87,9 @@ void DrawPanels(DeviceContext& dc, LinePlot& spectrum, LinePlot& allan) {
 }
 
 std::string RenderPlot(const std::string& path, const AnalysisResult& result) {
-    LinePlot spectrum =
-        LogLogPlot(result.Curve("asd")->Pairs(), "Frequency (Hz)", "ASD (codes/rtHz)");
+    LinePlot spectrum = LogLogPlot(result.Curve("asd")->Pairs(), "Frequency (Hz)", "ASD (codes/rtHz)");
     LinePlot allan =
-        LogLogPlot(result.Curve("adev")->Pairs(), "Tau (s)", "Allan Deviation (codes)");
+        LogLogPlot(result.Curve("adev")->Pairs(), "Tau (s)", "Allan Deviation (codes)", AllanBounds(result));
     return WritePicture(path, kPlotWidth, kPlotHeight, Qt::white, "tz4870-cli analyze",
                         [&](DeviceContext& dc) { DrawPanels(dc, spectrum, allan); });
 }
@@ -87,9 +97,9 @@ std::string RenderPlot(const std::string& path, const AnalysisResult& result) {
 int Analyze(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
-    if (!args.plot.empty()) {
-        if (const int refused = CheckOutput("analyze", args.plot, args.input, args.force, err))
-            return refused;
+    for (const std::string* output : {&args.plot, &args.csv}) {
+        if (output->empty()) continue;
+        if (const int refused = CheckOutput("analyze", *output, args.input, args.force, err)) return refused;
     }
 
     NoiseAccumulator accumulator;
@@ -142,6 +152,13 @@ int Analyze(const std::vector<std::string>& argList, std::ostream& out, std::ost
             return kExitFile;
         }
     }
+    if (!args.csv.empty()) {
+        const std::string problem = WriteWholeFile(args.csv, AllanCsv(result));
+        if (!problem.empty()) {
+            err << "tz4870-cli analyze: cannot write '" << args.csv << "': " << problem << '\n';
+            return kExitFile;
+        }
+    }
     if (args.json) {
         PrintJson(result, out);
     } else {
@@ -154,7 +171,7 @@ const CliRegistration registration({
     "analyze",
     "noise figures, spectral density and Allan deviation of every code of a data file",
     "usage: tz4870-cli analyze FILE [--period MS] [--bits B] [--ref VOLTS] [--json]\n"
-    "                          [--plot OUT.png|OUT.pdf [--force]]\n\n"
+    "                          [--plot OUT.png|OUT.pdf] [--csv OUT.csv] [--force]\n\n"
     "Reads every code of the data file FILE (the count and end-of-file rules of\n"
     "Load Data, without its 30000-sample window) and prints, as key: value lines:\n\n"
     "  count, mean, std (population, over N), min, max, peak_to_peak   in codes\n"
@@ -189,7 +206,13 @@ const CliRegistration registration({
     "                   the 68 % interval of each point for white noise)\n"
     "  --plot OUT       the spectrum and the Allan deviation side by side, on\n"
     "                   logarithmic axes, as PNG or PDF (1200x500); needs --period;\n"
-    "                   written whole, an existing OUT replaced only with --force\n\n"
+    "                   the Allan deviation with error bars from low to high of\n"
+    "                   its 68 % interval; written whole, an existing OUT\n"
+    "                   replaced only with --force\n"
+    "  --csv OUT        the Allan deviation as CSV, one row per octave:\n"
+    "                   tau_s,adev_codes,low_codes,high_codes (the 68 %\n"
+    "                   interval); needs --period; written whole, an existing\n"
+    "                   OUT replaced only with --force\n\n"
     "Exit status: 0 done; 2 usage; 8 FILE cannot be opened, is not a data file\n"
     "or holds no samples, or OUT could not be written.\n",
     Analyze,
