@@ -18,6 +18,9 @@ QFont TitleFont() {
     return font;
 }
 
+// The status box starts at x 205; the name keeps a few pixels clear of it.
+constexpr int kNameRoom = 200;
+
 }  // namespace
 
 CTitle::CTitle(QWidget* parent) : QWidget(parent) {
@@ -33,6 +36,11 @@ void CTitle::SetNameText(const std::wstring& text) {
 void CTitle::SetStatusText(const std::wstring& text, const std::wstring& detail) {
     statusText = text;
     detailText = detail;
+    update();
+}
+
+void CTitle::SetNotice(const std::wstring& text) {
+    noticeText = text;
     update();
 }
 
@@ -64,9 +72,20 @@ void CTitle::DrawItem(QPainter& painter, int dpiY) const {
     const int measured = QFontMetrics(nameFont).height();
     if (measured > cellHeight && cellHeight > 0)
         nameFont.setPixelSize(std::max(1, cellHeight * cellHeight / measured));
+    // A long part name would run into the status box: it is set smaller,
+    // down to half the size, and what still does not fit is elided.
+    QString name = QString::fromStdWString(nameText);
+    const int wide = QFontMetrics(nameFont).horizontalAdvance(name);
+    if (wide > kNameRoom) {
+        const int smallest = std::max(1, nameFont.pixelSize() / 2);
+        nameFont.setPixelSize(std::max(smallest, nameFont.pixelSize() * kNameRoom / wide));
+        name = QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, kNameRoom);
+    }
     painter.setFont(nameFont);
     painter.setPen(QColor(128, 0, 0));
-    painter.drawText(QPoint(0, QFontMetrics(nameFont).ascent()), QString::fromStdWString(nameText));
+    painter.setClipRect(QRect(0, 0, kNameRoom, client.height()));
+    painter.drawText(QPoint(0, QFontMetrics(nameFont).ascent()), name);
+    painter.setClipping(false);
 
     QFont statusFont = TitleFont();
     statusFont.setPixelSize(std::max(1, static_cast<int>(14 * dpiY / 72.0 + 0.5)));
@@ -77,6 +96,16 @@ void CTitle::DrawItem(QPainter& painter, int dpiY) const {
     painter.setClipRect(statusRect.intersected(inner));
     painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                      QString::fromStdWString(statusText + detailText));
+    if (!noticeText.empty()) {
+        QFont noticeFont = TitleFont();
+        noticeFont.setPixelSize(std::max(1, static_cast<int>(10 * dpiY / 72.0 + 0.5)));
+        painter.setFont(noticeFont);
+        painter.setPen(QColor(128, 0, 0));
+        QRect noticeRect = statusRect;
+        noticeRect.setTop(28);
+        painter.drawText(noticeRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         QString::fromStdWString(noticeText));
+    }
     painter.setClipping(false);
 }
 

@@ -24,6 +24,11 @@ class CTitle : public QWidget {
     const std::wstring& DetailText() const { return detailText; }
     void SetNameText(const std::wstring& text);
     void SetStatusText(const std::wstring& text, const std::wstring& detail = {});
+    // A warning about the samples on display, on its own line under the
+    // status box, where the end of a long status line would not hide it;
+    // empty for none.
+    const std::wstring& NoticeText() const { return noticeText; }
+    void SetNotice(const std::wstring& text);
 
     // Draws the whole control into `painter`, whose device has the control's
     // size; `dpiY` scales the name font as the screen's resolution does.
@@ -36,6 +41,7 @@ class CTitle : public QWidget {
     std::wstring nameText = L"NoDevice";
     std::wstring statusText;
     std::wstring detailText;
+    std::wstring noticeText;
 };
 
 }  // namespace tz4870

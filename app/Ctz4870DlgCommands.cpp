@@ -197,7 +197,8 @@ void Ctz4870Dlg::ShowLoaded(const std::optional<LoadedData>& loaded) {
     if (!loaded) return;
     session.ShowRecording(loaded->recording.board);
     ShowBoard(loaded->recording.refVoltage);
-    status->SetSource(StatusSource{loaded->name, loaded->counts.announced, loaded->counts.read});
+    status->SetSource(
+        StatusSource{loaded->name, loaded->counts.announced, loaded->counts.read, loaded->counts.notNumbers});
     UpdateStatus();
 }
 

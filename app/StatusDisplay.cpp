@@ -1,6 +1,7 @@
 #include "app/StatusDisplay.h"
 
 #include <QCheckBox>
+#include <QString>
 #include <optional>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "app/MainControls.h"
 #include "app/NoiseDock.h"
 #include "app/StatusLine.h"
+#include "datafiles/DataFileReader.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
 #include "ui/CDoubleEdit.h"
@@ -24,6 +26,9 @@ void StatusDisplay::SetScale(const DisplayModel& model) {
 
 void StatusDisplay::SetSource(std::optional<StatusSource> file) {
     noiseDock.SetSource(file ? file->fileName : "live");
+    std::string notice;
+    if (file && file->notNumbers > 0) notice = file->fileName + ": " + NotNumbersMessage(file->notNumbers);
+    controls.title->SetNotice(QString::fromStdString(notice).toStdWString());
     source = std::move(file);
 }
 

@@ -12,18 +12,21 @@ namespace tz4870 {
 // (the rounded code times the scale), and the RMS noise, always in counts.
 std::wstring StatusLine(DisplayUnits units, std::int32_t dcCode, double displayScale, double rmsNoise);
 
-// A data file on display: its name, the count its header announced and the
-// codes it held.
+// A data file on display: its name, the count its header announced, the
+// codes it held and how many of those were lines read as 0 for not being a
+// number.
 struct StatusSource {
     std::string fileName;
     std::int32_t announced = 0;
     std::int32_t read = 0;
+    std::int32_t notNumbers = 0;
 };
 
 // What follows the status line: the RMS noise in the unit (counts need no
 // second figure) and where the samples come from: "N samples" of the live
 // view, or the file's name with "N points", "N of M points (ended early)"
-// when it was cut short.
+// when it was cut short. The lines that were not numbers are the title's
+// notice, not part of this line (which a narrow window cuts off).
 std::wstring StatusDetail(DisplayUnits units, double displayScale, double rmsNoise, std::int32_t shown,
                           const std::optional<StatusSource>& source);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,8 +26,9 @@ class LoadedFileViewTest : public CommandsFixture {
     // when all are there; its codes step from 100 to 200 halfway unless
     // `code` gives them.
     std::filesystem::path DataFile(const std::string& name, int announced, int written,
-                                   const std::function<int(int)>& code = {}) {
-        std::string text = DataFileHeader::ForLog(L"TZ48010C-2", 12, 4.096, 1.0, announced).Format();
+                                   const std::function<int(int)>& code = {},
+                                   const std::wstring& part = L"TZ48010C-2") {
+        std::string text = DataFileHeader::ForLog(part, 12, 4.096, 1.0, announced).Format();
         for (int i = 0; i < written; ++i)
             text += std::to_string(code ? code(i) : i < written / 2 ? 100 : 200) + "\r\n";
         if (written == announced) text += "END\r\n";
@@ -39,6 +42,27 @@ class LoadedFileViewTest : public CommandsFixture {
     }
 
     std::wstring Detail() const { return Title()->DetailText(); }
+
+    QImage RenderTitle() const {
+        QImage image(Title()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        Title()->DrawItem(painter, 96);
+        return image;
+    }
+
+    // Pixels of the title's dark red (the name, the notice) inside `area`;
+    // the status line is black.
+    static int DarkRed(const QImage& image, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+            }
+        }
+        return count;
+    }
 };
 
 TEST_F(LoadedFileViewTest, TheTraceSpansEveryLoadedCodeAndStaysWithTheWindowWhenCollecting) {
@@ -97,6 +121,45 @@ TEST_F(LoadedFileViewTest, AFileNamedOnTheCommandLineIsShownAsLoadDataShowsIt) {
     ASSERT_EQ(shell.Boxes().size(), 1u);
     EXPECT_EQ(shell.Boxes()[0].request.title, "Error reading data");
     EXPECT_EQ(dialog->Session().displayWindow.Count(), 400) << "the file on display stays";
+}
+
+// Lines that are not numbers look like samples of code 0 on the trace: the
+// title says how many there were, as the command line's readers do, on a
+// line of its own that a long status line cannot push out of sight; the
+// live view and a clean file clear it.
+TEST_F(LoadedFileViewTest, TheStatusSaysHowManyLinesWereNotNumbers) {
+    Open();
+    std::string text = DataFileHeader::ForLog(L"TZ48010C-2", 12, 4.096, 1.0, 5).Format();
+    text += "2000\r\nabc\r\n2001\r\n\r\n2000\r\nEND\r\n";
+    TempFolder::Write(folder / "garbled.adc", text);
+    Load(folder / "garbled.adc");
+    EXPECT_EQ(Title()->NoticeText(), L"garbled.adc: 2 lines not a number, read as 0");
+    EXPECT_TRUE(Detail().ends_with(L"garbled.adc: 5 points"));
+    const QImage image = RenderTitle();
+    EXPECT_GT(DarkRed(image, QRect(210, 26, image.width() - 210, image.height() - 26)), 20)
+        << "the notice is drawn under the status box";
+
+    Load(DataFile("clean.adc", 4, 4));
+    EXPECT_EQ(Title()->NoticeText(), L"");
+    Load(folder / "garbled.adc");
+    AddBoard();
+    CollectUntilSamples(50);
+    EXPECT_EQ(Title()->NoticeText(), L"") << "the live view has no such lines";
+}
+
+// A 22-character part name set in the title's large font would run over the
+// status box beside it; it is made to fit in front of the box.
+TEST_F(LoadedFileViewTest, ALongPartNameStaysClearOfTheStatusBox) {
+    Open();
+    Load(DataFile(
+        "long.adc", 100, 100, [](int i) { return 2000 + i % 2; }, L"TZ48016C-6-EXTENDED-22"));
+    ASSERT_EQ(Title()->NameText().size(), 22u);
+    ASSERT_FALSE(StatusText().empty());
+    const QImage image = RenderTitle();
+    const int inFront = DarkRed(image, QRect(0, 0, 205, image.height()));
+    const int over = DarkRed(image, QRect(205, 0, image.width() - 205, image.height()));
+    EXPECT_GT(inFront, 100) << "the name is shown";
+    EXPECT_EQ(over, 0) << "no part of the name reaches the status box";
 }
 
 }  // namespace
