@@ -24,6 +24,8 @@
 #include <linux/serial.h>
 #endif
 
+#include "platform/usb/ExclusiveLines.h"
+
 namespace tz4870 {
 
 namespace fs = std::filesystem;
@@ -83,7 +85,7 @@ std::string Lower(std::string text) {
 // it while anyone else holds the terminal (hx814-sim holds its own end open):
 // left set, it would refuse this program's reopen after every reset.
 void CloseLine(int fd) {
-    ::ioctl(fd, TIOCNXCL);
+    ExclusiveLines::Release(fd);
     ::close(fd);
 }
 
@@ -277,9 +279,15 @@ int SerialUsbDriver::OpenLine(const std::string& path) const {
     // second one would steal half of every reply. TIOCEXCL keeps out other
     // opens but not root's; the lock holds against everyone, and tells at once.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
-    ::ioctl(fd, TIOCEXCL);
+    ExclusiveLines::Claim(fd);
+    // From here a failure must clear the flag too, or the line stays busy.
+    const auto failClaimed = [fd](int error) {
+        CloseLine(fd);
+        errno = error;
+        return -1;
+    };
     termios settings{};
-    if (::tcgetattr(fd, &settings) != 0) return fail(errno);
+    if (::tcgetattr(fd, &settings) != 0) return failClaimed(errno);
     ::cfmakeraw(&settings);
     settings.c_cflag &= ~(CSTOPB | CRTSCTS);
     settings.c_cflag |= CLOCAL | CREAD;
@@ -291,7 +299,7 @@ int SerialUsbDriver::OpenLine(const std::string& path) const {
     const speed_t speed = rate != std::end(kRates) ? rate->speed : B9600;
     ::cfsetispeed(&settings, speed);
     ::cfsetospeed(&settings, speed);
-    if (::tcsetattr(fd, TCSANOW, &settings) != 0) return fail(errno);
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0) return failClaimed(errno);
     return fd;
 }
 

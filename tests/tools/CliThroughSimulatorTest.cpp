@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,6 +129,62 @@ TEST(CliThroughSimulator, SimulatorStoppedMidCaptureIsAReadErrorNotAHang) {
     EXPECT_EQ(sim.process.Wait(kLimit), 0);
     EXPECT_EQ(capture.Wait(kLimit), 6);
     EXPECT_EQ(capture.err, "Error while reading data\n");
+}
+
+// Whether the terminal at `path` has its exclusive flag set. Root opens it
+// all the same, so the flag is asked for; anyone else is refused as busy.
+bool Exclusive(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EBUSY;
+    int exclusive = 0;
+    const bool asked = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+    ::close(fd);
+    return asked && exclusive != 0;
+}
+
+// A capture ended from outside (Ctrl-C, kill, the reader of a pipe gone)
+// lets go of the port's exclusive flag, which outlives the process while
+// the simulator holds the far end: the next command opens the port, and the
+// shell sees the signal's own status.
+TEST(CliThroughSimulator, ACaptureEndedBySignalLeavesThePortFree) {
+    for (const int signal : {SIGINT, SIGTERM, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(signal));
+        Simulator sim("1");
+        const std::vector<std::string> env{"TZ4870_PORTS=" + sim.path};
+        ChildProcess capture({TZ4870_CLI, "capture", "-n", "100000000"}, env);
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(capture.ReadLine(kLimit).has_value()) << capture.err;
+        ASSERT_TRUE(Exclusive(sim.path)) << "held while capturing";
+        capture.Signal(signal);
+        EXPECT_EQ(capture.Wait(kLimit), -signal) << capture.err;
+        EXPECT_FALSE(Exclusive(sim.path));
+        const Result identify = Cli({"identify"}, env);
+        EXPECT_EQ(identify.status, 0) << identify.err;
+    }
+}
+
+// A log's search holds the port too: SIGTERM there cancels the run with its
+// message before any file is written, and the port is let go.
+TEST(CliLog, TerminatedDuringTheSearchSaysSoAndWritesNothing) {
+    // A port that never answers keeps the search going until its time-outs.
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(controller, 0);
+    ASSERT_EQ(::grantpt(controller), 0);
+    ASSERT_EQ(::unlockpt(controller), 0);
+    const std::string path = ::ptsname(controller);
+    const auto file =
+        std::filesystem::temp_directory_path() / ("tz4870-search-" + std::to_string(::getpid()) + ".adc");
+    std::filesystem::remove(file);
+    ChildProcess log({TZ4870_CLI, "log", "-o", file.string(), "--points", "5"}, {"TZ4870_PORTS=" + path});
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    while (!Exclusive(path) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    log.Signal(SIGTERM);
+    EXPECT_EQ(log.Wait(kLimit), 130);
+    EXPECT_EQ(log.err, "Logging cancelled during the device search: nothing written\n");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(Exclusive(path));
+    ::close(controller);
 }
 
 struct FaultCase {

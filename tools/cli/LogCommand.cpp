@@ -184,10 +184,18 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     KeptWorkerError workerError;
     CaptureSession session(driver, workerError);
     session.readAhead = options.readAhead;
+    // Taken over before the search, which can take seconds: a signal during
+    // it cancels the run before any file is written.
+    InterruptGuard interruptGuard;
     try {
         session.OpenLink(true);
     } catch (const HardwareException& error) {
-        return ReportHardwareError(error, *driver, err);
+        // The signal may have cut one of the search's reads short.
+        if (!interrupted) return ReportHardwareError(error, *driver, err);
+    }
+    if (interrupted) {
+        err << "Logging cancelled during the device search: nothing written\n";
+        return kExitCancelled;
     }
     const BoardInfo& board = session.Board();
     const double refVoltage = options.refVoltage.value_or(board.DefaultRefVoltage());
@@ -195,7 +203,6 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                                                board.spanFactor, options.points);
 
     const bool progress = isatty(STDERR_FILENO) != 0;
-    InterruptGuard interruptGuard;
     const LogRun& run = session.CurrentLogRun();
     try {
         session.StartLog(options.output, header, options.periodMs);
@@ -261,7 +268,8 @@ const CliRegistration registration({
     "                     TZ4870_DEVICE), so that several runs log several boards\n\n"
     "Progress and the time left are shown on stderr when it is a terminal.\n"
     "Ctrl-C or SIGTERM cancels like the Cancel button: FILE keeps the samples read\n"
-    "so far, without END, and the exit status is 130 for both.\n\n"
+    "so far, without END, and the exit status is 130 for both; during the device\n"
+    "search they cancel once it ends, before FILE is written.\n\n"
     "Exit status: 0 complete; 2 usage; 3 no controller; 4 no supported board;\n"
     "5 cannot open; 6 read failed; 7 reset failed (the file still gets END);\n"
     "8 FILE cannot be written; 130 cancelled.\n",

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "tools/cli/CliCommand.h"
+#include "tools/cli/PortSignals.h"
 
 using namespace tz4870;
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     // writers handle like a full disk, instead of killing the program in the
     // middle of a line.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before any command can open a port, so that no signal finds one
+    // held without a handler to let it go.
+    ReleasePortsOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "--version") {
         std::cout << "tz4870-cli " TZ4870_VERSION "\n";
