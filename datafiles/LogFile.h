@@ -26,7 +26,9 @@ class LogFile {
 
     // Appends the samples, and END when `end` is set: all of it or, on an
     // error, none of it, so the file always ends on a whole line. Fails when
-    // the path no longer names this file (removed, renamed or replaced).
+    // the path no longer names this file, saying what became of it: removed,
+    // moved to another name in its folder (named), moved out of its folder,
+    // or replaced by another file.
     void Append(const std::vector<double>& samples, bool end);
 
   private:

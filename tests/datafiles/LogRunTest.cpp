@@ -146,7 +146,7 @@ TEST_F(LogRunTest, AFileThatCannotBeWrittenStopsTheRun) {
 struct TakenAwayCase {
     const char* name;
     std::function<void(const std::filesystem::path& file, const std::filesystem::path& elsewhere)> takeAway;
-    const char* reason;
+    const char* reason;  // {elsewhere} stands for the second path
     bool fileAtPathIsTheRunOwn;
 };
 
@@ -156,7 +156,14 @@ TEST_F(LogRunTest, AFileRemovedOrReplacedMidRunStopsTheRunWithoutANewFile) {
          false},
         {"renamed away",
          [](const auto& file, const auto& elsewhere) { std::filesystem::rename(file, elsewhere); },
-         "was removed", false},
+         "was moved to \"{elsewhere}\"", false},
+        {"moved out of its folder",
+         [](const auto& file, const auto& elsewhere) {
+             const auto away = elsewhere.parent_path() / "away";
+             std::filesystem::create_directory(away);
+             std::filesystem::rename(file, away / "moved.adc");
+         },
+         "was moved out of its folder", false},
         {"replaced",
          [](const auto& file, const auto& elsewhere) {
              TempFolder::Write(elsewhere, "someone else's\r\n");
@@ -182,7 +189,11 @@ TEST_F(LogRunTest, AFileRemovedOrReplacedMidRunStopsTheRunWithoutANewFile) {
             ADD_FAILURE() << "no error";
         } catch (const DataFileError& error) {
             EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
-            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+            std::string reason = c.reason;
+            if (const auto at = reason.find("{elsewhere}"); at != std::string::npos)
+                reason.replace(at, 11, elsewhere.string());
+            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+
         }
         EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
         EXPECT_FALSE(run.Active());

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -51,6 +53,7 @@ enum class Ending {
     Terminate,  // SIGTERM, as a service manager or kill
     Kill,       // SIGKILL: no chance to say anything
     Remove,     // the log file is removed during the run
+    Move,       // the log file is renamed within its folder during the run
     Replace,    // another file is renamed over the log file during the run
     DiskFull,   // the log's file system fills (a tiny tmpfs; RLIMIT_FSIZE where none can be mounted)
     SizeLimit,  // the file size limit (RLIMIT_FSIZE) is reached
@@ -272,8 +275,16 @@ TEST_P(FaultMatrix, Row) {
 
     auto cli = StartCli(args, env, fileSizeLimit);
     ASSERT_TRUE(cli->Started());
-    const std::filesystem::path kept = folder / "kept.adc";  // a second name for the run's file
+    std::filesystem::path kept = folder / "kept.adc";  // a second name for the run's file
     const std::string replacement = "not the run's file\r\n";
+    // A removed file is read back through a descriptor held on it, which
+    // keeps it without a second name the run could find.
+    struct HeldDescriptor {
+        int fd = -1;
+        ~HeldDescriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } removedFile;
     switch (row.ending) {
         case Ending::Interrupt:
         case Ending::Terminate:
@@ -284,17 +295,25 @@ TEST_P(FaultMatrix, Row) {
                                                           : SIGKILL);
             break;
         case Ending::Remove:
-        case Ending::Replace:
+            WaitForCodes(*cli, file, header.size());
+            removedFile.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(removedFile.fd, 0);
+            // Named through this process, so that a child (stats) reaches it too.
+            kept = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(removedFile.fd);
+            std::filesystem::remove(file);
+            break;
+        case Ending::Move:
+            WaitForCodes(*cli, file, header.size());
+            std::filesystem::rename(file, kept);
+            break;
+        case Ending::Replace: {
             WaitForCodes(*cli, file, header.size());
             std::filesystem::create_hard_link(file, kept);
-            if (row.ending == Ending::Remove) {
-                std::filesystem::remove(file);
-            } else {
-                const auto other = folder / "other.adc";
-                std::ofstream(other, std::ios::binary) << replacement;
-                std::filesystem::rename(other, file);
-            }
+            const auto other = folder / "other.adc";
+            std::ofstream(other, std::ios::binary) << replacement;
+            std::filesystem::rename(other, file);
             break;
+        }
         default:
             break;
     }
@@ -322,12 +341,14 @@ TEST_P(FaultMatrix, Row) {
     }
 
     // A log: the file, under whatever name still reaches it.
-    const bool removedOrReplaced = row.ending == Ending::Remove || row.ending == Ending::Replace;
-    const std::filesystem::path held = removedOrReplaced ? kept : file;
+    const bool takenAway =
+        row.ending == Ending::Remove || row.ending == Ending::Move || row.ending == Ending::Replace;
+    const std::filesystem::path held = takenAway ? kept : file;
     const auto filled = [&](int written) {
         std::string message = Replace(row.message, "{file}", file.string());
         message = Replace(message, "{written}", std::to_string(written));
         message = Replace(message, "{points}", std::to_string(row.points));
+        message = Replace(message, "{kept}", kept.string());
         return Replace(message, "{reason}", reason);
     };
     if (!row.fileCreated) {
@@ -340,7 +361,7 @@ TEST_P(FaultMatrix, Row) {
     if (row.ending == Ending::Replace) {
         EXPECT_EQ(ReadFile(file), replacement) << "nothing goes to the file that took the name";
     }
-    if (row.ending == Ending::Remove) {
+    if (row.ending == Ending::Remove || row.ending == Ending::Move) {
         EXPECT_FALSE(std::filesystem::exists(file)) << "no new file at the name";
     }
 
@@ -444,6 +465,7 @@ std::vector<Row> Rows() {
     const std::string stopped = "Logging stopped: {written} of {points} points written to {file}\n";
     const std::string cannotWrite = "tz4870-cli log: Cannot write \"{file}\": ";
     const std::string removed = cannotWrite + "the file was removed during the run\n" + stopped;
+    const std::string moved = cannotWrite + "the file was moved to \"{kept}\" during the run\n" + stopped;
     const std::string replaced = cannotWrite + "the file was replaced during the run\n" + stopped;
     const std::string cannotGrow = cannotWrite + "{reason}\n" + stopped;
     const std::string cannotCreate = "tz4870-cli log: Cannot create \"{file}\": {reason}\n";
@@ -493,6 +515,7 @@ std::vector<Row> Rows() {
          Log("sigterm",            big, many, Ending::Terminate,       130,      kCancelled,   kSome, false, true),
          Log("kill9",              big, many, Ending::Kill,            -SIGKILL, "",           kSome, false, true),
          Log("file_removed",       big, many, Ending::Remove,          8,        removed,      kSome, false, true),
+         Log("file_moved",         big, many, Ending::Move,            8,        moved,        kSome, false, true),
          Log("file_replaced",      big, many, Ending::Replace,         8,        replaced,     kSome, false, true),
          Log("disk_full",          big, many, Ending::DiskFull,        8,        cannotGrow,   kSome, false, true),
          Log("file_size_limit",    big, many, Ending::SizeLimit,       8,        cannotGrow,   kSome, false, true),
