@@ -229,9 +229,12 @@ SimulationConfig SimulationConfig::Parse(const std::string& text) {
             config.mainsMicrovolts = ParseNumber(key, value);
         } else if (key == "convert") {
             config.convertMicroseconds = ParseNumber(key, value);
-            // A conversion of more than a second would outlast every read time-out.
-            if (config.convertMicroseconds < 0 || config.convertMicroseconds > 1e6) {
-                Fail("'convert' needs microseconds from 0 to 1000000");
+            // The program gives a sample's reply two reads of 300 ms: a longer
+            // conversion, with the scheduling of a busy host on top, would
+            // make every read an error rather than a slow converter.
+            if (config.convertMicroseconds < 0 || config.convertMicroseconds > kMostConvertMicroseconds) {
+                Fail("'convert' needs microseconds from 0 to 500000 (a sample's reply must come within "
+                     "the program's read time-outs)");
             }
         } else if (key == "clock") {
             if (value != "real" && value != "virtual") Fail("'clock=" + value + "' is not real or virtual");

@@ -70,8 +70,10 @@ struct SimulationConfig {
     double driftMicrovoltsPerSecond = 0.0;
     double mainsMicrovolts = 0.0;  // 50 Hz pickup, amplitude
     // Time of one conversion; the converter does one at a time, so commands
-    // sent ahead queue behind it. 0: only the reply's fixed delay.
+    // sent ahead queue behind it. 0: only the reply's fixed delay; at most
+    // kMostConvertMicroseconds.
     double convertMicroseconds = 0.0;
+    static constexpr double kMostConvertMicroseconds = 500000.0;
     std::uint64_t seed = 1;
     // The in-process controller's time runs only while the program waits on
     // it, so its samples come evenly spaced in simulated time however busy

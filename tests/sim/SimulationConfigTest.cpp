@@ -73,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"fault=melt", "unknown fault 'melt'"}, BadCase{"fault=unplug", "unplug"},
                       BadCase{"fault=unplug:x", "unplug"}, BadCase{"fault=split:3", "split"},
                       BadCase{"convert=-1", "convert"}, BadCase{"convert=2e6", "convert"},
+                      BadCase{"convert=500001", "from 0 to 500000"},
                       BadCase{"convert=fast", "convert=fast"},
 
                       BadCase{"volts=0x10", "volts=0x10"}, BadCase{"noise=0X1p3", "noise=0X1p3"},

@@ -249,6 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{{"capture", "-n"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli capture: unexpected"},
                       CliCase{{"identify", "now"}, "TZ4870_SIMULATE=1", 2, "tz4870-cli identify: unexpected"},
                       CliCase{{"list", "--help"}, "TZ4870_SIMULATE=1", 0, ""},
+                      // The slowest converter the program's read time-outs
+                      // serve, and one beyond, which no read could wait for.
+                      CliCase{{"capture", "-n", "3"}, "TZ4870_SIMULATE=convert=500000;clock=virtual", 0, ""},
+                      CliCase{{"capture", "-n", "3"},
+                              "TZ4870_SIMULATE=convert=700000",
+                              2,
+                              "TZ4870_SIMULATE: 'convert' needs microseconds from 0 to 500000"},
                       CliCase{{"stats", "/dev/zero"},
                               "TZ4870_SIMULATE=1",
                               8,
