@@ -39,6 +39,7 @@ void VirtualController::Replugged() {
 
 void VirtualController::Purge() {
     pending.clear();
+    bytesOwed = 0;
     samplesOwed = 0;
     if (config.faults.babble) babbleTaken = std::max(babbleTaken, BabbleArrived(lastNowUs));
 }
@@ -208,6 +209,7 @@ std::size_t VirtualController::BabbleWaiting(std::int64_t nowUs) const {
 void VirtualController::Emit(std::string bytes, std::int64_t readyUs, bool endsSample) {
     // A serial line keeps its order: nothing overtakes a reply still on its way.
     if (!pending.empty()) readyUs = std::max(readyUs, pending.back().readyUs);
+    bytesOwed += bytes.size();
     pending.push_back({readyUs, std::move(bytes), endsSample});
 }
 
@@ -272,6 +274,7 @@ std::size_t VirtualController::Take(void* buffer, std::size_t count, std::int64_
         const std::size_t n = std::min(count - taken, chunk.bytes.size());
         std::memcpy(out + taken, chunk.bytes.data(), n);
         taken += n;
+        bytesOwed -= n;
         chunk.bytes.erase(0, n);
         if (chunk.bytes.empty()) {
             if (chunk.endsSample) --samplesOwed;

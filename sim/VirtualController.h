@@ -44,6 +44,9 @@ class VirtualController {
     std::int64_t ArrivalOf(std::size_t count) const;
     // Time of the next byte still on its way, or -1.
     std::int64_t NextArrival(std::int64_t nowUs) const;
+    // Bytes of reply queued and not yet taken, arrived or still on their way
+    // (the babble fault's bytes are not queued).
+    std::size_t BytesOwed() const { return bytesOwed; }
     std::size_t Take(void* buffer, std::size_t count, std::int64_t nowUs);
     // Drops what has arrived and not been read. A babbling controller goes on
     // babbling: what it sends after the purge arrives as before.
@@ -88,6 +91,7 @@ class VirtualController {
     BoardCoding coding;
     NoiseModel noise;
     std::deque<Chunk> pending;
+    std::size_t bytesOwed = 0;  // of every chunk in pending
     State state = State::Idle;
     int readPairs = 0;
     int blockBytes = 0;

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -345,6 +346,38 @@ TEST(SimulatorProgram, RejectsABadConfiguration) {
     ChildProcess sim({TZ4870_HX814_SIM, "fault=melt"}, {});
     EXPECT_EQ(sim.Wait(kLimit), 2);
     EXPECT_NE(sim.err.find("unknown fault 'melt'"), std::string::npos) << sim.err;
+}
+
+// A program that sends sample commands and never reads: the simulator stops
+// taking them once a bounded amount of replies is owed, so the writes stall
+// (as on a controller whose buffer is full) instead of its memory growing
+// with every command; the replies owed are still served in order.
+TEST(SimulatorProgram, StopsTakingCommandsFromAProgramThatNeverReads) {
+    Simulator sim("1");
+    const int fd = ::open(sim.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string commands;
+    for (int i = 0; i < 1000; ++i) commands += "xRRXZ";
+    constexpr std::size_t kWithoutBound = 4'000'000;
+    std::size_t accepted = 0;
+    while (accepted < kWithoutBound) {
+        const ssize_t n = ::write(fd, commands.data(), commands.size());
+        if (n > 0) {
+            accepted += static_cast<std::size_t>(n);
+            continue;
+        }
+        ASSERT_EQ(errno, EAGAIN);
+        // Stalled for good once the simulator no longer drains the terminal.
+        pollfd writable{fd, POLLOUT, 0};
+        if (::poll(&writable, 1, 300) == 0) break;
+    }
+    EXPECT_LT(accepted, 1'000'000u) << "the simulator took every command";
+    char reply[10] = {};
+    pollfd readable{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 1000), 1);
+    ASSERT_EQ(::read(fd, reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
+    for (const int at : {4, 9}) EXPECT_EQ(reply[at], '\n') << std::string(reply, sizeof reply);
+    ::close(fd);
 }
 
 }  // namespace

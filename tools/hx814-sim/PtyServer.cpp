@@ -57,7 +57,13 @@ void PtyServer::Serve(const volatile std::sig_atomic_t& stop) {
         timespec timeout{1, 0};
         if (wait >= 0)
             timeout = {static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
-        pollfd waiter{master, static_cast<short>(POLLIN | (outgoing.empty() ? 0 : POLLOUT)), 0};
+        // A program that sends commands and never reads would have the
+        // replies pile up without bound. Past this the commands wait in the
+        // terminal, whose buffer then fills and holds the sender's writes,
+        // as a USB controller's full buffer holds the host's.
+        const bool taking = outgoing.size() + controller.BytesOwed() < kMostOwedBytes;
+        pollfd waiter{master, static_cast<short>((taking ? POLLIN : 0) | (outgoing.empty() ? 0 : POLLOUT)),
+                      0};
         const int ready = ::ppoll(&waiter, 1, &timeout, &waiting);
         if (ready <= 0 || (waiter.revents & POLLIN) == 0) continue;
         const ssize_t n = ::read(master, buffer, sizeof buffer);

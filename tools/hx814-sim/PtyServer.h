@@ -20,6 +20,10 @@ class PtyServer {
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
 
+    // Reply bytes owed (on the wire and queued in the controller) at which
+    // the server stops taking commands until the program reads.
+    static constexpr std::size_t kMostOwedBytes = ReplyPump::kMaxOutgoing;
+
     const std::string& Path() const { return path; }
     // Serves until `stop` becomes non-zero (a signal handler sets it) or the
     // controller's unplug fault fires. SIGINT and SIGTERM must be blocked by
