@@ -14,11 +14,11 @@ struct PartCoding;
 
 // The program's only path to the controller: finds an HX814 among the devices
 // the driver lists, identifies the demo board behind it, and reads and
-// decodes one conversion result at a time (with read-ahead, every reply that
-// has already arrived is read at once and decoded one at a time from a
-// buffer). Constructing one leaves its device
-// open; a failing Identify, Reset or ReadSample leaves it closed, and the
-// owner then builds a new one. Used by one thread at a time; no lock.
+// decodes one conversion result at a time (with read-ahead, the replies that
+// have already arrived are read together and decoded in turn from a buffer).
+// Constructing one leaves its device open; a failing Identify, Reset or
+// ReadSample leaves it closed, and the owner then builds a new one. Used by
+// one thread at a time; no lock.
 class DataCapture {
   public:
     // Searches the driver's devices. Raises NoControllerException,
