@@ -5,7 +5,7 @@
 
 #include "analysis/CodeDensity.h"
 #include "analysis/DataFileCodes.h"
-#include "analysis/NumberFormat.h"
+#include "analysis/LinearityResult.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "plot/XYPlot.h"
@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kPlotWidth = 1200;
 constexpr int kPanelHeight = 400;
-constexpr std::size_t kMostMissingShown = 20;
 
 struct Args {
     std::string input;
@@ -82,45 +81,6 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
     return true;
 }
 
-void PrintPairs(std::ostream& out, const std::vector<std::pair<std::int32_t, double>>& values) {
-    out << '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        out << (i ? ", [" : "[") << values[i].first << ", " << FormatNumber(values[i].second, 6) << ']';
-    }
-    out << ']';
-}
-
-const char* InputName(CodeDensityOptions::Input input) {
-    return input == CodeDensityOptions::Input::Sine ? "sine" : "ramp";
-}
-
-void PrintJson(const CodeDensityResult& r, std::ostream& out) {
-    out << "{\"input\": \"" << InputName(r.input) << "\", \"samples\": " << r.samples << ", \"codes\": ["
-        << r.lo << ", " << r.hi << "], \"dnl\": ";
-    PrintPairs(out, r.dnl);
-    out << ", \"inl\": ";
-    PrintPairs(out, r.inl);
-    out << ", \"dnl_min\": " << FormatNumber(r.dnlMin, 6) << ", \"dnl_max\": " << FormatNumber(r.dnlMax, 6)
-        << ", \"inl_min\": " << FormatNumber(r.inlMin, 6) << ", \"inl_max\": " << FormatNumber(r.inlMax, 6)
-        << ", \"missing_codes\": [";
-    for (std::size_t i = 0; i < r.missingCodes.size(); ++i) out << (i ? ", " : "") << r.missingCodes[i];
-    out << "], \"hits_per_code\": " << FormatNumber(r.hitsPerCode, 6)
-        << ", \"beta_lsb_99\": " << FormatNumber(r.betaLsb99, 4) << "}\n";
-}
-
-void PrintText(const CodeDensityResult& r, std::ostream& out) {
-    out << "input: " << InputName(r.input) << "\nsamples: " << r.samples << "\ncodes: " << r.lo << ' ' << r.hi
-        << "\ndnl_min: " << FormatNumber(r.dnlMin, 4) << "\ndnl_max: " << FormatNumber(r.dnlMax, 4)
-        << "\ninl_min: " << FormatNumber(r.inlMin, 4) << "\ninl_max: " << FormatNumber(r.inlMax, 4)
-        << "\nmissing_codes:";
-    // A record too short for its codes misses thousands; the JSON lists them all.
-    const std::size_t shown = std::min(r.missingCodes.size(), kMostMissingShown);
-    for (std::size_t i = 0; i < shown; ++i) out << ' ' << r.missingCodes[i];
-    if (shown < r.missingCodes.size()) out << " ... (" << r.missingCodes.size() << " in all)";
-    out << "\nhits_per_code: " << FormatNumber(r.hitsPerCode, 6)
-        << "\nbeta_lsb_99: " << FormatNumber(r.betaLsb99, 4) << '\n';
-}
-
 bool RenderPlot(const std::string& path, const CodeDensityResult& r) {
     std::vector<std::pair<double, double>> dnl;
     std::vector<std::pair<double, double>> inl;
@@ -175,10 +135,11 @@ int Linearity(const std::vector<std::string>& argList, std::ostream& out, std::o
         err << "tz4870-cli linearity: cannot write '" << args.plot << "'\n";
         return kExitFile;
     }
+    const AnalysisResult printed = LinearityResult(result);
     if (args.json) {
-        PrintJson(result, out);
+        PrintJson(printed, out);
     } else {
-        PrintText(result, out);
+        PrintText(printed, out);
     }
     return kExitOk;
 }

@@ -4,8 +4,7 @@
 #include <stdexcept>
 
 #include "analysis/DataFileCodes.h"
-#include "analysis/NumberFormat.h"
-#include "analysis/SineAnalysis.h"
+#include "analysis/SineAnalysisResult.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "platform/text/NumberText.h"
@@ -69,58 +68,6 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
     return true;
 }
 
-// A JSON string: the warnings are our own text, but quotes and backslashes
-// would still break the object.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') quoted.push_back('\\');
-        quoted.push_back(c);
-    }
-    return quoted + "\"";
-}
-
-void PrintJson(const SineResult& r, std::ostream& out) {
-    out << "{\"frequency_hz\": " << FormatNumber(r.frequencyHz, 10)
-        << ", \"amplitude_codes\": " << FormatNumber(r.amplitudeCodes, 8)
-        << ", \"offset_codes\": " << FormatNumber(r.offsetCodes, 8)
-        << ", \"snr_db\": " << FormatNumber(r.snrDb, 5) << ", \"thd_db\": " << FormatNumber(r.thdDb, 5)
-        << ", \"sinad_db\": " << FormatNumber(r.sinadDb, 5) << ", \"sfdr_db\": " << FormatNumber(r.sfdrDb, 5)
-        << ", \"enob_bits\": " << FormatNumber(r.enobBits, 4)
-        << ", \"enob_fs_bits\": " << FormatNumber(r.enobFsBits, 4)
-        << ", \"fit_sinad_db\": " << FormatNumber(r.fitSinadDb, 5)
-        << ", \"fit_enob_bits\": " << FormatNumber(r.fitEnobBits, 4)
-        << ", \"noise_floor_db\": " << FormatNumber(r.noiseFloorDb, 5) << ", \"jitter_limit_db\": "
-        << (r.jitterLimitDb ? FormatNumber(*r.jitterLimitDb, 5) : std::string("null"))
-        << ", \"harmonics\": [";
-    for (std::size_t i = 0; i < r.harmonics.size(); ++i) {
-        const SineHarmonic& h = r.harmonics[i];
-        out << (i ? ", [" : "[") << h.order << ", " << FormatNumber(h.frequencyHz, 10) << ", "
-            << FormatNumber(h.dbc, 5) << ']';
-    }
-    out << "], \"warnings\": [";
-    for (std::size_t i = 0; i < r.warnings.size(); ++i) out << (i ? ", " : "") << Quoted(r.warnings[i]);
-    out << "]}\n";
-}
-
-void PrintText(const SineResult& r, std::ostream& out) {
-    out << "frequency_hz: " << FormatNumber(r.frequencyHz, 10)
-        << "\namplitude_codes: " << FormatNumber(r.amplitudeCodes, 8)
-        << "\noffset_codes: " << FormatNumber(r.offsetCodes, 8) << "\nsnr_db: " << FormatNumber(r.snrDb, 5)
-        << "\nthd_db: " << FormatNumber(r.thdDb, 5) << "\nsinad_db: " << FormatNumber(r.sinadDb, 5)
-        << "\nsfdr_db: " << FormatNumber(r.sfdrDb, 5) << "\nenob_bits: " << FormatNumber(r.enobBits, 4)
-        << "\nenob_fs_bits: " << FormatNumber(r.enobFsBits, 4)
-        << "\nfit_sinad_db: " << FormatNumber(r.fitSinadDb, 5)
-        << "\nfit_enob_bits: " << FormatNumber(r.fitEnobBits, 4)
-        << "\nnoise_floor_db: " << FormatNumber(r.noiseFloorDb, 5) << '\n';
-    if (r.jitterLimitDb) out << "jitter_limit_db: " << FormatNumber(*r.jitterLimitDb, 5) << '\n';
-    for (const SineHarmonic& h : r.harmonics) {
-        out << "harmonic: " << h.order << ' ' << FormatNumber(h.frequencyHz, 10) << ' '
-            << FormatNumber(h.dbc, 5) << '\n';
-    }
-    for (const std::string& warning : r.warnings) out << "warning: " << warning << '\n';
-}
-
 int Sine(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
@@ -165,10 +112,11 @@ int Sine(const std::vector<std::string>& argList, std::ostream& out, std::ostrea
             return kExitFile;
         }
     }
+    const AnalysisResult printed = SineAnalysisResult(result);
     if (args.json) {
-        PrintJson(result, out);
+        PrintJson(printed, out);
     } else {
-        PrintText(result, out);
+        PrintText(printed, out);
     }
     return kExitOk;
 }
