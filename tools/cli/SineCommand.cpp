@@ -3,18 +3,16 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "analysis/DataFileCodes.h"
 #include "analysis/SineAnalysisResult.h"
-#include "datafiles/DataFileError.h"
-#include "datafiles/DataFileFormatError.h"
 #include "platform/text/NumberText.h"
 #include "plot/XYPlot.h"
 #include "session/CaptureSession.h"
+#include "tools/cli/AnalysisOutput.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CommonOptions.h"
-#include "tools/cli/PanelImage.h"
+#include "tools/cli/PictureFile.h"
 
 namespace tz4870 {
 
@@ -31,8 +29,7 @@ struct Args {
     std::string input;
     std::optional<double> periodMs;
     SineOptions options;
-    bool json = false;
-    std::string plot;
+    AnalysisOutput output{"sine", false, "", kPlotWidth, kPlotHeight};
     bool force = false;
 };
 
@@ -40,7 +37,7 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
     CliOptions options("sine", " (see --help)", CliOptions::MissingValue::Check);
     options.NameUnknownOptions();
     options.Positional(parsed.input);
-    options.Flag("--json", parsed.json);
+    options.Flag("--json", parsed.output.json);
     AddPeriodOption(options, parsed.periodMs);
     options.Value("--window", [&parsed](const std::string& value) -> std::optional<std::string> {
         if (value == "bh7") {
@@ -59,10 +56,7 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
                                  "--harmonics needs a whole number from 2 to 100 (see --help)");
     });
     AddForceOption(options, parsed.force);
-    options.Value("--plot", [&parsed](const std::string& name) {
-        return CliOptions::Store(parsed.plot, IsPngName(name) ? std::optional(name) : std::nullopt,
-                                 "--plot needs a file name ending in .png (see --help)");
-    });
+    AddPlotOption(options, parsed.output.plot);
     if (!options.Parse(args, err)) return false;
     if (parsed.input.empty()) return options.Fail("no data file given", err);
     return true;
@@ -71,61 +65,41 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
 int Sine(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
-    if (!args.plot.empty()) {
-        if (const int refused = CheckOutput("sine", args.plot, args.input, args.force, err)) return refused;
+    if (!args.output.plot.empty()) {
+        if (const int refused = CheckOutput("sine", args.output.plot, args.input, args.force, err))
+            return refused;
     }
     std::vector<std::int32_t> codes;
-    DataFileCodeCount count;
-    try {
-        count = ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) {
-            const std::size_t room = kMostHeld - std::min(kMostHeld, codes.size());
-            codes.insert(codes.end(), block.begin(),
-                         block.begin() + static_cast<std::ptrdiff_t>(std::min(room, block.size())));
-        });
-    } catch (const DataFileFormatError&) {
-        err << "tz4870-cli sine: '" << args.input << "' is not a data file\n";
-        return kExitFile;
-    } catch (const DataFileError& error) {
-        err << "tz4870-cli sine: " << error.what() << '\n';
-        return kExitFile;
-    }
-    WarnNotNumbers("sine", count.notNumbers, err);
-    if (static_cast<std::size_t>(count.present) > codes.size()) {
+    const auto count = ReadDataFileCodesFor("sine", args.input, codes, kMostHeld, nullptr, err);
+    if (!count) return kExitFile;
+    if (static_cast<std::size_t>(count->present) > codes.size()) {
         err << "tz4870-cli sine: analysing the first " << codes.size() << " samples\n";
     }
     args.options.bits = Recording::FromHeader(args.input).board.resolutionBits;
-    SineResult result;
+    SineResult sine;
     try {
-        result = AnalyseSine(codes, SampleTimes{{}, args.periodMs.value_or(1000.0) / 1000.0}, args.options);
+        sine = AnalyseSine(codes, SampleTimes{{}, args.periodMs.value_or(1000.0) / 1000.0}, args.options);
     } catch (const std::invalid_argument& error) {
         err << "tz4870-cli sine: " << error.what() << '\n';
         return kExitData;
     }
+    std::vector<std::int32_t>().swap(codes);
     if (!args.periodMs) {
-        result.warnings.insert(result.warnings.begin(),
-                               "no --period: frequencies are in cycles per sample (a rate of 1 Hz)");
+        sine.warnings.insert(sine.warnings.begin(),
+                             "no --period: frequencies are in cycles per sample (a rate of 1 Hz)");
     }
-    if (!args.plot.empty()) {
-        LinePlot spectrum = XYPlot(result.spectrum, "Frequency (Hz)", "dB below the fundamental", 20.0);
-        if (!SavePanelsPng(args.plot, {&spectrum}, kPlotWidth, kPlotHeight)) {
-            err << "tz4870-cli sine: cannot write '" << args.plot << "'\n";
-            return kExitFile;
-        }
-    }
-    const AnalysisResult printed = SineAnalysisResult(result);
-    if (args.json) {
-        PrintJson(printed, out);
-    } else {
-        PrintText(printed, out);
-    }
-    return kExitOk;
+    const auto draw = [&sine](DeviceContext& dc) {
+        LinePlot spectrum = XYPlot(sine.spectrum, "Frequency (Hz)", "dB below the fundamental", 20.0);
+        DrawStacked(dc, {&spectrum}, kPlotWidth, kPlotHeight);
+    };
+    return FinishAnalysis(args.output, SineAnalysisResult(sine), draw, out, err);
 }
 
 const CliRegistration registration({
     "sine",
     "SNR, THD, SINAD, SFDR and ENOB of a data file recorded with a sine at the input",
     "usage: tz4870-cli sine FILE [--period MS] [--window bh7|rect|hann] [--harmonics N]\n"
-    "                       [--json] [--plot OUT.png [--force]]\n\n"
+    "                       [--json] [--plot OUT.png|OUT.pdf [--force]]\n\n"
     "Reads the codes of the data file FILE (the first 33554432 of a longer one),\n"
     "fits a sine to them (four parameters: frequency, amplitude, offset, phase)\n"
     "and takes the spectrum of the whole record through a window. Prints, as\n"
@@ -153,7 +127,9 @@ const CliRegistration registration({
     "  --harmonics N    the highest harmonic in THD, 2 to 100 (default 9)\n"
     "  --json           one JSON object instead (jitter_limit_db null without\n"
     "                   times; harmonics as [order, frequency_hz, dbc]; warnings)\n"
-    "  --plot OUT.png   the spectrum, dB below the fundamental (1200x500)\n\n"
+    "  --plot OUT       the spectrum, dB below the fundamental, as PNG or PDF\n"
+    "                   (1200x500); written whole, an existing OUT replaced\n"
+    "                   only with --force\n\n"
     "Exit status: 0 done; 2 usage; 8 FILE cannot be opened or is not a data file,\n"
     "or OUT could not be written; 9 the record gives no figures (fewer than 256\n"
     "samples, constant, no tone above the noise).\n",
