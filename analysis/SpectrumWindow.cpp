@@ -30,19 +30,22 @@ void SpectrumWindow::Apply(double* samples, std::size_t n) const {
     if (coefficients.size() == 1) return;
     for (std::size_t i = 0; i < n; ++i) {
         const double theta = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
-        const double c1 = std::cos(theta);
-        // cos(mθ) by the Chebyshev recurrence from cos θ.
-        double previous = 1.0;
-        double current = c1;
-        double w = coefficients[0];
-        for (std::size_t m = 1; m < coefficients.size(); ++m) {
-            w += (m % 2 == 1 ? -1.0 : 1.0) * coefficients[m] * current;
-            const double next = 2.0 * c1 * current - previous;
-            previous = current;
-            current = next;
-        }
-        samples[i] *= w;
+        samples[i] *= AtCosine(std::cos(theta));
     }
+}
+
+double SpectrumWindow::AtCosine(double cosine) const {
+    // cos(mθ) by the Chebyshev recurrence from cos θ.
+    double previous = 1.0;
+    double current = cosine;
+    double w = coefficients[0];
+    for (std::size_t m = 1; m < coefficients.size(); ++m) {
+        w += (m % 2 == 1 ? -1.0 : 1.0) * coefficients[m] * current;
+        const double next = 2.0 * cosine * current - previous;
+        previous = current;
+        current = next;
+    }
+    return w;
 }
 
 double SpectrumWindow::Leakage(double offsetBins) const {

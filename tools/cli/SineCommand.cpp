@@ -20,9 +20,9 @@ namespace {
 
 constexpr int kPlotWidth = 1200;
 constexpr int kPlotHeight = 500;
-// Held as 32-bit codes with a spectrum buffer of twice that beside them:
-// 2^25 samples take 384 MB at the most. Longer records are analysed over
-// their first 2^25 samples.
+// Held as 32-bit codes with the spectrum's work beside them, at most twice
+// their size: 2^25 samples take 384 MB at the most. Longer records are
+// analysed over their first 2^25 samples.
 constexpr std::size_t kMostHeld = std::size_t{1} << 25;
 
 struct Args {
