@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <utility>
+
 #include "analysis/AnalysisResult.h"
 #include "analysis/CodeDensity.h"
 
@@ -11,5 +14,10 @@ namespace tz4870 {
 // The nonlinearities carry six digits (four in text): the record's own
 // confidence interval is wider than that.
 AnalysisResult LinearityResult(const CodeDensityResult& density);
+
+// The codes of a converter of `bits` as data files hold them: straight
+// binary up to 14 bits, two's complement above. A full-range test must
+// reach both ends.
+std::pair<std::int32_t, std::int32_t> ConverterCodeRange(int bits);
 
 }  // namespace tz4870

@@ -11,7 +11,7 @@ constexpr int kBitsDigits = 4;
 
 }  // namespace
 
-AnalysisResult SineAnalysisResult(const SineResult& sine) {
+AnalysisResult SineAnalysisResult(const SineResult& sine, bool rateGiven) {
     AnalysisResult result;
     result.Add("frequency_hz", sine.frequencyHz, "Hz").Digits(kHzDigits);
     result.Add("amplitude_codes", sine.amplitudeCodes, "codes").Digits(kCodeDigits);
@@ -32,7 +32,10 @@ AnalysisResult SineAnalysisResult(const SineResult& sine) {
         harmonics.values.insert(harmonics.values.end(),
                                 {static_cast<double>(harmonic.order), harmonic.frequencyHz, harmonic.dbc});
     result.AddCurve(std::move(harmonics));
-    result.AddTexts("warnings", sine.warnings, "warning");
+    std::vector<std::string> warnings = sine.warnings;
+    if (!rateGiven)
+        warnings.insert(warnings.begin(), "no --period: frequencies are in cycles per sample (a rate of 1 Hz)");
+    result.AddTexts("warnings", std::move(warnings), "warning");
     return result;
 }
 

@@ -75,13 +75,6 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
     return true;
 }
 
-// The converter's codes as the file's header tells its resolution: straight
-// binary up to 14 bits, two's complement above.
-std::pair<std::int32_t, std::int32_t> CodeRange(int bits) {
-    if (bits <= 14) return {0, (1 << bits) - 1};
-    return {-(1 << (bits - 1)), (1 << (bits - 1)) - 1};
-}
-
 int Linearity(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
@@ -98,7 +91,7 @@ int Linearity(const std::vector<std::string>& argList, std::ostream& out, std::o
         // The whole range must be overdriven; a window of codes needs only
         // to lie inside the codes hit.
         if (!args.windowGiven)
-            args.options.range = CodeRange(Recording::FromHeader(args.input).board.resolutionBits);
+            args.options.range = ConverterCodeRange(Recording::FromHeader(args.input).board.resolutionBits);
         const AnalysisResult result = LinearityResult(AnalyseCodeDensity(histogram, args.options));
         const auto draw = [&result](DeviceContext& dc) {
             LinePlot dnl = XYPlot(result.Curve("dnl")->Pairs(), "Code", "DNL (LSB)");

@@ -84,15 +84,11 @@ int Sine(const std::vector<std::string>& argList, std::ostream& out, std::ostrea
         return kExitData;
     }
     std::vector<std::int32_t>().swap(codes);
-    if (!args.periodMs) {
-        sine.warnings.insert(sine.warnings.begin(),
-                             "no --period: frequencies are in cycles per sample (a rate of 1 Hz)");
-    }
     const auto draw = [&sine](DeviceContext& dc) {
         LinePlot spectrum = XYPlot(sine.spectrum, "Frequency (Hz)", "dB below the fundamental", 20.0);
         DrawStacked(dc, {&spectrum}, kPlotWidth, kPlotHeight);
     };
-    return FinishAnalysis(args.output, SineAnalysisResult(sine), draw, out, err);
+    return FinishAnalysis(args.output, SineAnalysisResult(sine, args.periodMs.has_value()), draw, out, err);
 }
 
 const CliRegistration registration({
