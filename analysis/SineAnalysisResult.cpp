@@ -34,7 +34,8 @@ AnalysisResult SineAnalysisResult(const SineResult& sine, bool rateGiven) {
     result.AddCurve(std::move(harmonics));
     std::vector<std::string> warnings = sine.warnings;
     if (!rateGiven)
-        warnings.insert(warnings.begin(), "no --period: frequencies are in cycles per sample (a rate of 1 Hz)");
+        warnings.insert(warnings.begin(),
+                        "no --period: frequencies are in cycles per sample (a rate of 1 Hz)");
     result.AddTexts("warnings", std::move(warnings), "warning");
     return result;
 }

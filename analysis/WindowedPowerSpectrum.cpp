@@ -1,12 +1,10 @@
 #include "analysis/WindowedPowerSpectrum.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <new>
 #include <numbers>
+
+#include "analysis/FftwMemory.h"
 
 namespace tz4870 {
 
@@ -18,25 +16,6 @@ constexpr std::size_t kShortestSide = 8;
 // The rows N1/2 + 1 are made in this many batches: a batch holds about N/8
 // complex values, half the codes' size.
 constexpr std::size_t kBatches = 4;
-
-struct FftwFree {
-    void operator()(void* p) const { fftw_free(p); }
-};
-
-template <typename T>
-std::unique_ptr<T, FftwFree> FftwArray(std::size_t count) {
-    std::unique_ptr<T, FftwFree> array(static_cast<T*>(fftw_malloc(sizeof(T) * count)));
-    if (!array) throw std::bad_alloc();
-    return array;
-}
-
-struct Plan {
-    fftw_plan plan;
-    explicit Plan(fftw_plan made) : plan(made) {}
-    Plan(const Plan&) = delete;
-    Plan& operator=(const Plan&) = delete;
-    ~Plan() { fftw_destroy_plan(plan); }
-};
 
 // The largest divisor of n from kShortestSide to √n, or 0.
 std::size_t ShortSide(std::size_t n) {
@@ -54,10 +33,10 @@ std::vector<double> WholeRecord(std::span<const std::int32_t> codes, double mean
     // The power takes the place of the spectrum it comes from.
     std::vector<double> data(2 * bins);
     auto* spectrum = reinterpret_cast<fftw_complex*>(data.data());
-    const Plan plan(fftw_plan_dft_r2c_1d(static_cast<int>(n), data.data(), spectrum, FFTW_ESTIMATE));
+    const FftwPlan plan(fftw_plan_dft_r2c_1d(static_cast<int>(n), data.data(), spectrum, FFTW_ESTIMATE));
     for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<double>(codes[i]) - mean;
     window.Apply(data.data(), n);
-    fftw_execute(plan.plan);
+    fftw_execute(plan.get());
     for (std::size_t k = 0; k < bins; ++k)
         data[k] = spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1];
     data.resize(bins);
@@ -78,7 +57,7 @@ std::vector<double> InTable(std::span<const std::int32_t> codes, double mean, co
     auto column = FftwArray<double>(n1);
     auto columnSpectrum = FftwArray<fftw_complex>(n1 / 2 + 1);
     auto table = FftwArray<fftw_complex>(batch * n2);
-    const Plan columnPlan(
+    const FftwPlan columnPlan(
         fftw_plan_dft_r2c_1d(static_cast<int>(n1), column.get(), columnSpectrum.get(), FFTW_ESTIMATE));
     const int rowLength = static_cast<int>(n2);
     // The angle of sample N2·n1 + n2 is 2π·n1/N1 + 2π·n2/N: its cosine from
@@ -102,7 +81,7 @@ std::vector<double> InTable(std::span<const std::int32_t> codes, double mean, co
                 const double w = window.AtCosine(cos1[r] * cos2 - sin1[r] * sin2);
                 column.get()[r] = (static_cast<double>(codes[n2 * r + c]) - mean) * w;
             }
-            fftw_execute(columnPlan.plan);
+            fftw_execute(columnPlan.get());
             for (std::size_t k1 = first; k1 < first + count; ++k1) {
                 // The twiddle's index taken modulo N exactly, so that its
                 // angle is as accurate as a table's.
@@ -117,10 +96,10 @@ std::vector<double> InTable(std::span<const std::int32_t> codes, double mean, co
             }
         }
         const int howMany = static_cast<int>(count);
-        const Plan rowPlan(fftw_plan_many_dft(1, &rowLength, howMany, table.get(), nullptr, 1, rowLength,
-                                              table.get(), nullptr, 1, rowLength, FFTW_FORWARD,
-                                              FFTW_ESTIMATE));
-        fftw_execute(rowPlan.plan);
+        const FftwPlan rowPlan(fftw_plan_many_dft(1, &rowLength, howMany, table.get(), nullptr, 1, rowLength,
+                                                  table.get(), nullptr, 1, rowLength, FFTW_FORWARD,
+                                                  FFTW_ESTIMATE));
+        fftw_execute(rowPlan.get());
         for (std::size_t k1 = first; k1 < first + count; ++k1) {
             const bool ownMirror = k1 == 0 || 2 * k1 == n1;
             for (std::size_t k2 = 0; k2 < n2; ++k2) {
