@@ -9,22 +9,35 @@ constexpr int kCodeDigits = 8;
 constexpr int kDbDigits = 5;
 constexpr int kBitsDigits = 4;
 
+struct Quoted {
+    const char* name;
+    double SineResult::*value;
+    const char* unit;
+    int digits;
+};
+
+// In the order they are printed.
+constexpr Quoted kFigures[] = {
+    {"frequency_hz", &SineResult::frequencyHz, "Hz", kHzDigits},
+    {"amplitude_codes", &SineResult::amplitudeCodes, "codes", kCodeDigits},
+    {"offset_codes", &SineResult::offsetCodes, "codes", kCodeDigits},
+    {"snr_db", &SineResult::snrDb, "dB", kDbDigits},
+    {"thd_db", &SineResult::thdDb, "dB", kDbDigits},
+    {"sinad_db", &SineResult::sinadDb, "dB", kDbDigits},
+    {"sfdr_db", &SineResult::sfdrDb, "dB", kDbDigits},
+    {"enob_bits", &SineResult::enobBits, "bits", kBitsDigits},
+    {"enob_fs_bits", &SineResult::enobFsBits, "bits", kBitsDigits},
+    {"fit_sinad_db", &SineResult::fitSinadDb, "dB", kDbDigits},
+    {"fit_enob_bits", &SineResult::fitEnobBits, "bits", kBitsDigits},
+    {"noise_floor_db", &SineResult::noiseFloorDb, "dB", kDbDigits},
+};
+
 }  // namespace
 
 AnalysisResult SineAnalysisResult(const SineResult& sine, bool rateGiven) {
     AnalysisResult result;
-    result.Add("frequency_hz", sine.frequencyHz, "Hz").Digits(kHzDigits);
-    result.Add("amplitude_codes", sine.amplitudeCodes, "codes").Digits(kCodeDigits);
-    result.Add("offset_codes", sine.offsetCodes, "codes").Digits(kCodeDigits);
-    result.Add("snr_db", sine.snrDb, "dB").Digits(kDbDigits);
-    result.Add("thd_db", sine.thdDb, "dB").Digits(kDbDigits);
-    result.Add("sinad_db", sine.sinadDb, "dB").Digits(kDbDigits);
-    result.Add("sfdr_db", sine.sfdrDb, "dB").Digits(kDbDigits);
-    result.Add("enob_bits", sine.enobBits, "bits").Digits(kBitsDigits);
-    result.Add("enob_fs_bits", sine.enobFsBits, "bits").Digits(kBitsDigits);
-    result.Add("fit_sinad_db", sine.fitSinadDb, "dB").Digits(kDbDigits);
-    result.Add("fit_enob_bits", sine.fitEnobBits, "bits").Digits(kBitsDigits);
-    result.Add("noise_floor_db", sine.noiseFloorDb, "dB").Digits(kDbDigits);
+    for (const Quoted& figure : kFigures)
+        result.Add(figure.name, sine.*figure.value, figure.unit).Digits(figure.digits);
     result.Add("jitter_limit_db", sine.jitterLimitDb, "dB").Digits(kDbDigits);
     AnalysisCurve harmonics{"harmonics", {"order", "frequency_hz", "dbc"}, {},
                             true,        {0, kHzDigits, kDbDigits},        "harmonic"};
