@@ -83,10 +83,10 @@ std::vector<double> InTable(std::span<const std::int32_t> codes, double mean, co
             }
             fftw_execute(columnPlan.get());
             for (std::size_t k1 = first; k1 < first + count; ++k1) {
-                // The twiddle's index taken modulo N exactly, so that its
-                // angle is as accurate as a table's.
+                // The twiddle's angle from its exact whole index (below N),
+                // as accurate as a table's.
                 const double turn =
-                    -2.0 * std::numbers::pi * static_cast<double>((c * k1) % n) / static_cast<double>(n);
+                    -2.0 * std::numbers::pi * static_cast<double>(c * k1) / static_cast<double>(n);
                 const double re = std::cos(turn);
                 const double im = std::sin(turn);
                 const fftw_complex& v = columnSpectrum.get()[k1];

@@ -1,10 +1,8 @@
-#include <cmath>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 
 #include "analysis/SineAnalysisResult.h"
-#include "platform/text/NumberText.h"
 #include "plot/XYPlot.h"
 #include "session/CaptureSession.h"
 #include "tools/cli/AnalysisOutput.h"
