@@ -91,8 +91,8 @@ Ctz4870Dlg::~Ctz4870Dlg() {
     // The window may go without having been closed (a test, an exception in
     // the program); a worker must not outlive the state it writes.
     timer.StopForGood();
-    session.StopWorker(std::chrono::milliseconds(1), true);
-    session.ReleaseLink();
+    logging->StopForShutdown();
+    session.CloseLink();
 }
 
 void Ctz4870Dlg::SetDeviceMonitor(std::unique_ptr<DeviceMonitor> monitor) {
@@ -250,13 +250,14 @@ void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
     SetShowLinePlot(preferences.showLinePlot);
     SetShowHistogram(preferences.showHistogram);
 
-    if (session.displayWindow.Count() > 0) {
+    const DisplaySnapshot shown = session.Snapshot();
+    if (shown.count > 0) {
         // A reset with data on display: the histogram takes the samples
         // around their centre, as every status update gives them, not the
         // raw codes, which would all fall outside its bins.
         UpdateStatus();
     } else {
-        status->ShowEmpty(session.Snapshot(), Model());
+        status->ShowEmpty(shown, Model());
     }
     applyingPreferences = false;
 }

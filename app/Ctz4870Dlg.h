@@ -172,9 +172,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void ShowLoaded(const std::optional<LoadedData>& loaded);
     void OnExportCsv();
     void OnDataLogging();
-    // The timer's share of a logging run; a worker's `failure` is shown once
-    // the batch is on disk.
-    void WriteLogBatch(const WorkerError* failure = nullptr);
+    // The timer's share of a logging run: when it has ended, the window
+    // shows itself idle, then the worker's failure (if any) and the end box.
+    void WriteLogBatch();
     void OnNoiseAnalysis();
     void OnPrint();
     void OnExportPlotPng(const PlotPanel& panel);

@@ -96,20 +96,17 @@ void Ctz4870Dlg::ApplyOptions() {
             window.UpdateScale();
             window.RefreshWhilePaused();
         }
-        // The display window takes the capture mutex itself for each of these.
-        std::int32_t DisplayCapacity() override { return window.session.displayWindow.Capacity(); }
+        std::int32_t DisplayCapacity() override { return window.session.DisplayCapacity(); }
         void ChangeSampleCount(std::int32_t sampleCount) override {
             window.status->SetWindowLength(sampleCount);
-            window.session.displayWindow.SetCapacity(sampleCount);
+            window.session.SetDisplayCapacity(sampleCount);
             window.OnReset();
         }
         void SetRmsCount(std::int32_t rmsSamples) override {
-            window.session.displayWindow.SetRmsCount(rmsSamples);
+            window.session.SetRmsCount(rmsSamples);
             window.RefreshWhilePaused();
         }
-        void SetReadAhead(int commands) override {
-            window.session.readAhead = std::clamp(commands, 1, DataCapture::kMaxReadAhead);
-        }
+        void SetReadAhead(int commands) override { window.session.SetReadAhead(commands); }
         void InvalidateAll() override {
             window.update();
             window.controls->RepaintPlots();
@@ -210,11 +207,11 @@ void Ctz4870Dlg::OnExportCsv() {
 void Ctz4870Dlg::OnDataLogging() {
     TimerPause pause(timer);
     if (!logging->Ask()) return;
-    if (session.logging && !session.workerRunning) {
+    if (session.CurrentLogRun().Active() && session.CurrentLogRun().WriterDone()) {
         // The run ended while the dialog was open: it ends as the timer would
         // have ended it, with the rest of its samples, END and its message.
         WriteLogBatch();
-    } else if (session.workerRunning) {
+    } else if (session.CurrentLogRun().Active()) {
         logging->Replace();
     }
 
@@ -227,20 +224,17 @@ void Ctz4870Dlg::OnDataLogging() {
     controls->ShowRunState(MainControls::RunState::Logging);
 }
 
-void Ctz4870Dlg::WriteLogBatch(const WorkerError* failure) {
+void Ctz4870Dlg::WriteLogBatch() {
     const LoggingView::Step step = logging->WriteBatch();
-    if (step != LoggingView::Step::Running) {
-        TimerPause pause(timer);
-        controls->ShowRunState(MainControls::RunState::Idle);
-        if (failure != nullptr) ShowWorkerError(*failure);
-        if (step == LoggingView::Step::WriteFailed) {
-            logging->ShowWriteFailure();
-        } else {
-            UpdateStatus();
-            logging->ShowEnd();
-        }
-    } else if (failure != nullptr) {
-        ShowWorkerError(*failure);
+    if (step == LoggingView::Step::Running) return;
+    TimerPause pause(timer);
+    controls->ShowRunState(MainControls::RunState::Idle);
+    if (const auto failure = session.CurrentLogRun().Failure()) ShowWorkerError(*failure);
+    if (step == LoggingView::Step::WriteFailed) {
+        logging->ShowWriteFailure();
+    } else {
+        UpdateStatus();
+        logging->ShowEnd();
     }
 }
 
@@ -270,7 +264,7 @@ void Ctz4870Dlg::OnPrint() {
         input.partName = PartName();
         input.units = units;
         input.displayScale = displayScale;
-        input.ReadStatistics(session.displayWindow);
+        session.ReadDisplay([&input](const SampleWindow& window) { input.ReadStatistics(window); });
         input.showLinePlot = showLinePlot;
         input.showHistogram = showHistogram;
         return input;

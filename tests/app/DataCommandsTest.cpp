@@ -1,10 +1,10 @@
 #include "app/MainMenu.h"
-#include "ui/COptionsDlg.h"
 #include "datafiles/DataFileHeader.h"
 #include "platform/shell/ScriptedShell.h"
 #include "prefs/Preferences.h"
-#include "tests/report/PdfText.h"
 #include "tests/app/CommandsFixture.h"
+#include "tests/report/PdfText.h"
+#include "ui/COptionsDlg.h"
 
 namespace tz4870 {
 
@@ -14,7 +14,7 @@ using namespace MenuCommand;
 
 class DataCommandsTest : public CommandsFixture {
   protected:
-    std::vector<double> Displayed() const { return dialog->Session().displayWindow.CopySamples(); }
+    std::vector<double> Displayed() const { return dialog->Session().Snapshot().samples; }
 
     // Collects from a noisy board until the display holds `count` samples,
     // then pauses.
@@ -73,7 +73,8 @@ TEST_F(DataCommandsTest, APathThePreferencesCannotHoldIsUsedButNotRemembered) {
     EXPECT_EQ(Displayed(), saved);
     EXPECT_EQ(dialog->CurrentPreferences().dataPath, remembered);
     ASSERT_EQ(shell.Boxes().size(), 2u);
-    for (const auto& box : shell.Boxes()) EXPECT_NE(box.request.text.find("it holds a line break"), std::string::npos);
+    for (const auto& box : shell.Boxes())
+        EXPECT_NE(box.request.text.find("it holds a line break"), std::string::npos);
 }
 
 TEST_F(DataCommandsTest, SaveProposesTheNextFreeNumberedNameAndAsksBeforeReplacing) {
@@ -196,7 +197,7 @@ TEST_F(DataCommandsTest, LoadSizesTheDisplayForTheFileUpToItsLimit) {
         TempFolder::Write(folder / "big.adc", text + "END\r\n");
         shell.QueueOpenPath((folder / "big.adc").string());
         dialog->OnCommand(kLoadData);
-        EXPECT_EQ(dialog->Session().displayWindow.Capacity(), c.capacity);
+        EXPECT_EQ(dialog->Session().DisplayCapacity(), c.capacity);
         const std::vector<double> shown = Displayed();
         ASSERT_EQ(static_cast<int>(shown.size()), c.shown);
         EXPECT_EQ(shown.back(), (c.written - 1) % 100 - 17);

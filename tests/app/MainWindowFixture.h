@@ -14,10 +14,10 @@
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
-#include "ui/ControlId.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/usb/SimulatedUsbDriver.h"
+#include "ui/ControlId.h"
 
 namespace tz4870 {
 
@@ -80,7 +80,7 @@ class MainWindowFixture : public ::testing::Test {
     CTitle* Title() const { return dialog->Client()->findChild<CTitle*>(QStringLiteral("title")); }
     std::string Caption() const { return dialog->windowTitle().toStdString(); }
     std::wstring StatusText() const { return Title()->StatusText(); }
-    int DisplayCount() const { return dialog->Session().displayWindow.Count(); }
+    int DisplayCount() const { return dialog->Session().Snapshot().count; }
 
     std::vector<std::string> BoxTitles() const {
         std::vector<std::string> titles;
@@ -91,7 +91,7 @@ class MainWindowFixture : public ::testing::Test {
     // Starts a collection and waits until the status line shows data.
     void CollectUntilSamples(int count = 200) {
         dialog->OnCollect();
-        ASSERT_TRUE(dialog->Session().collecting);
+        ASSERT_TRUE(dialog->Session().Collecting());
         ASSERT_TRUE(WaitUntil([&] { return DisplayCount() >= count && !StatusText().empty(); }));
     }
 

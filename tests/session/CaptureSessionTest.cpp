@@ -91,7 +91,7 @@ TEST_F(SessionBench, ALinkHandsItsBoardToTheSession) {
     EXPECT_DOUBLE_EQ(s.Board().DefaultRefVoltage(), 4.096);
 
     // The board stays known after the link has gone, for the display scale.
-    s.ReleaseLink();
+    s.CloseLink();
     EXPECT_FALSE(s.HasLink());
     EXPECT_EQ(s.Board().resolutionBits, 16);
 }
@@ -115,7 +115,7 @@ TEST_F(SessionBench, TheBackgroundSearchHandsOverWhatItFoundOnce) {
     s.StartSearch();
     EXPECT_FALSE(s.Searching()) << "a session with a link does not search";
 
-    s.ReleaseLink();
+    s.CloseLink();
     s.StartSearch();
     s.OpenLink(true);
     EXPECT_TRUE(s.HasLink());
@@ -135,8 +135,8 @@ TEST_F(SessionBench, CollectionFillsTheSnapshotUntilStopped) {
     s.OpenLink(true);
     s.StartCollection();
     ASSERT_TRUE(WaitUntil([&] { return s.Snapshot().count >= 200; }));
-    s.Stop(1ms);
-    EXPECT_FALSE(s.workerRunning);
+    s.Stop();
+    EXPECT_FALSE(s.WorkerRunning());
 
     const DisplaySnapshot snapshot = s.Snapshot();
     EXPECT_EQ(static_cast<std::int32_t>(snapshot.samples.size()), snapshot.count);
@@ -155,7 +155,7 @@ TEST_F(SessionBench, AnUnplugReachesTheSinkAndReleasesTheLink) {
     CaptureSession& s = Open();
     s.OpenLink(true);
     s.StartCollection();
-    ASSERT_TRUE(WaitUntil([&] { return !s.workerRunning; }));
+    ASSERT_TRUE(WaitUntil([&] { return !s.WorkerRunning(); }));
     ASSERT_EQ(errors.Errors().size(), 1u);
     EXPECT_EQ(errors.Errors()[0].caption, "Collection Error");
     EXPECT_FALSE(s.HasLink());
@@ -199,7 +199,7 @@ TEST_F(SessionBench, StoppingALogKeepsWhatWasReadWithoutEnd) {
         s.AdvanceLog();
         return s.CurrentLogRun().PointsWritten() > 100;
     }));
-    s.Stop(1ms);
+    s.Stop();
 
     const auto lines = Lines(path);
     EXPECT_EQ(static_cast<std::int64_t>(lines.size()) - 5, s.CurrentLogRun().PointsWritten());

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "datafiles/DataFileError.h"
-#include "datafiles/LogRun.h"
+#include "session/LogRun.h"
 #include "tests/acquisition/WorkerTestOwner.h"
 #include "tests/datafiles/TempFolder.h"
 
@@ -88,7 +88,7 @@ TEST_F(LogRunTest, CancelWritesWhatWasReadWithoutEnd) {
         run.OnTimer();
         return run.PointsWritten() > 2000;
     }));
-    run.Cancel(1ms);
+    run.Cancel();
 
     EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
     const auto served = bench->driver->Stats(bench->serial).samplesServed;
@@ -130,7 +130,7 @@ TEST_F(LogRunTest, AFileThatCannotBeWrittenStopsTheRun) {
     run.Start(file, Header(1000000), 0);
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
-    ASSERT_TRUE(Eventually([&] { return owner.logWindow.Count() > 0; }));
+    ASSERT_TRUE(Eventually([&] { return run.WriterDone(); }));
     try {
         run.OnTimer();
         ADD_FAILURE() << "no error";
@@ -178,7 +178,7 @@ TEST_F(LogRunTest, AFileRemovedOrReplacedMidRunStopsTheRunWithoutANewFile) {
         c.takeAway(file, elsewhere);
         const std::string atPath = std::filesystem::exists(file) ? TempFolder::Read(file) : "";
         try {
-            ASSERT_TRUE(Eventually([&] { return run.OnTimer() == LogRun::Tick::Wrote; }));
+            ASSERT_TRUE(Eventually([&] { return run.OnTimer() != LogRun::Tick::Running; }));
             ADD_FAILURE() << "no error";
         } catch (const DataFileError& error) {
             EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
