@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include "acquisition/CollectionWorker.h"
@@ -38,55 +37,20 @@ CaptureSession::~CaptureSession() {
     } catch (...) {
         // A logging run whose rest could not be written keeps what it has.
     }
-    WaitForSearch();
 }
 
 std::unique_ptr<DataCapture> CaptureSession::NewLink(bool fullSearch) {
-    WaitForSearch();
-    if (foundLink) return std::move(foundLink);
-    return Search(fullSearch);
+    search.Wait();
+    if (auto found = search.Take()) return found;
+    return BackgroundSearch::Search(driver, fullSearch);
 }
 
 void CaptureSession::StartSearch() {
-    if (searching || HasLink()) return;
-    WaitForSearch();
-    if (foundLink) return;
-    searching = true;
-    try {
-        searchThread = std::thread([this] {
-            try {
-                foundLink = Search(false);
-            } catch (...) {
-                // No controller answered; the next search tries again.
-            }
-            searching = false;
-        });
-    } catch (const std::system_error&) {
-        searching = false;
-    }
+    if (!HasLink()) search.Start();
 }
 
 std::unique_ptr<DataCapture> CaptureSession::TakeFoundLink() {
-    if (searching) return nullptr;
-    WaitForSearch();
-    return std::move(foundLink);
-}
-
-void CaptureSession::WaitForSearch() {
-    if (searchThread.joinable()) searchThread.join();
-}
-
-std::unique_ptr<DataCapture> CaptureSession::Search(bool fullSearch) {
-    if (fullSearch) driver->ForgetFailures();
-    driver->BeginSearch();
-    try {
-        auto link = std::make_unique<DataCapture>(driver);
-        driver->EndSearch(true);
-        return link;
-    } catch (...) {
-        driver->EndSearch(false);
-        throw;
-    }
+    return search.Take();
 }
 
 Recording Recording::FromHeader(const std::filesystem::path& path) {

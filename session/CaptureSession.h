@@ -1,17 +1,16 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "acquisition/CaptureOwner.h"
 #include "datafiles/DataFileHeader.h"
+#include "session/BackgroundSearch.h"
 #include "session/LogRun.h"
 
 namespace tz4870 {
@@ -113,14 +112,12 @@ class CaptureSession {
     // Closes the link (no worker may be running).
     void CloseLink();
 
-    // The idle search for a controller, on a thread of its own: one slow to
-    // answer its probe can hold a search for seconds (the reset's waits),
-    // and the window must answer meanwhile. Devices that already failed the
-    // probe are passed over as in OpenLink(false). Does nothing while a
-    // search runs or a link is open. The searches above wait for it first
-    // and take what it found.
+    // The idle search for a controller, beside the caller (BackgroundSearch).
+    // Devices that already failed the probe are passed over as in
+    // OpenLink(false). Does nothing while a search runs or a link is open.
+    // The searches above wait for it first and take what it found.
     void StartSearch();
-    bool Searching() const { return searching; }
+    bool Searching() const { return search.Running(); }
     // The link the background search found, once the search has ended; null
     // while it runs, or when it found none.
     std::unique_ptr<DataCapture> TakeFoundLink();
@@ -214,15 +211,10 @@ class CaptureSession {
         LogRun& run;
     };
 
-    std::unique_ptr<DataCapture> Search(bool fullSearch);
-    void WaitForSearch();
     DisplaySnapshot SnapshotLocked() const;
 
     std::shared_ptr<PollingUsbDriver> driver;
-    std::thread searchThread;
-    std::atomic<bool> searching{false};
-    // Written by the search before it clears `searching`.
-    std::unique_ptr<DataCapture> foundLink;
+    BackgroundSearch search{driver};
     BoardInfo board;
     // The state refers to the run built after it, only to report a failure
     // during a run; the run goes first and stops its threads while the state

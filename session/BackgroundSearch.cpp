@@ -1,0 +1,95 @@
+#include "session/BackgroundSearch.h"
+
+#include <cstdint>
+#include <system_error>
+#include <utility>
+
+#include "acquisition/DataCapture.h"
+#include "platform/usb/PollingUsbDriver.h"
+
+namespace tz4870 {
+
+BackgroundSearch::BackgroundSearch(std::shared_ptr<PollingUsbDriver> usbDriver)
+    : driver(std::move(usbDriver)) {}
+
+BackgroundSearch::~BackgroundSearch() {
+    {
+        std::lock_guard guard(mutex);
+        quitting = true;
+    }
+    changed.notify_all();
+    if (thread.joinable()) thread.join();
+}
+
+std::unique_ptr<DataCapture> BackgroundSearch::Search(const std::shared_ptr<PollingUsbDriver>& driver,
+                                                      bool fullSearch) {
+    if (fullSearch) driver->ForgetFailures();
+    driver->BeginSearch();
+    try {
+        auto link = std::make_unique<DataCapture>(driver);
+        driver->EndSearch(true);
+        return link;
+    } catch (...) {
+        driver->EndSearch(false);
+        throw;
+    }
+}
+
+void BackgroundSearch::Start() {
+    {
+        std::lock_guard guard(mutex);
+        if (running || found) return;
+        if (!thread.joinable()) {
+            try {
+                thread = std::thread(&BackgroundSearch::Serve, this);
+            } catch (const std::system_error&) {
+                // No search this time; the next tick asks again.
+                return;
+            }
+        }
+        wanted = true;
+        running = true;
+    }
+    changed.notify_all();
+}
+
+bool BackgroundSearch::Running() const {
+    std::lock_guard guard(mutex);
+    return running;
+}
+
+std::unique_ptr<DataCapture> BackgroundSearch::Take() {
+    std::lock_guard guard(mutex);
+    if (running) return nullptr;
+    return std::move(found);
+}
+
+void BackgroundSearch::Wait() {
+    std::unique_lock guard(mutex);
+    changed.wait(guard, [this] { return !running; });
+}
+
+void BackgroundSearch::Serve() {
+    std::unique_lock guard(mutex);
+    for (;;) {
+        changed.wait(guard, [this] { return wanted || quitting; });
+        if (quitting) return;
+        wanted = false;
+        guard.unlock();
+        std::unique_ptr<DataCapture> link;
+        try {
+            // Nothing listed, nothing to probe: the cheap answer of an idle
+            // window's every tick while no controller is plugged in.
+            std::uint32_t count = 0;
+            if (driver->CountDevices(count) == kUsbOk && count > 0) link = Search(driver, false);
+        } catch (...) {
+            // No controller answered; the next search tries again.
+        }
+        guard.lock();
+        found = std::move(link);
+        running = false;
+        changed.notify_all();
+    }
+}
+
+}  // namespace tz4870
