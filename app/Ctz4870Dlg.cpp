@@ -47,10 +47,10 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
 
-    try {
-        session.OpenLink(false);
-    } catch (const HardwareException&) {
-    }
+    // The first search, like every idle one, runs beside the window: a
+    // controller slow to answer would otherwise keep the window from showing
+    // for seconds. The first tick after it has ended takes the link up.
+    session.StartSearch();
     appIcon = MainControls::ResourceIcon(128);
 
     using namespace MenuCommand;
@@ -142,7 +142,6 @@ void Ctz4870Dlg::CreateControls() {
     controls->histogramPanel->SetReadout(
         [this](double x, double y) { return HistogramReadout(histogramPlot, x, y); });
     controls->refVoltage->SetValue(session.Board().DefaultRefVoltage());
-    if (session.HasLink()) ShowBoard(session.Board().DefaultRefVoltage());
     timer.Start();
 
     // Collect and Pause from the keyboard without reaching for the button. A

@@ -91,6 +91,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // State the tests read.
     const std::wstring& PartName() const { return session.Board().partName; }
     bool HasLink() const { return session.HasLink(); }
+    // The search started with the window has not been taken up yet.
+    bool FirstSearchPending() const { return firstSearchPending; }
     bool IsTimerRunning() const { return timer.IsRunning(); }
     double DisplayScale() const { return displayScale; }
     CaptureSession& Session() { return session; }
@@ -156,6 +158,10 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // Takes up what the background search found, or starts one: a
     // controller slow to answer would otherwise hold the window for seconds.
     void PollForDevice();
+    // The controller the window's first search found, taken up as opening
+    // it in the constructor would have: silently, the display left as it is
+    // (a file opened meanwhile stays, with its board).
+    void TakeUpFirstLink(std::unique_ptr<DataCapture> link);
 
     // Ctz4870DlgCommands.cpp: the view commands, whose toggles pass the
     // negated flag and the preferences the saved one, and the menu commands.
@@ -233,6 +239,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // looking for a controller: start-up neither waits for the hardware nor
     // asks the user about it.
     bool applyingPreferences = false;
+    bool firstSearchPending = true;
 };
 
 }  // namespace tz4870

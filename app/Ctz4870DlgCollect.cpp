@@ -163,6 +163,7 @@ void Ctz4870Dlg::Shutdown() {
 }
 
 void Ctz4870Dlg::ApplyDevice() {
+    firstSearchPending = false;
     ShowBoard(session.Board().DefaultRefVoltage());
 }
 
@@ -175,9 +176,15 @@ void Ctz4870Dlg::ShowBoard(double refVoltage) {
 }
 
 void Ctz4870Dlg::PollForDevice() {
+    const bool searchEnded = !session.Searching();
     auto link = session.TakeFoundLink();
     if (!link) {
+        if (searchEnded) firstSearchPending = false;
         session.StartSearch();
+        return;
+    }
+    if (firstSearchPending) {
+        TakeUpFirstLink(std::move(link));
         return;
     }
     // A controller found while idle: its board shown, the display emptied,
@@ -187,6 +194,18 @@ void Ctz4870Dlg::PollForDevice() {
     OnReset();
     controls->title->SetStatusText(L"");
     controls->title->update();
+}
+
+void Ctz4870Dlg::TakeUpFirstLink(std::unique_ptr<DataCapture> link) {
+    firstSearchPending = false;
+    if (!status->ShowsFile()) {
+        session.Adopt(std::move(link));
+        ApplyDevice();
+        return;
+    }
+    const BoardInfo recorded = session.Board();
+    session.Adopt(std::move(link));
+    session.ShowRecording(recorded);
 }
 
 void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {

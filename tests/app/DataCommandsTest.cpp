@@ -1,10 +1,10 @@
 #include "app/MainMenu.h"
+#include "ui/COptionsDlg.h"
 #include "datafiles/DataFileHeader.h"
 #include "platform/shell/ScriptedShell.h"
 #include "prefs/Preferences.h"
-#include "tests/app/CommandsFixture.h"
 #include "tests/report/PdfText.h"
-#include "ui/COptionsDlg.h"
+#include "tests/app/CommandsFixture.h"
 
 namespace tz4870 {
 
@@ -73,8 +73,7 @@ TEST_F(DataCommandsTest, APathThePreferencesCannotHoldIsUsedButNotRemembered) {
     EXPECT_EQ(Displayed(), saved);
     EXPECT_EQ(dialog->CurrentPreferences().dataPath, remembered);
     ASSERT_EQ(shell.Boxes().size(), 2u);
-    for (const auto& box : shell.Boxes())
-        EXPECT_NE(box.request.text.find("it holds a line break"), std::string::npos);
+    for (const auto& box : shell.Boxes()) EXPECT_NE(box.request.text.find("it holds a line break"), std::string::npos);
 }
 
 TEST_F(DataCommandsTest, SaveProposesTheNextFreeNumberedNameAndAsksBeforeReplacing) {

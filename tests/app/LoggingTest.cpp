@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "app/MainMenu.h"
-#include "datafiles/DataFileReader.h"
-#include "tests/app/CommandsFixture.h"
-#include "ui/LogDlg.h"
 #include "ui/LongEdit.h"
+#include "datafiles/DataFileReader.h"
+#include "ui/LogDlg.h"
+#include "tests/app/CommandsFixture.h"
 
 namespace tz4870 {
 

@@ -79,8 +79,7 @@ TEST_F(MainWindowCollectTest, SettingsAreDisabledWhileCollectingAndBackAfterPaus
     AddBoard();
     Open();
     CollectUntilSamples();
-    for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging})
-        EXPECT_FALSE(Control(id)->isEnabled()) << id;
+    for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging}) EXPECT_FALSE(Control(id)->isEnabled()) << id;
     for (int id : {MenuCommand::kColors, MenuCommand::kOptions, MenuCommand::kDataLogging})
         EXPECT_FALSE(dialog->Menu().IsEnabled(id)) << id;
     EXPECT_TRUE(Control(MainControlId::kReset)->isEnabled());
@@ -90,8 +89,7 @@ TEST_F(MainWindowCollectTest, SettingsAreDisabledWhileCollectingAndBackAfterPaus
     EXPECT_FALSE(dialog->Session().WorkerRunning()) << "Pause returns only once the worker has finished";
     EXPECT_EQ(CollectButton()->text().toStdString(), "Collect");
     EXPECT_EQ(CollectButton()->toolTip().toStdString(), "Start collecting");
-    for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging})
-        EXPECT_TRUE(Control(id)->isEnabled()) << id;
+    for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging}) EXPECT_TRUE(Control(id)->isEnabled()) << id;
     for (int id : {MenuCommand::kColors, MenuCommand::kOptions, MenuCommand::kDataLogging})
         EXPECT_TRUE(dialog->Menu().IsEnabled(id)) << id;
 

@@ -14,10 +14,10 @@
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
+#include "ui/ControlId.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/usb/SimulatedUsbDriver.h"
-#include "ui/ControlId.h"
 
 namespace tz4870 {
 
@@ -34,9 +34,12 @@ class MainWindowFixture : public ::testing::Test {
         return usb->AddController(SimulationConfig::Parse(config));
     }
 
+    // The window as a user sees it a moment after it has appeared: its first
+    // search for a controller, which runs beside it, taken up.
     void Open(AppSettings settings = {}) {
         dialog = std::make_unique<Ctz4870Dlg>(usb, shell, settings);
         dialog->SetDeviceMonitor(MakeDeviceMonitor(usb));
+        ASSERT_TRUE(WaitUntil([&] { return !dialog->FirstSearchPending(); }));
     }
 
     // Every window writes its preferences when it closes; each test starts

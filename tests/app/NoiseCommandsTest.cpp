@@ -52,8 +52,7 @@ TEST_F(NoiseCommandsTest, TheMenuItemOpensThePanelBesideThePlotsAndItFollowsTheR
     EXPECT_TRUE(panel->isHidden());
     EXPECT_FALSE(dialog->Menu().IsChecked(kNoiseAnalysis));
     EXPECT_EQ(dialog->width(), narrow);
-    EXPECT_EQ(Control(MainControlId::kHistogramPanel)->geometry(), histogram)
-        << "the plots take the room back";
+    EXPECT_EQ(Control(MainControlId::kHistogramPanel)->geometry(), histogram) << "the plots take the room back";
 }
 
 TEST_F(NoiseCommandsTest, PrintOnThePanelPrintsItsPicture) {
@@ -103,8 +102,8 @@ TEST_F(NoiseCommandsTest, AxisTitlesAndLabelsAreWholeAtTheFirstAndTheSmallestSiz
         panel->View().Draw(dc, width, height, false);
         int titles = 0;
         for (const auto& text : dc.texts) {
-            const bool valueTitle = text.text == NoiseAnalysisView::kSpectrumYTitle ||
-                                    text.text == NoiseAnalysisView::kAllanYTitle;
+            const bool valueTitle =
+                text.text == NoiseAnalysisView::kSpectrumYTitle || text.text == NoiseAnalysisView::kAllanYTitle;
             titles += valueTitle ? 1 : 0;
             EXPECT_GE(text.at.y, 0) << text.text;
             EXPECT_LE(text.at.y, height) << text.text;
@@ -135,8 +134,7 @@ TEST_F(NoiseCommandsTest, ExportPngIsHeadedWithThePartTheDateAndTheSource) {
     dialog->OnCollect();
     shell.QueueSavePath(png.string());
     ASSERT_TRUE(dialog->NoisePanel()->ExportPng());
-    EXPECT_TRUE(
-        QImage(QString::fromStdString(png.string())).text(QStringLiteral("Title")).endsWith("   live"));
+    EXPECT_TRUE(QImage(QString::fromStdString(png.string())).text(QStringLiteral("Title")).endsWith("   live"));
 }
 
 // Collected samples have host times, loaded ones none; the value column

@@ -3,16 +3,16 @@
 #include <QRadioButton>
 
 #include "app/MainMenu.h"
+#include "ui/COptionsDlg.h"
+#include "ui/LongEdit.h"
+#include "ui/LogDlg.h"
 #include "platform/files/Files.h"
+#include "ui/CColorsDlg.h"
+#include "ui/PlotPanel.h"
 #include "prefs/PreferenceTable.h"
 #include "prefs/PrefsLocation.h"
 #include "prefs/PrefsPersistence.h"
 #include "tests/app/CommandsFixture.h"
-#include "ui/CColorsDlg.h"
-#include "ui/COptionsDlg.h"
-#include "ui/LogDlg.h"
-#include "ui/LongEdit.h"
-#include "ui/PlotPanel.h"
 
 namespace tz4870 {
 
