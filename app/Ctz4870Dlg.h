@@ -180,7 +180,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnDataLogging();
     // The timer's share of a logging run: when it has ended, the window
     // shows itself idle, then the worker's failure (if any) and the end box.
-    void WriteLogBatch();
+    void FollowLogRun();
     void OnNoiseAnalysis();
     void OnPrint();
     void OnExportPlotPng(const PlotPanel& panel);

@@ -29,7 +29,7 @@ void Ctz4870Dlg::timerEvent(QTimerEvent* event) {
 
 void Ctz4870Dlg::OnTimer() {
     if (session.CurrentLogRun().Active()) {
-        WriteLogBatch();
+        FollowLogRun();
         if (session.CurrentLogRun().Active()) UpdateStatus();
     } else if (session.WorkerRunning()) {
         UpdateStatus();
@@ -44,6 +44,8 @@ void Ctz4870Dlg::OnCollect() {
     if (session.Logging()) {
         logging->Cancel();
         controls->ShowRunState(MainControls::RunState::Idle);
+        status->SetLogRate(session.CurrentLogRun().RateText());
+        UpdateStatus();
         logging->ShowCancelled();
         return;
     }

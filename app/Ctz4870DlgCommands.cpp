@@ -210,7 +210,7 @@ void Ctz4870Dlg::OnDataLogging() {
     if (session.CurrentLogRun().Active() && session.CurrentLogRun().WriterDone()) {
         // The run ended while the dialog was open: it ends as the timer would
         // have ended it, with the rest of its samples, END and its message.
-        WriteLogBatch();
+        FollowLogRun();
     } else if (session.CurrentLogRun().Active()) {
         logging->Replace();
     }
@@ -224,16 +224,17 @@ void Ctz4870Dlg::OnDataLogging() {
     controls->ShowRunState(MainControls::RunState::Logging);
 }
 
-void Ctz4870Dlg::WriteLogBatch() {
-    const LoggingView::Step step = logging->WriteBatch();
+void Ctz4870Dlg::FollowLogRun() {
+    const LoggingView::Step step = logging->Follow();
     if (step == LoggingView::Step::Running) return;
     TimerPause pause(timer);
     controls->ShowRunState(MainControls::RunState::Idle);
     if (const auto failure = session.CurrentLogRun().Failure()) ShowWorkerError(*failure);
+    status->SetLogRate(session.CurrentLogRun().RateText());
+    UpdateStatus();
     if (step == LoggingView::Step::WriteFailed) {
         logging->ShowWriteFailure();
     } else {
-        UpdateStatus();
         logging->ShowEnd();
     }
 }

@@ -60,7 +60,7 @@ bool LoggingView::Start(double refVoltage) {
     return true;
 }
 
-LoggingView::Step LoggingView::WriteBatch() {
+LoggingView::Step LoggingView::Follow() {
     LogRun::Tick tick = LogRun::Tick::Idle;
     try {
         tick = session.AdvanceLog();

@@ -2,6 +2,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <chrono>
+#include <regex>
 #include <thread>
 
 #include "app/MainMenu.h"
@@ -215,6 +216,35 @@ TEST_F(LoggingTest, ClosingTheWindowWritesEverySampleAlreadyRead) {
     EXPECT_NE(lines.back(), "END");
     EXPECT_EQ(static_cast<std::int64_t>(lines.size()) - 5, dialog->CurrentLogRun().PointsWritten());
     EXPECT_TRUE(shell.Boxes().empty());
+}
+
+// The end of a run says how far apart its points really were (the period
+// plus a round trip each), which an analysis of the file needs; the boxes
+// keep their own words, and the next run starts without the old figure.
+TEST_F(LoggingTest, TheStatusLineStatesTheMeasuredSpacingOnceARunEnds) {
+    AddBoard();
+    Open();
+    QueueLogDialog({.points = 20, .period = 2, .path = folder / "spaced.adc"});
+    dialog->OnCommand(kDataLogging);
+    ASSERT_TRUE(WaitForBox("Finished"));
+    EXPECT_EQ(shell.Boxes().back().request.text, "Logging complete.");
+
+    const std::string detail = QString::fromStdWString(Title()->DetailText()).toStdString();
+    const std::regex rate("; 20 points in ([0-9.]+) s, ([0-9.]+) ms per point$");
+    std::smatch figures;
+    ASSERT_TRUE(std::regex_search(detail, figures, rate)) << detail;
+    const double seconds = std::stod(figures[1]);
+    const double perPointMs = std::stod(figures[2]);
+    EXPECT_GE(perPointMs, 2.0) << "never less than the period";
+    EXPECT_NEAR(perPointMs * 19, seconds * 1000, perPointMs) << detail;
+
+    QueueLogDialog({.points = 1000000, .period = 0, .path = folder / "next.adc"});
+    dialog->OnCommand(kDataLogging);
+    const auto detailNow = [&] { return QString::fromStdWString(Title()->DetailText()).toStdString(); };
+    EXPECT_TRUE(WaitUntil([&] { return detailNow().find(" ms per point") == std::string::npos; })) << detailNow();
+    dialog->OnCollect();
+    ASSERT_TRUE(WaitForBox("Data Logging"));
+    EXPECT_NE(detailNow().find(" ms per point"), std::string::npos) << "a cancelled run states it as well";
 }
 
 TEST_F(LoggingTest, RunsThatDoNotStart) {

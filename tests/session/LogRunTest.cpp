@@ -228,6 +228,23 @@ TEST_F(LogRunTest, AFailedBatchLeavesTheFileOnItsLastWholeLine) {
     EXPECT_LE(text.size(), tight.rlim_cur);
 }
 
+// One point has no spacing to tell: the rate is stated from two on.
+TEST_F(LogRunTest, StatesTheSpacingFromTwoPointsOn) {
+    Connect();
+    for (const std::int32_t points : {0, 1, 2}) {
+        SCOPED_TRACE(points);
+        LogRun run(owner);
+        run.Start(folder / ("rate_" + std::to_string(points) + ".adc"), Header(points), 0);
+        TickUntilEnded(run);
+        if (points < 2) {
+            EXPECT_EQ(run.RateText(), "");
+        } else {
+            EXPECT_EQ(run.RateText().rfind("2 points in ", 0), 0u) << run.RateText();
+            EXPECT_NE(run.RateText().find(" s, "), std::string::npos) << run.RateText();
+        }
+    }
+}
+
 TEST_F(LogRunTest, RefusesToStartBesideARunningWorkerOrWithoutALink) {
     LogRun run(owner);
     EXPECT_THROW(run.Start(folder / "a.adc", Header(1), 0), std::logic_error);
