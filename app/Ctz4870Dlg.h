@@ -139,6 +139,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnTimer();
     // Empties the display window and both plots (Reset without the link).
     void ClearPlots();
+    // The plots and the status line of a display window just emptied.
+    void ShowEmptiedDisplay();
     void UpdateScale();
     DisplayModel Model() const;
     // UpdateStatus when no worker does it on the next tick.

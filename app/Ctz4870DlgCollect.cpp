@@ -96,6 +96,10 @@ void Ctz4870Dlg::OnReset() {
 
 void Ctz4870Dlg::ClearPlots() {
     session.ClearDisplay();
+    ShowEmptiedDisplay();
+}
+
+void Ctz4870Dlg::ShowEmptiedDisplay() {
     status->SetSource(std::nullopt);
     UpdateScale();
     status->ShowEmpty(session.Snapshot(), Model());

@@ -218,9 +218,11 @@ void Ctz4870Dlg::OnDataLogging() {
     if (!LinkForRun(pause)) return;
     if (!logging->Start(controls->refVoltage->Value())) return;
     // The display starts afresh with the run, not before: a run that cannot
-    // start leaves the samples on screen. Only the plots: a worker that has
-    // already failed must not send Reset looking for a controller.
-    ClearPlots();
+    // start leaves the samples on screen. The run has emptied the display
+    // window before its first code, which its writer may already have added;
+    // only the plots follow here, and no Reset: a worker that has already
+    // failed must not send it looking for a controller.
+    ShowEmptiedDisplay();
     controls->ShowRunState(MainControls::RunState::Logging);
 }
 
