@@ -39,7 +39,8 @@ struct WorkerError {
 class CaptureOwner {
   public:
     CaptureOwner() = default;
-    // Stops and joins a worker still running.
+    // Stops and joins a worker still running. A derived owner stops it in
+    // its own destructor already: the worker may still report to it.
     virtual ~CaptureOwner();
 
     CaptureOwner(const CaptureOwner&) = delete;

@@ -24,6 +24,8 @@ namespace tz4870 {
 // only yield, so a run costs no real time.
 class WorkerTestOwner : public CaptureOwner {
   public:
+    ~WorkerTestOwner() override { StopWorker(true); }
+
     void ReportWorkerError(const WorkerError& error) noexcept override {
         std::lock_guard lock(mutex);
         errors.push_back(error);

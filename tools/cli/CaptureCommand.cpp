@@ -41,11 +41,16 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     session.SetReadAhead(readAhead);
     try {
         session.OpenLink(true);
-        session.Acquire(count,
-                        [&out](const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>&) {
-                            for (const std::int32_t code : codes) out << code << '\n';
-                            return true;
-                        });
+        // Small blocks: the codes reach the output about as soon as the
+        // stream's own buffer would let them.
+        constexpr std::size_t kBlock = 256;
+        session.Acquire(
+            count,
+            [&out](const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>&) {
+                for (const std::int32_t code : codes) out << code << '\n';
+                return true;
+            },
+            kBlock);
     } catch (const HardwareException& error) {
         out.flush();
         return ReportHardwareError(error, *driver, err);
