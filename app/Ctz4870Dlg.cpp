@@ -14,6 +14,7 @@
 #include "app/PlotReadout.h"
 #include "app/StatusDisplay.h"
 #include "app/WindowPlacement.h"
+#include "datafiles/DataFileError.h"
 #include "platform/files/Files.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
@@ -91,7 +92,12 @@ Ctz4870Dlg::~Ctz4870Dlg() {
     // The window may go without having been closed (a test, an exception in
     // the program); a worker must not outlive the state it writes.
     timer.StopForGood();
-    logging->StopForShutdown();
+    try {
+        session.Stop();
+    } catch (const DataFileError&) {
+        // A log whose rest could not be written keeps what it has; nobody is
+        // left to tell.
+    }
     session.CloseLink();
 }
 
