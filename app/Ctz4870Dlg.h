@@ -159,7 +159,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnDeviceChange(DeviceEvent event);
     // Takes up what the background search found, or starts one: a
     // controller slow to answer would otherwise hold the window for seconds.
-    void PollForDevice();
+    // `deviceArrived` (an arrival event) looks at once, even where the last
+    // search found no device listed.
+    void PollForDevice(bool deviceArrived = false);
     // The controller the window's first search found, taken up as opening
     // it in the constructor would have: silently, the display left as it is
     // (a file opened meanwhile stays, with its board).

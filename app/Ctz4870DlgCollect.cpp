@@ -181,12 +181,12 @@ void Ctz4870Dlg::ShowBoard(double refVoltage) {
     UpdateScale();
 }
 
-void Ctz4870Dlg::PollForDevice() {
+void Ctz4870Dlg::PollForDevice(bool deviceArrived) {
     const bool searchEnded = !session.Searching();
     auto link = session.TakeFoundLink();
     if (!link) {
         if (searchEnded) firstSearchPending = false;
-        session.StartSearch();
+        session.PollSearch(deviceArrived);
         return;
     }
     if (firstSearchPending) {
@@ -218,7 +218,7 @@ void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
     if (shutDown) return;
     TimerPause pause(timer);
     if (event == DeviceEvent::Arrival) {
-        if (!session.WorkerRunning() && !session.HasLink()) PollForDevice();
+        if (!session.WorkerRunning() && !session.HasLink()) PollForDevice(true);
     } else if (event == DeviceEvent::RemoveComplete) {
         if (session.Logging() || session.Collecting() || session.WorkerRunning()) return;
         session.DropLinkUnlessPresent();

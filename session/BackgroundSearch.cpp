@@ -53,6 +53,17 @@ void BackgroundSearch::Start() {
     changed.notify_all();
 }
 
+bool BackgroundSearch::NothingListedRecently() const {
+    std::lock_guard guard(mutex);
+    return nothingListedAt && std::chrono::steady_clock::now() - *nothingListedAt < kNothingListedPause;
+}
+
+void BackgroundSearch::DeviceArrived() {
+    std::lock_guard guard(mutex);
+    nothingListedAt.reset();
+    arrivedDuringSearch = running;
+}
+
 bool BackgroundSearch::Running() const {
     std::lock_guard guard(mutex);
     return running;
@@ -75,17 +86,26 @@ void BackgroundSearch::Serve() {
         changed.wait(guard, [this] { return wanted || quitting; });
         if (quitting) return;
         wanted = false;
+        arrivedDuringSearch = false;
         guard.unlock();
         std::unique_ptr<DataCapture> link;
+        bool nothingThere = false;
         try {
             // Nothing listed, nothing to probe: the cheap answer of an idle
-            // window's every tick while no controller is plugged in.
+            // window while no controller is plugged in. A device set aside
+            // after a failed probe is still there, and its unplugging must be
+            // seen by the next listing.
             std::uint32_t count = 0;
-            if (driver->CountDevices(count) == kUsbOk && count > 0) link = Search(driver, false);
+            const bool listed = driver->CountDevices(count) == kUsbOk && count > 0;
+            nothingThere = !listed && driver->SetAside().empty();
+            if (listed) link = Search(driver, false);
         } catch (...) {
             // No controller answered; the next search tries again.
         }
         guard.lock();
+        nothingListedAt = nothingThere && !arrivedDuringSearch
+                              ? std::optional(std::chrono::steady_clock::now())
+                              : std::nullopt;
         found = std::move(link);
         running = false;
         changed.notify_all();

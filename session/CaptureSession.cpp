@@ -49,6 +49,15 @@ void CaptureSession::StartSearch() {
     if (!HasLink()) search.Start();
 }
 
+void CaptureSession::PollSearch(bool deviceArrived) {
+    if (deviceArrived) {
+        search.DeviceArrived();
+    } else if (search.NothingListedRecently()) {
+        return;
+    }
+    StartSearch();
+}
+
 std::unique_ptr<DataCapture> CaptureSession::TakeFoundLink() {
     return search.Take();
 }

@@ -117,6 +117,10 @@ class CaptureSession {
     // OpenLink(false). Does nothing while a search runs or a link is open.
     // The searches above wait for it first and take what it found.
     void StartSearch();
+    // The idle poll's search: as StartSearch, but while the last search
+    // found no device at all it lets BackgroundSearch::kNothingListedPause
+    // pass first, unless `deviceArrived` (a device event).
+    void PollSearch(bool deviceArrived);
     bool Searching() const { return search.Running(); }
     // The link the background search found, once the search has ended; null
     // while it runs, or when it found none.

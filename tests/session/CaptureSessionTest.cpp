@@ -211,6 +211,24 @@ TEST_F(SessionBench, StoppingALogKeepsWhatWasReadWithoutEnd) {
     EXPECT_FALSE(s.CurrentLogRun().Active());
 }
 
+// The idle poll lets its ticks pass while the last search found nothing on
+// the bus, but a device event searches at once.
+TEST_F(SessionBench, TheIdlePollPausesWhileNothingIsThereUnlessADeviceArrives) {
+    CaptureSession& s = Open();
+    s.PollSearch(false);
+    ASSERT_TRUE(WaitUntil([&] { return !s.Searching(); }));
+    EXPECT_EQ(s.TakeFoundLink(), nullptr);
+
+    driver->AddController(Board("TZ48016C-6"));
+    s.PollSearch(false);
+    EXPECT_FALSE(s.Searching()) << "right after a search that found nothing";
+    s.PollSearch(true);
+    ASSERT_TRUE(WaitUntil([&] { return !s.Searching(); }));
+    const std::unique_ptr<DataCapture> found = s.TakeFoundLink();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetPartName(), L"TZ48016C-6");
+}
+
 // Acquire reads on the caller's thread as a collection does: the
 // controller's codes in order, each with the time its reply arrived.
 TEST_F(SessionBench, AcquireReadsTheCodesInOrderWithTheirTimes) {
