@@ -39,7 +39,6 @@ class CodeQueue {
     // empty: nothing more will come.
     bool TakeAll(std::vector<StampedCode>& batch);
 
-    std::size_t Capacity() const { return capacity; }
     std::size_t Count() const;
 
   private:

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <algorithm>
+#include <chrono>
 
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
@@ -207,9 +208,12 @@ void Ctz4870Dlg::OnExportCsv() {
 void Ctz4870Dlg::OnDataLogging() {
     TimerPause pause(timer);
     if (!logging->Ask()) return;
-    if (session.CurrentLogRun().Active() && session.CurrentLogRun().WriterDone()) {
-        // The run ended while the dialog was open: it ends as the timer would
-        // have ended it, with the rest of its samples, END and its message.
+    if (session.CurrentLogRun().Active() && !session.WorkerRunning()) {
+        // The run ended while the dialog was open (its worker read its last
+        // point, or failed): it ends as the timer would have ended it, with
+        // the rest of its samples, END and its message, once its writer has
+        // written what was still queued.
+        session.CurrentLogRun().WaitForEnd(std::chrono::steady_clock::now() + std::chrono::hours(1));
         FollowLogRun();
     } else if (session.CurrentLogRun().Active()) {
         logging->Replace();
