@@ -30,6 +30,7 @@ void StatusDisplay::SetSource(std::optional<StatusSource> file) {
     if (file && file->notNumbers > 0) notice = file->fileName + ": " + NotNumbersMessage(file->notNumbers);
     controls.title->SetNotice(QString::fromStdString(notice).toStdWString());
     source = std::move(file);
+    logRate.clear();
 }
 
 void StatusDisplay::SetWindowLength(std::int32_t sampleCount) {
@@ -50,7 +51,8 @@ void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bo
     const std::int32_t dc = DisplayModel::DcCode(snapshot.mean);
     controls.title->SetStatusText(
         StatusLine(model.units, dc, model.Scale(), snapshot.rmsNoise),
-        StatusDetail(model.units, model.Scale(), snapshot.rmsNoise, snapshot.count, source));
+        StatusDetail(model.units, model.Scale(), snapshot.rmsNoise, snapshot.count, source) +
+            (logRate.empty() ? std::wstring() : L"; " + std::wstring(logRate.begin(), logRate.end())));
     SpanWindow(snapshot.capacity);
 
     std::optional<std::int32_t> fixedCentre;
