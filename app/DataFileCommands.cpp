@@ -86,9 +86,9 @@ std::optional<LoadedData> DataFileCommands::OnLoadData() {
 
 std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) {
     const std::filesystem::path path = Files::NativePath(TakeDataPath(chosen));
-    LoadedCounts counts;
+    LoadedCodes loaded;
     try {
-        counts = LoadDataFile(path, session.displayWindow);
+        loaded = LoadDataFile(path, session.displayWindow.Capacity());
     } catch (const DataFileFormatError& error) {
         shell.ShowMessageBox(
             {ShellOwner{&window}, "Error reading data", error.what(), ShellButtons::Ok, ShellIcon::None});
@@ -97,7 +97,9 @@ std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) 
         ShowError("Error reading data", error.what());
         return std::nullopt;
     }
-    return LoadedData{Recording::FromHeader(path), path.filename().string(), counts};
+    session.displayWindow.SetCapacity(loaded.capacity);
+    for (const std::int32_t code : loaded.codes) session.displayWindow.AddSample(code);
+    return LoadedData{Recording::FromHeader(path), path.filename().string(), loaded.counts};
 }
 
 void DataFileCommands::OnExportCsv(DisplayUnits units, double scale) {

@@ -36,11 +36,11 @@ LogFile::~LogFile() {
     ::close(descriptor);
 }
 
-void LogFile::Append(const std::vector<double>& samples, bool end) {
+void LogFile::Append(const std::vector<std::int32_t>& codes, bool end) {
     CheckStillAtPath();
     std::string text;
-    text.reserve(samples.size() * 9 + 5);
-    for (double sample : samples) AppendCodeLine(text, sample);
+    text.reserve(codes.size() * 9 + 5);
+    for (const std::int32_t code : codes) AppendCodeLine(text, code);
     if (end) text += "END\r\n";
     Write(text, "write");
 }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -27,7 +28,7 @@ class LogFile {
     // Appends the samples, and END when `end` is set: all of it or, on an
     // error, none of it, so the file always ends on a whole line. Fails when
     // the path no longer names this file (removed, renamed or replaced).
-    void Append(const std::vector<double>& samples, bool end);
+    void Append(const std::vector<std::int32_t>& codes, bool end);
 
   private:
     void CheckStillAtPath() const;

@@ -41,7 +41,7 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
 }
 
 bool LogRun::WriteQueued(bool end) {
-    std::vector<double> batch;
+    std::vector<std::int32_t> batch;
     std::vector<std::int64_t> stamps;
     {
         std::lock_guard lock(captureMutex);

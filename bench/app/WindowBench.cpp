@@ -59,11 +59,12 @@ double TickMicroseconds(int samples) {
 
     std::mt19937 random(7);
     std::normal_distribution<double> noise(2048.0, 3.0);
-    for (int i = 0; i < samples; ++i) window.Session().displayWindow.AddSample(std::round(noise(random)));
+    for (int i = 0; i < samples; ++i)
+        window.Session().displayWindow.AddSample(static_cast<std::int32_t>(std::round(noise(random))));
 
     std::vector<double> times;
     for (int round = 0; round < 200; ++round) {
-        window.Session().displayWindow.AddSample(std::round(noise(random)));
+        window.Session().displayWindow.AddSample(static_cast<std::int32_t>(std::round(noise(random))));
         const double start = ThreadMicroseconds();
         window.UpdateStatus();
         window.Client()->repaint();
@@ -97,7 +98,7 @@ double RunTickMicroseconds(bool panelOpen) {
     std::normal_distribution<double> noise(2048.0, 3.0);
     std::int64_t stamp = 1'000'000'000;
     const auto add = [&] {
-        window.Session().displayWindow.AddSample(std::round(noise(random)), stamp);
+        window.Session().displayWindow.AddSample(static_cast<std::int32_t>(std::round(noise(random))), stamp);
         stamp += 1'000'000;
     };
     for (int i = 0; i < kSamples; ++i) add();

@@ -20,7 +20,7 @@ class LoggingWorkerTest : public ::testing::Test {
     }
 
     // What the log writer would have taken out of the queue so far.
-    std::vector<double> Drain() {
+    std::vector<std::int32_t> Drain() {
         std::lock_guard lock(captureMutex);
         auto batch = owner.logWindow.CopySamples();
         owner.logWindow.Clear();
@@ -106,7 +106,7 @@ TEST_F(LoggingWorkerTest, ZeroPointsResetsTheControllerAndReadsNothing) {
 TEST_F(LoggingWorkerTest, NeverDropsAPointWhenTheWriterFallsBehind) {
     owner.logWindow.SetCapacity(16);
     LoggingWorker::Start(owner, 3000, 0);
-    std::vector<double> written;
+    std::vector<std::int32_t> written;
     while (owner.workerRunning || owner.logWindow.Count() > 0) {
         const auto batch = Drain();
         written.insert(written.end(), batch.begin(), batch.end());

@@ -59,10 +59,10 @@ struct SimulatedBench {
 
     void Connect(CaptureOwner& owner) { owner.dataCapture = std::make_unique<DataCapture>(driver); }
 
-    std::vector<double> ExpectedCodes(std::size_t count) const {
+    std::vector<std::int32_t> ExpectedCodes(std::size_t count) const {
         NoiseModel model(config);
         const BoardCoding coding = BoardCatalogue::CodingFor(config.part, config.BoardName());
-        std::vector<double> codes;
+        std::vector<std::int32_t> codes;
         for (std::size_t i = 0; i < count; ++i) codes.push_back(model.NextCode(0.0, coding));
         return codes;
     }

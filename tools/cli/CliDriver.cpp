@@ -83,9 +83,11 @@ std::optional<std::int32_t> ParseWholeIn(const std::string& text, long long lowe
 std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const std::string& path,
                                             SampleWindow& window, std::ostream& err) {
     try {
-        const LoadedCounts counts = LoadDataFile(path, window);
-        WarnNotNumbers(command, counts.notNumbers, err);
-        return counts;
+        const LoadedCodes loaded = LoadDataFile(path, window.Capacity());
+        window.SetCapacity(loaded.capacity);
+        for (const std::int32_t code : loaded.codes) window.AddSample(code);
+        WarnNotNumbers(command, loaded.counts.notNumbers, err);
+        return loaded.counts;
     } catch (const DataFileFormatError&) {
         err << "tz4870-cli " << command << ": '" << path << "' is not a data file\n";
     } catch (const DataFileError& error) {
