@@ -21,10 +21,9 @@ namespace tz4870 {
 // own line rules.
 //
 // The result (the counts, the capacity and the codes) is that of
-// LoadDataFile(in, ...). A stream that cannot be
-// positioned is read on forward; a kept part larger than kMostKeptBytes, or
-// one that reads back differently (the file changed meanwhile), is read
-// forward again from line 6.
+// LoadDataFile(in, ...). A stream that cannot be positioned is read on
+// forward; a kept part larger than kMostKeptBytes, or one that reads back
+// differently (the file changed meanwhile), is read forward again from line 6.
 // `blockBytes` (at least 1) is the size of the blocks scanned; tests make it
 // small so that lines straddle blocks. `readForward`, when given, tells
 // whether the codes were read forward after all.
