@@ -6,8 +6,6 @@
 
 namespace tz4870 {
 
-std::recursive_mutex captureMutex;
-
 namespace {
 
 // "Integer part of (deviation × 100 + 0.5)": the deviation is never negative,
@@ -24,7 +22,6 @@ SampleWindow::SampleWindow()
 
 void SampleWindow::SetCapacity(std::int32_t newCapacity) {
     if (newCapacity < 1) throw std::invalid_argument("sample window capacity must be at least 1");
-    std::lock_guard lock(captureMutex);
     std::vector<std::int32_t>(static_cast<std::size_t>(newCapacity)).swap(ring);
     std::vector<std::int64_t>(static_cast<std::size_t>(newCapacity)).swap(stampRing);
     capacity = newCapacity;
@@ -32,7 +29,6 @@ void SampleWindow::SetCapacity(std::int32_t newCapacity) {
 }
 
 void SampleWindow::Clear() {
-    std::lock_guard lock(captureMutex);
     oldest = 0;
     count = 0;
     windowSum = 0;
@@ -67,7 +63,6 @@ void SampleWindow::RebuildRmsSums() {
 }
 
 void SampleWindow::AddSample(std::int32_t code, std::int64_t stampNs) {
-    std::lock_guard lock(captureMutex);
     const bool rebuild = std::max(1, rmsCount) != rmsTracked;
     const std::int32_t range = RmsRange();
     if (!rebuild && rmsSumCount == range) TrackRms(At(count - range), -1);
@@ -121,7 +116,6 @@ double SampleWindow::ExactRms(std::int32_t n) const {
 }
 
 std::vector<std::int32_t> SampleWindow::CopySamples() const {
-    std::lock_guard lock(captureMutex);
     std::vector<std::int32_t> copy;
     copy.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) copy.push_back(At(i));
@@ -129,7 +123,6 @@ std::vector<std::int32_t> SampleWindow::CopySamples() const {
 }
 
 std::vector<std::int64_t> SampleWindow::CopyStamps() const {
-    std::lock_guard lock(captureMutex);
     std::vector<std::int64_t> copy;
     copy.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
@@ -141,37 +134,30 @@ std::vector<std::int64_t> SampleWindow::CopyStamps() const {
 }
 
 std::int32_t SampleWindow::Capacity() const {
-    std::lock_guard lock(captureMutex);
     return capacity;
 }
 
 std::int32_t SampleWindow::Count() const {
-    std::lock_guard lock(captureMutex);
     return count;
 }
 
 std::uint64_t SampleWindow::Added() const {
-    std::lock_guard lock(captureMutex);
     return added;
 }
 
 double SampleWindow::Mean() const {
-    std::lock_guard lock(captureMutex);
     return mean;
 }
 
 double SampleWindow::RmsNoise() const {
-    std::lock_guard lock(captureMutex);
     return rmsNoise;
 }
 
 std::int32_t SampleWindow::RmsCount() const {
-    std::lock_guard lock(captureMutex);
     return rmsCount;
 }
 
 void SampleWindow::SetRmsCount(std::int32_t newCount) {
-    std::lock_guard lock(captureMutex);
     rmsCount = newCount;
     // A paused display shows the new count's noise at once; an empty window
     // keeps the statistics it last had, as Clear does.

@@ -88,7 +88,11 @@ std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) 
     const std::filesystem::path path = Files::NativePath(TakeDataPath(chosen));
     LoadedCodes loaded;
     try {
-        loaded = LoadDataFile(path, session.displayWindow.Capacity());
+        session.FillDisplay([&](SampleWindow& window) {
+            loaded = LoadDataFile(path, window.Capacity());
+            window.SetCapacity(loaded.capacity);
+            for (const std::int32_t code : loaded.codes) window.AddSample(code);
+        });
     } catch (const DataFileFormatError& error) {
         shell.ShowMessageBox(
             {ShellOwner{&window}, "Error reading data", error.what(), ShellButtons::Ok, ShellIcon::None});
@@ -97,8 +101,6 @@ std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) 
         ShowError("Error reading data", error.what());
         return std::nullopt;
     }
-    session.displayWindow.SetCapacity(loaded.capacity);
-    for (const std::int32_t code : loaded.codes) session.displayWindow.AddSample(code);
     return LoadedData{Recording::FromHeader(path), path.filename().string(), loaded.counts};
 }
 
