@@ -68,10 +68,15 @@ class AnalysisPanel : public QWidget {
     // The user changed one of the panel's choices: the samples on display
     // are wanted again at once.
     void choicesChanged();
+    // Samples were taken for an analysis (its result may follow later).
+    void analysed();
 
   protected:
     // The analysis of `now` has been made: the next is due kInterval later.
-    void MarkAnalysed(Clock::time_point now) { lastAnalysis = now; }
+    void MarkAnalysed(Clock::time_point now) {
+        lastAnalysis = now;
+        emit analysed();
+    }
     // Draws the picture afresh from what the panel holds, and shows it.
     void Redraw();
     // Where the panel's own choices go: row 0 is the first under the buttons.

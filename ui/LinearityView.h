@@ -42,6 +42,8 @@ class LinearityView {
     void SetPlan(CodeDensityOptions options, std::int32_t bits, double betaLsb, double sampleRateHz);
 
     const std::optional<CodeDensityResult>& Result() const { return result; }
+    // The codes the figures or the refusal are of.
+    std::int64_t Samples() const { return samples; }
     // The text lines above the plots, as drawn.
     std::vector<std::string> FigureLines() const;
 

@@ -34,6 +34,8 @@ class SineView {
     void Show(Outcome outcome, std::int64_t samples);
 
     const std::optional<SineResult>& Result() const { return result; }
+    // The codes the figures or the refusal are of.
+    std::int64_t Samples() const { return samples; }
     // The text lines above the spectrum, as drawn.
     std::vector<std::string> FigureLines() const;
     // The markers drawn over the spectrum at their (frequency, dB): "F" for
