@@ -56,7 +56,15 @@ void SineView::Show(Outcome outcome, std::int64_t sampleCount) {
     if (auto* figures = std::get_if<SineResult>(&outcome)) {
         result = std::move(*figures);
         refusal.clear();
-        spectrum = XYPlot(result->spectrum, kFrequencyTitle, kLevelTitle, kLeastSpanDb);
+        // Without times the rate is 1 Hz and the band half a unit wide, which
+        // the axis cannot label: the spectrum is then drawn against the bin.
+        const bool timed = result->warnings.empty() || result->warnings.front() != kNoTimesWarning;
+        xPerHz = timed ? 1.0 : static_cast<double>(result->samples) / result->sampleRateHz;
+        std::vector<std::pair<double, double>> points = result->spectrum;
+        for (auto& point : points) point.first *= xPerHz;
+        spectrum = XYPlot(points, timed ? kFrequencyTitle : kBinTitle, kLevelTitle, kLeastSpanDb);
+        spectrum.xMin = 0.0;
+        spectrum.xMax = result->sampleRateHz / 2 * xPerHz;
         return;
     }
     result.reset();
@@ -100,7 +108,7 @@ void SineView::DrawMarkers(DeviceContext& dc) {
     if (!(spectrum.xMax > spectrum.xMin) || !(spectrum.yMax > spectrum.yMin)) return;
     dc.SetTextColor(MakeColorRef(160, 0, 0));
     for (const auto& [label, at] : Markers()) {
-        const double u = (at.first - spectrum.xMin) / (spectrum.xMax - spectrum.xMin);
+        const double u = (at.first * xPerHz - spectrum.xMin) / (spectrum.xMax - spectrum.xMin);
         const double v = (at.second - spectrum.yMin) / (spectrum.yMax - spectrum.yMin);
         if (u < 0 || u > 1 || v < 0 || v > 1) continue;
         const DcSize extent = dc.TextExtent(label);

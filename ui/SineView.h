@@ -46,7 +46,8 @@ class SineView {
     void Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing);
 
     static constexpr const char* kFrequencyTitle = "Frequency (Hz)";
-    static constexpr const char* kLevelTitle = "dB below the fundamental";
+    static constexpr const char* kBinTitle = "Frequency (bin)";
+    static constexpr const char* kLevelTitle = "Level (dBc)";
     static constexpr const char* kNoTimesWarning =
         "no sample times: frequencies are in cycles per sample (a rate of 1 Hz)";
 
@@ -57,6 +58,8 @@ class SineView {
     std::string refusal = "No samples";
     std::int64_t samples = 0;
     LinePlot spectrum;
+    // The spectrum's x per hertz: 1, or the bins of a record without times.
+    double xPerHz = 1.0;
 };
 
 }  // namespace tz4870
