@@ -114,7 +114,8 @@ void Ctz4870Dlg::OnCommand(int id) {
 
 void Ctz4870Dlg::LayoutPlots(int width, int height) {
     // The panels stand side by side at the right, in the menu's order.
-    const int plotsWidth = sineDock.Layout(linearityDock.Layout(noiseDock.Layout(width, height), height), height);
+    const int plotsWidth =
+        sineDock.Layout(linearityDock.Layout(noiseDock.Layout(width, height), height), height);
     controls->Layout(width, height, plotsWidth, showLinePlot, showHistogram);
 }
 
@@ -140,8 +141,9 @@ void Ctz4870Dlg::CreateControls() {
 
     controls = std::make_unique<MainControls>(client, *menu, linePlot, histogramPlot,
                                               [this](int id) { OnCommand(id); });
-    status = std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot,
-                                             std::vector<AnalysisDock*>{&noiseDock, &linearityDock, &sineDock});
+    status =
+        std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot,
+                                        std::vector<AnalysisDock*>{&noiseDock, &linearityDock, &sineDock});
     controls->linePanel->SetReadout(
         [this](double x, double y) { return LineReadout(linePlot, x, y, linePlot.yTitle); });
     controls->histogramPanel->SetReadout(

@@ -252,7 +252,8 @@ void Ctz4870Dlg::OnAnalysisPanel(AnalysisDock& dock, int command) {
     // Below its own height a panel would cut its plots' titles.
     const int menuHeight = height() - client->height();
     int clientMinimum = MainControls::kMinimumClientHeight;
-    for (const AnalysisDock* each : std::initializer_list<const AnalysisDock*>{&noiseDock, &linearityDock, &sineDock}) {
+    for (const AnalysisDock* each :
+         std::initializer_list<const AnalysisDock*>{&noiseDock, &linearityDock, &sineDock}) {
         if (each->IsOpen()) clientMinimum = std::max(clientMinimum, each->MinimumClientHeight());
     }
     setMinimumHeight(menuHeight + clientMinimum);

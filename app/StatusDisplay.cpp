@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/AnalysisDock.h"
 #include "app/CTitle.h"
 #include "app/MainControls.h"
-#include "app/AnalysisDock.h"
 #include "app/StatusLine.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-
 namespace tz4870 {
 
 namespace {
@@ -22,7 +21,8 @@ QLabel* Label(const char* text, int x, int y, int width, QWidget* parent) {
 std::optional<std::int32_t> Whole(const QString& text) {
     bool ok = false;
     const long long value = text.trimmed().toLongLong(&ok);
-    if (!ok || value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+    if (!ok || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
@@ -79,8 +79,10 @@ LinearityPanel::CodeWindow LinearityPanel::ReadCodes() const {
 
 CodeDensityOptions LinearityPanel::Options() const {
     CodeDensityOptions options;
-    options.input = input->currentIndex() == 1 ? CodeDensityOptions::Input::Ramp : CodeDensityOptions::Input::Sine;
-    options.line = line->currentIndex() == 1 ? CodeDensityOptions::Line::EndPoint : CodeDensityOptions::Line::BestFit;
+    options.input =
+        input->currentIndex() == 1 ? CodeDensityOptions::Input::Ramp : CodeDensityOptions::Input::Sine;
+    options.line =
+        line->currentIndex() == 1 ? CodeDensityOptions::Line::EndPoint : CodeDensityOptions::Line::BestFit;
     options.window = ReadCodes().window;
     return options;
 }
@@ -105,18 +107,19 @@ void LinearityPanel::Analyse(std::vector<std::int32_t> record, std::int32_t conv
     const CodeDensityOptions options = Options();
     const auto count = static_cast<std::int64_t>(record.size());
     if (!ReadCodes().valid) {
-        view.Show(std::string("the codes to analyse must be LO:HI, two whole codes with LO at most HI"), count,
-                  options.line);
+        view.Show(std::string("the codes to analyse must be LO:HI, two whole codes with LO at most HI"),
+                  count, options.line);
         Redraw();
         return;
     }
-    background.Submit([this, record = std::move(record), options, count, converterBits]() -> BackgroundAnalysis::Show {
-        LinearityView::Outcome outcome = LinearityView::Analyse(record, options, converterBits);
-        return [this, outcome = std::move(outcome), count, options]() mutable {
-            view.Show(std::move(outcome), count, options.line);
-            Redraw();
-        };
-    });
+    background.Submit(
+        [this, record = std::move(record), options, count, converterBits]() -> BackgroundAnalysis::Show {
+            LinearityView::Outcome outcome = LinearityView::Analyse(record, options, converterBits);
+            return [this, outcome = std::move(outcome), count, options]() mutable {
+                view.Show(std::move(outcome), count, options.line);
+                Redraw();
+            };
+        });
 }
 
 }  // namespace tz4870

@@ -33,7 +33,8 @@ class LinearityPanel : public AnalysisPanel {
     // not measured) with the choices made; the picture follows when the
     // analysis is done. The caller decides when (Due, or after the samples
     // changed outside a run).
-    void Analyse(std::vector<std::int32_t> codes, std::int32_t bits, double sampleRateHz, Clock::time_point now);
+    void Analyse(std::vector<std::int32_t> codes, std::int32_t bits, double sampleRateHz,
+                 Clock::time_point now);
     // An analysis has been asked for and not yet shown.
     bool Busy() const { return background.Busy(); }
 

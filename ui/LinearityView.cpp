@@ -80,7 +80,8 @@ void LinearityView::Show(Outcome outcome, std::int64_t sampleCount, CodeDensityO
     inl = XYPlot({}, kCodeTitle, kInlTitle);
 }
 
-void LinearityView::SetPlan(CodeDensityOptions options, std::int32_t bits, double betaLsb, double sampleRateHz) {
+void LinearityView::SetPlan(CodeDensityOptions options, std::int32_t bits, double betaLsb,
+                            double sampleRateHz) {
     planOptions = std::move(options);
     planBits = bits;
     planBeta = betaLsb;
@@ -114,8 +115,8 @@ std::vector<std::string> LinearityView::FigureLines() const {
     lines.push_back("Samples: " + std::to_string(r.samples) + "   Codes " + std::to_string(r.lo) + " to " +
                     std::to_string(r.hi) + " (" + InputName(r.input) + " input)");
     lines.push_back("DNL: " + FormatNumber(r.dnlMin, 3) + " to " + FormatNumber(r.dnlMax, 3) + " LSB");
-    lines.push_back("INL (" + std::string(LineName(shownLine)) + "): " + FormatNumber(r.inlMin, 3) +
-                    " to " + FormatNumber(r.inlMax, 3) + " LSB");
+    lines.push_back("INL (" + std::string(LineName(shownLine)) + "): " + FormatNumber(r.inlMin, 3) + " to " +
+                    FormatNumber(r.inlMax, 3) + " LSB");
     std::string missing = "Missing codes: ";
     if (r.missingCodes.empty()) {
         missing += "none";

@@ -5,7 +5,8 @@
 
 namespace tz4870 {
 
-SinePanel::SinePanel(Shell& shell, QWidget* parent) : AnalysisPanel(shell, "sine", "sine-analysis.png", 1, parent) {
+SinePanel::SinePanel(Shell& shell, QWidget* parent)
+    : AnalysisPanel(shell, "sine", "sine-analysis.png", 1, parent) {
     const int row = ChoiceRowTop(0);
     auto* label = new QLabel(QStringLiteral("Window"), this);
     label->setGeometry(0, row + 3, 55, 20);

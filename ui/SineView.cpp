@@ -36,7 +36,8 @@ SineView::Outcome SineView::Analyse(std::span<const std::int32_t> codes, std::sp
                        stamps.back() > stamps.front();
     if (timed) {
         seconds.reserve(stamps.size());
-        for (const std::int64_t stamp : stamps) seconds.push_back(static_cast<double>(stamp - stamps.front()) * 1e-9);
+        for (const std::int64_t stamp : stamps)
+            seconds.push_back(static_cast<double>(stamp - stamps.front()) * 1e-9);
     }
     try {
         SineResult result = AnalyseSine(codes, SampleTimes{seconds, 1.0}, options);
@@ -78,10 +79,11 @@ std::vector<std::string> SineView::FigureLines() const {
     std::vector<std::string> lines;
     lines.push_back("Samples: " + std::to_string(r.samples) + "   Rate: " + FormatNumber(r.sampleRateHz, 6) +
                     " Hz");
-    lines.push_back("Frequency: " + FormatNumber(r.frequencyHz, 8) + " Hz   Amplitude: " +
-                    FormatNumber(r.amplitudeCodes, 6) + " codes");
+    lines.push_back("Frequency: " + FormatNumber(r.frequencyHz, 8) +
+                    " Hz   Amplitude: " + FormatNumber(r.amplitudeCodes, 6) + " codes");
     lines.push_back("SNR: " + Db(r.snrDb) + "   THD: " + Db(r.thdDb) + "   SINAD: " + Db(r.sinadDb));
-    lines.push_back("SFDR: " + Db(r.sfdrDb) + "   ENOB: " + Bits(r.enobBits) + "   ENOB-FS: " + Bits(r.enobFsBits));
+    lines.push_back("SFDR: " + Db(r.sfdrDb) + "   ENOB: " + Bits(r.enobBits) +
+                    "   ENOB-FS: " + Bits(r.enobFsBits));
     lines.push_back("Fit SINAD: " + Db(r.fitSinadDb) + "   Fit ENOB: " + Bits(r.fitEnobBits));
     lines.push_back("Noise floor: " + FormatNumber(r.noiseFloorDb, 4) + " dBc   Jitter limit: " +
                     (r.jitterLimitDb ? Db(*r.jitterLimitDb) : std::string("no sample times")));
@@ -112,7 +114,8 @@ void SineView::DrawMarkers(DeviceContext& dc) {
         const double v = (at.second - spectrum.yMin) / (spectrum.yMax - spectrum.yMin);
         if (u < 0 || u > 1 || v < 0 || v > 1) continue;
         const DcSize extent = dc.TextExtent(label);
-        const auto x = static_cast<std::int32_t>(spectrum.leftMargin + u * spectrum.areaWidth) - extent.cx / 2;
+        const auto x =
+            static_cast<std::int32_t>(spectrum.leftMargin + u * spectrum.areaWidth) - extent.cx / 2;
         // Above the peak, or under it where the peak touches the top.
         auto y = static_cast<std::int32_t>((1 - v) * spectrum.areaHeight) - extent.cy;
         if (y < 0) y = static_cast<std::int32_t>((1 - v) * spectrum.areaHeight) + 2;

@@ -137,7 +137,8 @@ double RunTickMicroseconds(int panelCommand, Input input) {
         std::this_thread::sleep_for(std::chrono::milliseconds(Ctz4870Dlg::kTimerPeriodMs));
     }
     window.Session().workerRunning = false;
-    if (panelCommand == MenuCommand::kNoiseAnalysis && window.NoisePanel()->View().Figures().count != kSamples)
+    if (panelCommand == MenuCommand::kNoiseAnalysis &&
+        window.NoisePanel()->View().Figures().count != kSamples)
         std::fprintf(stderr, "the panel analysed %lld samples, not %d\n",
                      static_cast<long long>(window.NoisePanel()->View().Figures().count), kSamples);
     if (panelCommand == MenuCommand::kLinearity) {
@@ -223,8 +224,7 @@ int main(int argc, char** argv) {
         std::printf(
             "mean run tick at 30000 samples (median of %d runs): %.0f us, with the %s panel open: %.0f us, "
             "ratio %.2f (limit 1.5)\n",
-            kPairs,
-            closed, panel.name, open, panelRatio);
+            kPairs, closed, panel.name, open, panelRatio);
     }
 
     const double hidden = CaptureRate(true);

@@ -217,8 +217,9 @@ TEST_F(AnalysisPanelsTest, ExportPngWritesAWholePictureHeadedWithThePartTheDateA
         const QString heading = picture.text(QStringLiteral("Title"));
         EXPECT_TRUE(heading.startsWith(QStringLiteral("TZ48010C-2   ") + today)) << heading.toStdString();
         EXPECT_TRUE(heading.endsWith(QStringLiteral("   bench_9.adc"))) << heading.toStdString();
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()),
-                  1);
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()),
+            1);
     }
 }
 

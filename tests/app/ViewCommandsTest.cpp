@@ -196,11 +196,13 @@ TEST_F(ViewCommandsTest, ThePausedStatusLineFollowsTheRmsCountAtOnce) {
     TempFolder::Write(folder / "steps.adc", text + "1000\r\n1000\r\nEND\r\n");
     shell.QueueOpenPath((folder / "steps.adc").string());
     dialog->OnCommand(kLoadData);
-    EXPECT_NE(StatusText().find(L"RMS Noise 5"), std::wstring::npos) << QString::fromStdWString(StatusText()).toStdString();
+    EXPECT_NE(StatusText().find(L"RMS Noise 5"), std::wstring::npos)
+        << QString::fromStdWString(StatusText()).toStdString();
 
     dialog->OptionsDialog().rmsSamples = 2;
     dialog->ApplyOptions();
-    EXPECT_NE(StatusText().find(L"RMS Noise 0"), std::wstring::npos) << QString::fromStdWString(StatusText()).toStdString();
+    EXPECT_NE(StatusText().find(L"RMS Noise 0"), std::wstring::npos)
+        << QString::fromStdWString(StatusText()).toStdString();
 }
 
 TEST_F(ViewCommandsTest, PointsButtonSwitchesTheTraceAndItsTooltip) {

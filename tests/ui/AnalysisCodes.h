@@ -15,7 +15,8 @@ inline std::vector<std::int32_t> IdealSineCodes(std::size_t n, double amplitude,
     std::vector<std::int32_t> codes(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double volts =
-            2047.5 + amplitude * std::sin(2 * std::numbers::pi * cyclesPerSample * static_cast<double>(i) + 0.3);
+            2047.5 +
+            amplitude * std::sin(2 * std::numbers::pi * cyclesPerSample * static_cast<double>(i) + 0.3);
         codes[i] = std::clamp(static_cast<std::int32_t>(std::lround(volts)), 0, 4095);
     }
     return codes;

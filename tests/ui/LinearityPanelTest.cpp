@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <algorithm>
-#include <optional>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,8 +61,8 @@ TEST(LinearityView, FiguresOfAnOverdrivenSineWithAMissingCode) {
     // Code 1000 never comes out: its hits go to the code below.
     std::replace(codes.begin(), codes.end(), 1000, 999);
     LinearityView view;
-    view.Show(LinearityView::Analyse(codes, CodeDensityOptions{}, 12), static_cast<std::int64_t>(codes.size()),
-              CodeDensityOptions::Line::BestFit);
+    view.Show(LinearityView::Analyse(codes, CodeDensityOptions{}, 12),
+              static_cast<std::int64_t>(codes.size()), CodeDensityOptions::Line::BestFit);
 
     ASSERT_TRUE(view.Result());
     EXPECT_EQ(view.Result()->missingCodes, std::vector<std::int32_t>{1000});
@@ -92,8 +92,8 @@ TEST(LinearityView, ARefusalIsTheAnalysisMessageAndThePlanStays) {
     } cases[] = {
         {"a DC input", std::vector<std::int32_t>(5000, 2048), {}, "the record hits only codes 2048 to 2048"},
         {"not overdriven", IdealSineCodes(20000, 1500, 0.0012345), {}, "the input must overdrive both ends"},
-        {"window outside", IdealSineCodes(20000, 1500, 0.0012345), Options(CodeDensityOptions::Input::Sine, std::pair(10, 20)),
-         "are not inside the codes analysed"},
+        {"window outside", IdealSineCodes(20000, 1500, 0.0012345),
+         Options(CodeDensityOptions::Input::Sine, std::pair(10, 20)), "are not inside the codes analysed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,12 +123,16 @@ TEST(LinearityView, ThePlannerGivesTheSamplesAndTheTimeAtTheRate) {
         double rate;
         const char* line;
     } cases[] = {
-        {"16-bit sine at 1 kHz", {}, 16, 0.1, 1000.0,
+        {"16-bit sine at 1 kHz",
+         {},
+         16,
+         0.1,
+         1000.0,
          "Planner: +/-0.1 LSB needs 6.83e+07 samples, 19 h at 1000 Hz"},
         {"12-bit ramp, no rate", Options(CodeDensityOptions::Input::Ramp), 12, 0.5, 0.0,
          "Planner: +/-0.5 LSB needs 1.087e+05 samples (no sample rate measured)"},
-        {"a window of 101 codes", Options(CodeDensityOptions::Input::Ramp, std::pair(100, 200)), 16,
-         0.5, 50.0, "Planner: +/-0.5 LSB needs 2681 samples, 53.6 s at 50 Hz"},
+        {"a window of 101 codes", Options(CodeDensityOptions::Input::Ramp, std::pair(100, 200)), 16, 0.5,
+         50.0, "Planner: +/-0.5 LSB needs 2681 samples, 53.6 s at 50 Hz"},
         {"no bound", {}, 12, 0.0, 10.0, "Planner: a wanted DNL bound above 0 LSB"},
     };
     for (const auto& c : cases) {

@@ -60,15 +60,16 @@ TEST(SineView, FiguresWithTheSamplesOwnTimesOrAtOneHertz) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SineView view;
-        view.Show(SineView::Analyse(codes, c.stamps, Options(9, 12)), static_cast<std::int64_t>(codes.size()));
+        view.Show(SineView::Analyse(codes, c.stamps, Options(9, 12)),
+                  static_cast<std::int64_t>(codes.size()));
         ASSERT_TRUE(view.Result());
         EXPECT_NEAR(view.Result()->frequencyHz, c.frequencyHz, c.frequencyHz * 1e-3);
         EXPECT_NEAR(view.Result()->sinadDb, idealSinad, 1.0);
         EXPECT_EQ(view.Result()->jitterLimitDb.has_value(), c.jitterLimit);
         const std::vector<std::string> lines = view.FigureLines();
         EXPECT_EQ(lines[0].rfind("Samples: 8192   Rate: ", 0), 0u) << lines[0];
-        for (const char* figure : {"SNR: ", "THD: ", "SINAD: ", "SFDR: ", "ENOB: ", "ENOB-FS: ", "Fit SINAD: ",
-                                   "Fit ENOB: ", "Noise floor: ", "Harmonics (dBc):  2: "}) {
+        for (const char* figure : {"SNR: ", "THD: ", "SINAD: ", "SFDR: ", "ENOB: ", "ENOB-FS: ",
+                                   "Fit SINAD: ", "Fit ENOB: ", "Noise floor: ", "Harmonics (dBc):  2: "}) {
             EXPECT_TRUE(Contains(lines, figure)) << figure;
         }
         EXPECT_EQ(Contains(lines, "Jitter limit: no sample times"), !c.jitterLimit);
