@@ -177,7 +177,7 @@ TEST_F(AnalysisPanelsTest, PrintOnAPanelPrintsItsPicture) {
         std::vector<std::string> texts;
     } cases[] = {
         {kLinearity, {"Missing codes: ", "Planner: ", "Code"}},
-        {kSineAnalysis, {"SINAD: ", "ENOB-FS: ", "Frequency (Hz)"}},
+        {kSineAnalysis, {"SINAD: ", "ENOB-FS: ", "Frequency (bin)"}},
     };
     Open();
     dialog->OpenDataFile(Simulated("sine.adc", kOverdrivenSine, 30000).string());

@@ -53,9 +53,11 @@ TEST(SineView, FiguresWithTheSamplesOwnTimesOrAtOneHertz) {
         std::vector<std::int64_t> stamps;
         double frequencyHz;
         bool jitterLimit;
+        // Half a unit of band cannot be labelled: without times, the bin.
+        const char* xTitle;
     } cases[] = {
-        {"timed", Stamps(codes.size(), 2000), 12.3457, true},
-        {"loaded", std::vector<std::int64_t>(codes.size(), -1), 0.0123457, false},
+        {"timed", Stamps(codes.size(), 2000), 12.3457, true, SineView::kFrequencyTitle},
+        {"loaded", std::vector<std::int64_t>(codes.size(), -1), 0.0123457, false, SineView::kBinTitle},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +77,11 @@ TEST(SineView, FiguresWithTheSamplesOwnTimesOrAtOneHertz) {
         EXPECT_EQ(Contains(lines, "Jitter limit: no sample times"), !c.jitterLimit);
         EXPECT_EQ(Contains(lines, SineView::kNoTimesWarning), !c.jitterLimit);
         EXPECT_FALSE(Contains(lines, "nan") || Contains(lines, "inf"));
+
+        RecordingDeviceContext dc(400, 500);
+        view.Draw(dc, 400, 500, false);
+        EXPECT_TRUE(std::any_of(dc.texts.begin(), dc.texts.end(),
+                                [&](const auto& text) { return text.text == c.xTitle; }));
     }
 }
 
