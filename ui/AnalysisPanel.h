@@ -59,6 +59,9 @@ class AnalysisPanel : public QWidget {
     // That line for `when` (local time, "yyyy-MM-dd HH:mm").
     std::string Heading(const std::string& when) const;
 
+    // Where the picture stands in the panel, under the buttons and choices.
+    QRect PictureArea() const;
+
     QPushButton* PrintButton() const { return printButton; }
     QPushButton* PngButton() const { return pngButton; }
 
@@ -86,8 +89,6 @@ class AnalysisPanel : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    QRect PictureArea() const;
-
     Shell& shell;
     std::string pictureName;
     int choiceRows;

@@ -13,6 +13,7 @@
 
 #include "app/MainMenu.h"
 #include "datafiles/DataFileHeader.h"
+#include "platform/draw/RecordingDeviceContext.h"
 #include "platform/shell/ScriptedShell.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
@@ -153,6 +154,46 @@ TEST_F(AnalysisPanelsTest, ShowsTheLinearityOfLoadedSimulatedSineAndRampRecords)
     EXPECT_TRUE(ramp.missingCodes.empty());
     EXPECT_LT(std::max(ramp.dnlMax, -ramp.dnlMin), 0.5);
     EXPECT_LT(std::max(ramp.inlMax, -ramp.inlMin), 0.5);
+}
+
+// Both plots of the linearity panel and the spectrum are drawn with their
+// value-axis titles, and every text stands inside the picture, at the
+// window's first size and at the smallest it allows with the panel open.
+TEST_F(AnalysisPanelsTest, ThePlotsAreWholeAtTheFirstAndTheSmallestSize) {
+    const struct {
+        int command;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {kLinearity, {LinearityView::kDnlTitle, LinearityView::kInlTitle}},
+        {kSineAnalysis, {SineView::kLevelTitle}},
+    };
+    Open();
+    dialog->show();
+    dialog->OpenDataFile(Simulated("sine.adc", kOverdrivenSine, 30000).string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        dialog->OnCommand(c.command);
+        if (c.command == kLinearity) WaitLinearityShown();
+        AnalysisPanel* panel = Panel(c.command);
+        for (const QSize size : {dialog->size(), dialog->minimumSize()}) {
+            SCOPED_TRACE(size.height());
+            dialog->resize(size);
+            Pump(30ms);
+            const QRect area = panel->PictureArea();
+            RecordingDeviceContext dc(area.width(), area.height());
+            panel->DrawPicture(dc, area.width(), area.height(), false);
+            std::vector<std::string> titles;
+            for (const auto& text : dc.texts) {
+                if (std::find(c.titles.begin(), c.titles.end(), text.text) != c.titles.end())
+                    titles.push_back(text.text);
+                EXPECT_GE(text.at.y, 0) << text.text;
+                EXPECT_LE(text.at.y, area.height()) << text.text;
+            }
+            EXPECT_EQ(titles, c.titles) << "every plot drawn";
+            EXPECT_GE(dc.polylines.size(), c.titles.size()) << "with its trace";
+        }
+        dialog->OnCommand(c.command);
+    }
 }
 
 // A record that gives no figures shows the analysis's reason as text.
