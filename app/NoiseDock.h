@@ -12,7 +12,6 @@ class NoiseDock : public AnalysisDock {
 
     // Null until first opened.
     NoiseAnalysisPanel* Panel() const { return static_cast<NoiseAnalysisPanel*>(BasePanel()); }
-    static constexpr int kMinimumClientHeight = kMargins + NoiseAnalysisPanel::kMinimumHeight;
 
   protected:
     AnalysisPanel* Create(Shell& shell, QWidget& client) override;
