@@ -15,12 +15,12 @@
 #include "platform/shell/Shell.h"
 #include "report/PrintJob.h"
 #include "report/PrintReport.h"
+#include "ui/AnalysisPanel.h"
 #include "ui/CColorsDlg.h"
 #include "ui/CDoubleEdit.h"
 #include "ui/COptionsDlg.h"
 #include "ui/LogDlg.h"
 #include "ui/LongEdit.h"
-#include "ui/NoiseAnalysisPanel.h"
 #include "ui/OptionsTarget.h"
 #include "ui/PlotPanel.h"
 
