@@ -183,6 +183,16 @@ TEST(LinearityPanel, AnalysesOffTheWindowsThreadAndShowsTheResult) {
     EXPECT_EQ(panel.View().Samples(), 100000);
     EXPECT_NE(panel.View().FigureLines().back().find(" at 2000 Hz"), std::string::npos)
         << "the planner takes the measured rate";
+
+    // A window of codes: only those are analysed, and planned for.
+    panel.CodesField()->setText("1000:2000");
+    panel.Analyse(IdealSineCodes(100000, 2100, 0.0012345), 12, 2000.0, start + 250ms);
+    WaitShown(panel);
+    ASSERT_TRUE(panel.View().Result());
+    EXPECT_EQ(panel.View().Result()->lo, 1000);
+    EXPECT_EQ(panel.View().Result()->hi, 2000);
+    EXPECT_EQ(panel.View().FigureLines().back(),
+              "Planner: +/-0.1 LSB needs 1.043e+06 samples, 8.69 min at 2000 Hz");
 }
 
 TEST(LinearityPanel, CodesThatAreNotAWindowAreRefusedWithoutAnAnalysis) {
