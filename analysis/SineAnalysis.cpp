@@ -1,7 +1,5 @@
 #include "analysis/SineAnalysis.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "analysis/FftwPlans.h"
 #include "analysis/NumberFormat.h"
 #include "analysis/SpectrumWindow.h"
 
@@ -61,11 +60,11 @@ std::unique_ptr<double, FftwFree> PowerSpectrum(std::span<const std::int32_t> co
     if (!buffer) throw std::bad_alloc();
     double* data = buffer.get();
     auto* spectrum = reinterpret_cast<fftw_complex*>(data);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), data, spectrum, FFTW_ESTIMATE);
+    fftw_plan plan = PlanRealToComplex(static_cast<int>(n), data, spectrum);
     for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<double>(codes[i]) - mean;
     window.Apply(data, n);
     fftw_execute(plan);
-    fftw_destroy_plan(plan);
+    DestroyPlan(plan);
     for (std::size_t k = 0; k < bins; ++k)
         data[k] = spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1];
     return buffer;

@@ -1,12 +1,12 @@
 #include "analysis/SpectralDensity.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
 #include <numbers>
+
+#include "analysis/FftwPlans.h"
 
 namespace tz4870 {
 
@@ -19,11 +19,9 @@ struct FftwFree {
     void operator()(void* p) const { fftw_free(p); }
 };
 struct PlanDestroy {
-    void operator()(fftw_plan_s* plan) const { fftw_destroy_plan(plan); }
+    void operator()(fftw_plan_s* plan) const { DestroyPlan(plan); }
 };
 
-// FFTW's planner is not thread-safe; the analysis runs on one thread at a
-// time (the CLI, or the window's UI thread), which is all it needs.
 template <typename Sample>
 std::vector<SpectrumPoint> Welch(std::span<const Sample> samples, double sampleRateHz,
                                  std::size_t segmentLength) {
@@ -35,7 +33,7 @@ std::vector<SpectrumPoint> Welch(std::span<const Sample> samples, double sampleR
     std::unique_ptr<fftw_complex, FftwFree> output(
         static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * bins)));
     std::unique_ptr<fftw_plan_s, PlanDestroy> plan(
-        fftw_plan_dft_r2c_1d(static_cast<int>(length), input.get(), output.get(), FFTW_ESTIMATE));
+        PlanRealToComplex(static_cast<int>(length), input.get(), output.get()));
 
     // The periodic Hann window, whose 50 % overlap sums to a constant.
     std::vector<double> window(length);

@@ -1,10 +1,10 @@
 #include "analysis/SpectrumWindow.h"
 
-#include <fftw3.h>
-
 #include <cmath>
 #include <memory>
 #include <numbers>
+
+#include "analysis/FftwPlans.h"
 
 namespace tz4870 {
 
@@ -61,10 +61,9 @@ double SpectrumWindow::Leakage(double offsetBins) const {
         input.get()[i] = std::cos(2.0 * std::numbers::pi * cycles * static_cast<double>(i) / kLength);
     }
     Apply(input.get(), kLength);
-    fftw_plan plan =
-        fftw_plan_dft_r2c_1d(static_cast<int>(kLength), input.get(), output.get(), FFTW_ESTIMATE);
+    fftw_plan plan = PlanRealToComplex(static_cast<int>(kLength), input.get(), output.get());
     fftw_execute(plan);
-    fftw_destroy_plan(plan);
+    DestroyPlan(plan);
     const auto peak = static_cast<std::size_t>(std::lround(cycles));
     double inside = 0.0;
     double outside = 0.0;

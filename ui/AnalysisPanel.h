@@ -43,6 +43,10 @@ class AnalysisPanel : public QWidget {
     // Whether samples offered at `now` would be analysed.
     bool Due(Clock::time_point now) const;
 
+    // An analysis has been asked for and its result not yet shown (a panel
+    // that analyses on a thread of its own).
+    virtual bool Busy() const { return false; }
+
     // The panel's picture into width x height from logical (0, 0).
     virtual void DrawPicture(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) = 0;
 

@@ -35,8 +35,7 @@ class LinearityPanel : public AnalysisPanel {
     // changed outside a run).
     void Analyse(std::vector<std::int32_t> codes, std::int32_t bits, double sampleRateHz,
                  Clock::time_point now);
-    // An analysis has been asked for and not yet shown.
-    bool Busy() const { return background.Busy(); }
+    bool Busy() const override { return background.Busy(); }
 
     // The choices as the analysis takes them; the window of codes is left
     // out while its field does not hold LO:HI.

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <utility>
 
 namespace tz4870 {
 
@@ -29,14 +30,21 @@ SineOptions::Window SinePanel::Window() const {
     }
 }
 
-void SinePanel::Analyse(std::span<const std::int32_t> codes, std::span<const std::int64_t> stamps,
-                        std::int32_t bits, Clock::time_point now) {
+void SinePanel::Analyse(std::vector<std::int32_t> codes, std::vector<std::int64_t> stamps, std::int32_t bits,
+                        Clock::time_point now) {
     MarkAnalysed(now);
     SineOptions options;
     options.window = Window();
     options.bits = bits;
-    view.Show(SineView::Analyse(codes, stamps, options), static_cast<std::int64_t>(codes.size()));
-    Redraw();
+    background.Submit([this, codes = std::move(codes), stamps = std::move(stamps),
+                       options]() -> BackgroundAnalysis::Show {
+        SineView::Outcome outcome = SineView::Analyse(codes, stamps, options);
+        return
+            [this, outcome = std::move(outcome), count = static_cast<std::int64_t>(codes.size())]() mutable {
+                view.Show(std::move(outcome), count);
+                Redraw();
+            };
+    });
 }
 
 }  // namespace tz4870

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <vector>
 
 #include "analysis/SineAnalysis.h"
 #include "ui/AnalysisPanel.h"
+#include "ui/BackgroundAnalysis.h"
 #include "ui/SineView.h"
 
 class QComboBox;
@@ -13,9 +14,8 @@ namespace tz4870 {
 
 // View > Sine Analysis: SNR, THD, SINAD, SFDR and ENOB of the display
 // window's codes with their spectrum, through the window chosen. The
-// analysis takes about 5 ms for 30000 codes and runs on the window's
-// thread: the spectrum's FFT plans cannot be made on two threads at once,
-// and the noise panel makes its own there.
+// analysis of 30000 codes takes about 8 ms (the first some 25 ms), too long
+// for a display tick, so it runs on a thread of the panel's own.
 class SinePanel : public AnalysisPanel {
     Q_OBJECT
 
@@ -26,10 +26,12 @@ class SinePanel : public AnalysisPanel {
     explicit SinePanel(Shell& shell, QWidget* parent = nullptr);
 
     // Analyses `codes` of a `bits`-bit converter with their host times
-    // (nanoseconds, negative for none) and redraws. The caller decides when
-    // (Due, or after the samples changed outside a run).
-    void Analyse(std::span<const std::int32_t> codes, std::span<const std::int64_t> stamps, std::int32_t bits,
+    // (nanoseconds, negative for none); the picture follows when the
+    // analysis is done. The caller decides when (Due, or after the samples
+    // changed outside a run).
+    void Analyse(std::vector<std::int32_t> codes, std::vector<std::int64_t> stamps, std::int32_t bits,
                  Clock::time_point now);
+    bool Busy() const override { return background.Busy(); }
 
     SineOptions::Window Window() const;
 
@@ -43,6 +45,8 @@ class SinePanel : public AnalysisPanel {
   private:
     SineView view;
     QComboBox* window = nullptr;
+    // Last: joined before the view and the widgets its results go to.
+    BackgroundAnalysis background{*this};
 };
 
 }  // namespace tz4870

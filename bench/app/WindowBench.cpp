@@ -80,9 +80,10 @@ double TickMicroseconds(int samples) {
     return times[times.size() / 2];
 }
 
-// What the simulated converter reads in a run: noise around mid-scale, or
-// a sine overdriving both ends of 12 bits, so that the linearity and sine
-// panels do their whole analysis rather than refuse the record.
+// What the simulated converter reads in a run: its default noise around
+// mid-scale, or a sine overdriving both ends of its 12 bits, so that the
+// linearity and sine panels do their whole analysis rather than refuse the
+// record.
 enum class Input { Noise, Sine };
 
 // Mean time of one tick of a run at 30000 samples, the ticks 15 ms apart as
@@ -93,50 +94,38 @@ enum class Input { Noise, Sine };
 // that thread's time is not the UI thread's: what shows is what the window
 // pays.
 double RunTickMicroseconds(int panelCommand, Input input) {
-    const bool panelOpen = panelCommand != 0;
     // A window of its own: the panel a run leaves open is remembered in the
     // window's file and would be open again in the next run.
     QTemporaryDir appData;
     qputenv("APPDATA", appData.path().toLocal8Bit());
     constexpr int kSamples = 30000;
     auto usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
-    usb->AddController(SimulationConfig{});
+    usb->AddController(input == Input::Sine ? SimulationConfig::Parse("signal=sine;freq=61.7;amp=2.2")
+                                            : SimulationConfig{});
     ScriptedShell shell;
     Ctz4870Dlg window(usb, shell);
     window.OptionsDialog().sampleCount = kSamples;
     window.ApplyOptions();
     window.show();
-    if (panelOpen) window.OnCommand(panelCommand);
+    if (panelCommand != 0) window.OnCommand(panelCommand);
     Pump(std::chrono::milliseconds(50));
 
-    std::mt19937 random(7);
-    std::normal_distribution<double> noise(2048.0, 3.0);
-    std::int64_t stamp = 1'000'000'000;
-    std::int64_t index = 0;
-    const auto add = [&] {
-        double code = noise(random);
-        if (input == Input::Sine)
-            code += 2100.0 * std::sin(0.0123457 * 2 * 3.141592653589793 * static_cast<double>(index++)) - 0.5;
-        window.Session().displayWindow.AddSample(std::clamp(std::round(code), 0.0, 4095.0), stamp);
-        stamp += 1'000'000;
-    };
-    for (int i = 0; i < kSamples; ++i) add();
-
-    // The flag a running worker sets, without a worker: the panel then
-    // analyses only when due, as during a run. No events are processed
-    // between the rounds, so the window's own timer takes no tick of its own.
-    window.Session().workerRunning = true;
+    // A real collection, so that the panel analyses only when due, as during
+    // a run. No events are processed between the rounds, so the window's own
+    // timer takes no tick of its own.
+    window.OnCollect();
+    while (window.Session().Snapshot().count < kSamples)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     double total = 0.0;
     constexpr int kRounds = 200;
     for (int round = 0; round < kRounds; ++round) {
-        for (int i = 0; i < 15; ++i) add();
         const double start = ThreadMicroseconds();
         window.UpdateStatus();
         window.Client()->repaint();
         total += ThreadMicroseconds() - start;
         std::this_thread::sleep_for(std::chrono::milliseconds(Ctz4870Dlg::kTimerPeriodMs));
     }
-    window.Session().workerRunning = false;
+    window.OnCollect();
     if (panelCommand == MenuCommand::kNoiseAnalysis &&
         window.NoisePanel()->View().Figures().count != kSamples)
         std::fprintf(stderr, "the panel analysed %lld samples, not %d\n",

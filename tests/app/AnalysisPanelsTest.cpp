@@ -65,8 +65,9 @@ class AnalysisPanelsTest : public CommandsFixture {
     LinearityPanel* Linearity() const { return dialog->LinearityAnalysisPanel(); }
     SinePanel* Sine() const { return dialog->SineAnalysisPanel(); }
 
-    void WaitLinearityShown() {
-        ASSERT_TRUE(WaitUntil([&] { return !Linearity()->Busy(); }));
+    // Both panels analyse on threads of their own.
+    static void WaitShown(const AnalysisPanel* panel) {
+        ASSERT_TRUE(WaitUntil([&] { return !panel->Busy(); }));
     }
 
     AnalysisPanel* Panel(int command) const {
@@ -112,6 +113,7 @@ TEST_F(AnalysisPanelsTest, ShowsTheFiguresOfALoadedSimulatedSine) {
     Open();
     dialog->OpenDataFile(Simulated("tone.adc", kTone, 8192).string());
     dialog->OnCommand(kSineAnalysis);
+    WaitShown(Sine());
 
     ASSERT_TRUE(Sine()->View().Result());
     const SineResult& r = *Sine()->View().Result();
@@ -132,7 +134,7 @@ TEST_F(AnalysisPanelsTest, ShowsTheLinearityOfLoadedSimulatedSineAndRampRecords)
     Open();
     dialog->OnCommand(kLinearity);
     dialog->OpenDataFile(Simulated("sine.adc", kOverdrivenSine, 30000).string());
-    WaitLinearityShown();
+    WaitShown(Linearity());
     ASSERT_TRUE(Linearity()->View().Result());
     EXPECT_EQ(Linearity()->View().Result()->missingCodes, std::vector<std::int32_t>{1000});
     EXPECT_EQ(Linearity()->View().Result()->lo, 1);
@@ -142,12 +144,12 @@ TEST_F(AnalysisPanelsTest, ShowsTheLinearityOfLoadedSimulatedSineAndRampRecords)
     // A triangle read as a sine bends by hundreds of LSB; read as the ramp
     // it is, it is straight.
     dialog->OpenDataFile(Simulated("ramp.adc", kOverdrivenRamp, 30000).string());
-    WaitLinearityShown();
+    WaitShown(Linearity());
     ASSERT_TRUE(Linearity()->View().Result());
     const CodeDensityResult asSine = *Linearity()->View().Result();
     EXPECT_GT(std::max(asSine.inlMax, -asSine.inlMin), 100.0);
     Linearity()->InputChoice()->setCurrentIndex(1);
-    WaitLinearityShown();
+    WaitShown(Linearity());
     ASSERT_TRUE(Linearity()->View().Result());
     const CodeDensityResult& ramp = *Linearity()->View().Result();
     EXPECT_EQ(ramp.input, CodeDensityOptions::Input::Ramp);
@@ -173,7 +175,7 @@ TEST_F(AnalysisPanelsTest, ThePlotsAreWholeAtTheFirstAndTheSmallestSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         dialog->OnCommand(c.command);
-        if (c.command == kLinearity) WaitLinearityShown();
+        WaitShown(Panel(c.command));
         AnalysisPanel* panel = Panel(c.command);
         for (const QSize size : {dialog->size(), dialog->minimumSize()}) {
             SCOPED_TRACE(size.height());
@@ -202,11 +204,12 @@ TEST_F(AnalysisPanelsTest, RefusalsAreShownAsText) {
     dialog->OnCommand(kLinearity);
     dialog->OnCommand(kSineAnalysis);
     dialog->OpenDataFile(Simulated("dc.adc", "noise=0", 2000).string());
-    WaitLinearityShown();
+    WaitShown(Linearity());
     EXPECT_FALSE(Linearity()->View().Result());
     EXPECT_EQ(Linearity()->View().FigureLines().front(),
               "Samples: 2000   the record hits only codes 2048 to 2048: at least two codes between the first "
               "and the last are needed");
+    WaitShown(Sine());
     EXPECT_FALSE(Sine()->View().Result());
     EXPECT_EQ(Sine()->View().FigureLines(),
               std::vector<std::string>{"Samples: 2000   the record is constant (every code 2048): no tone"});
@@ -225,7 +228,7 @@ TEST_F(AnalysisPanelsTest, PrintOnAPanelPrintsItsPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         dialog->OnCommand(c.command);
-        if (c.command == kLinearity) WaitLinearityShown();
+        WaitShown(Panel(c.command));
         const auto pdf = folder / (std::to_string(c.command) + ".pdf");
         shell.QueuePrint(ScriptedShell::PdfPrinter(pdf.string(), true));
         Panel(c.command)->PrintButton()->click();
@@ -296,7 +299,7 @@ TEST_F(AnalysisPanelsTest, WhileCollectingEachPanelAnalysesAtMostFourTimesASecon
         dialog->UpdateStatus();
         EXPECT_EQ(analysed.count(), paused + 2);
         dialog->OnCommand(command);
-        if (command == kLinearity) WaitLinearityShown();
+        WaitShown(panel);
     }
 }
 

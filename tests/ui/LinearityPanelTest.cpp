@@ -14,6 +14,7 @@
 #include "platform/draw/RecordingDeviceContext.h"
 #include "platform/shell/ScriptedShell.h"
 #include "tests/ui/AnalysisCodes.h"
+#include "tests/ui/WaitShown.h"
 #include "ui/LinearityPanel.h"
 #include "ui/LinearityView.h"
 
@@ -38,15 +39,6 @@ CodeDensityOptions Options(CodeDensityOptions::Input input,
 
 bool NoNumberMissing(const std::vector<std::string>& lines) {
     return !Contains(lines, "nan") && !Contains(lines, "inf");
-}
-
-// Runs the event loop until the panel has shown what it was asked for.
-void WaitShown(const LinearityPanel& panel) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (panel.Busy() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
 }
 
 TEST(LinearityView, TheConvertersRangeFollowsItsCoding) {

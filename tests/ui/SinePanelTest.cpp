@@ -11,6 +11,7 @@
 #include "platform/draw/RecordingDeviceContext.h"
 #include "platform/shell/ScriptedShell.h"
 #include "tests/ui/AnalysisCodes.h"
+#include "tests/ui/WaitShown.h"
 #include "ui/SinePanel.h"
 #include "ui/SineView.h"
 
@@ -129,7 +130,7 @@ TEST(SineView, MarksTheFundamentalAndTheHarmonics) {
         EXPECT_NE(std::find(drawn.begin(), drawn.end(), label), drawn.end()) << label;
 }
 
-TEST(SinePanel, TheWindowChoiceReanalysesAndLeaksAsTheWindowDoes) {
+TEST(SinePanel, AnalysesOffTheWindowsThreadThroughTheWindowChosen) {
     ScriptedShell shell;
     SinePanel panel(shell);
     QSignalSpy changed(&panel, &AnalysisPanel::choicesChanged);
@@ -138,6 +139,7 @@ TEST(SinePanel, TheWindowChoiceReanalysesAndLeaksAsTheWindowDoes) {
     const auto start = SinePanel::Clock::now();
     panel.Analyse(codes, {}, 12, start);
     EXPECT_FALSE(panel.Due(start + 249ms));
+    WaitShown(panel);
     ASSERT_TRUE(panel.View().Result());
     const double blackmanHarris = panel.View().Result()->sinadDb;
 
@@ -145,6 +147,7 @@ TEST(SinePanel, TheWindowChoiceReanalysesAndLeaksAsTheWindowDoes) {
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(panel.Window(), SineOptions::Window::Rectangular);
     panel.Analyse(codes, {}, 12, start + 250ms);
+    WaitShown(panel);
     ASSERT_TRUE(panel.View().Result());
     EXPECT_LT(panel.View().Result()->sinadDb, blackmanHarris - 10);
     EXPECT_TRUE(Contains(panel.View().FigureLines(), "Warning: the record is not coherent"));
