@@ -133,10 +133,15 @@ double RunTickMicroseconds(int panelCommand, Input input) {
     if (panelCommand == MenuCommand::kLinearity) {
         while (window.LinearityAnalysisPanel()->Busy()) Pump(std::chrono::milliseconds(5));
         if (!window.LinearityAnalysisPanel()->View().Result())
-            std::fprintf(stderr, "the linearity panel gave no figures\n");
+            std::fprintf(stderr, "the linearity panel gave no figures: %s\n",
+                         window.LinearityAnalysisPanel()->View().FigureLines().front().c_str());
     }
-    if (panelCommand == MenuCommand::kSineAnalysis && !window.SineAnalysisPanel()->View().Result())
-        std::fprintf(stderr, "the sine panel gave no figures\n");
+    if (panelCommand == MenuCommand::kSineAnalysis) {
+        while (window.SineAnalysisPanel()->Busy()) Pump(std::chrono::milliseconds(5));
+        if (!window.SineAnalysisPanel()->View().Result())
+            std::fprintf(stderr, "the sine panel gave no figures: %s\n",
+                         window.SineAnalysisPanel()->View().FigureLines().front().c_str());
+    }
     window.OnExit();
     return total / kRounds;
 }
