@@ -51,7 +51,7 @@ int AnalysisDock::Layout(int width, int height) {
 void AnalysisDock::Update(const DisplayModel& shown) {
     model = shown;
     if (!IsOpen()) return;
-    if (session.workerRunning && !panel->Due(panel->Now())) return;
+    if (session.WorkerRunning() && !panel->Due(panel->Now())) return;
     Analyse(shown);
 }
 

@@ -62,19 +62,22 @@ double TickMicroseconds(int samples) {
 
     std::mt19937 random(7);
     std::normal_distribution<double> noise(2048.0, 3.0);
-    for (int i = 0; i < samples; ++i) window.Session().displayWindow.AddSample(std::round(noise(random)));
+    window.Session().FillDisplay([&](SampleWindow& display) {
+        for (int i = 0; i < samples; ++i) display.AddSample(std::round(noise(random)));
+    });
 
     std::vector<double> times;
     for (int round = 0; round < 200; ++round) {
-        window.Session().displayWindow.AddSample(std::round(noise(random)));
+        window.Session().FillDisplay(
+            [&](SampleWindow& display) { display.AddSample(std::round(noise(random))); });
         const double start = ThreadMicroseconds();
         window.UpdateStatus();
         window.Client()->repaint();
         times.push_back(ThreadMicroseconds() - start);
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    if (window.Session().displayWindow.Count() != samples)
-        std::fprintf(stderr, "the window holds %d samples, not %d\n", window.Session().displayWindow.Count(),
+    if (window.Session().Snapshot().count != samples)
+        std::fprintf(stderr, "the window holds %d samples, not %d\n", window.Session().Snapshot().count,
                      samples);
     window.OnExit();
     return times[times.size() / 2];
