@@ -6,7 +6,7 @@
 #include <memory>
 #include <numbers>
 
-#include "analysis/FftwPlans.h"
+#include "analysis/FftwMemory.h"
 
 namespace tz4870 {
 
@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::size_t kShortestSegment = 16;
 constexpr std::size_t kLongestSegment = 8192;
-
-struct FftwFree {
-    void operator()(void* p) const { fftw_free(p); }
-};
-struct PlanDestroy {
-    void operator()(fftw_plan_s* plan) const { DestroyPlan(plan); }
-};
 
 template <typename Sample>
 std::vector<SpectrumPoint> Welch(std::span<const Sample> samples, double sampleRateHz,
@@ -32,8 +25,9 @@ std::vector<SpectrumPoint> Welch(std::span<const Sample> samples, double sampleR
     std::unique_ptr<double, FftwFree> input(static_cast<double*>(fftw_malloc(sizeof(double) * length)));
     std::unique_ptr<fftw_complex, FftwFree> output(
         static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * bins)));
-    std::unique_ptr<fftw_plan_s, PlanDestroy> plan(
-        PlanRealToComplex(static_cast<int>(length), input.get(), output.get()));
+    const FftwPlan plan = MakeFftwPlan([&] {
+        return fftw_plan_dft_r2c_1d(static_cast<int>(length), input.get(), output.get(), FFTW_ESTIMATE);
+    });
 
     // The periodic Hann window, whose 50 % overlap sums to a constant.
     std::vector<double> window(length);
