@@ -14,7 +14,7 @@ namespace tz4870 {
 
 // View > Sine Analysis: SNR, THD, SINAD, SFDR and ENOB of the display
 // window's codes with their spectrum, through the window chosen. The
-// analysis of 30000 codes takes about 8 ms (the first some 25 ms), too long
+// analysis of 30000 codes takes 4 to 8 ms (the first up to 25 ms), too long
 // for a display tick, so it runs on a thread of the panel's own.
 class SinePanel : public AnalysisPanel {
     Q_OBJECT
