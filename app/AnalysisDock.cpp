@@ -62,10 +62,7 @@ void AnalysisDock::Analyse(const DisplayModel& shown) {
 }
 
 std::vector<std::int32_t> AnalysisDock::CodesOf(const DisplaySnapshot& snapshot) {
-    std::vector<std::int32_t> codes;
-    codes.reserve(snapshot.samples.size());
-    for (const auto sample : snapshot.samples) codes.push_back(static_cast<std::int32_t>(sample));
-    return codes;
+    return std::vector<std::int32_t>(snapshot.samples.begin(), snapshot.samples.end());
 }
 
 void AnalysisDock::Print() {

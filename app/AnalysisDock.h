@@ -59,8 +59,8 @@ class AnalysisDock {
     virtual void Feed(const DisplaySnapshot& snapshot, const DisplayModel& model, Clock::time_point now) = 0;
     AnalysisPanel* BasePanel() const { return panel; }
 
-    // The display window's codes as the analyses take them: whole codes in
-    // 32 bits.
+    // The display window's codes as the analyses take them, whole codes in
+    // 32 bits: a copy of their own for a panel's thread to keep.
     static std::vector<std::int32_t> CodesOf(const DisplaySnapshot& snapshot);
 
   private:

@@ -8,7 +8,7 @@ NoiseAnalysisPanel::NoiseAnalysisPanel(Shell& shell, QWidget* parent)
     setObjectName(QStringLiteral("noiseAnalysisPanel"));
 }
 
-void NoiseAnalysisPanel::Analyse(std::span<const double> samples, std::span<const std::int64_t> stamps,
+void NoiseAnalysisPanel::Analyse(std::span<const std::int32_t> samples, std::span<const std::int64_t> stamps,
                                  const DisplayModel& model, Clock::time_point now) {
     MarkAnalysed(now);
     view.Analyse(samples, stamps, model);
