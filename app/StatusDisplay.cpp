@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/AnalysisDock.h"
 #include "app/CTitle.h"
 #include "app/MainControls.h"
-#include "app/NoiseDock.h"
 #include "app/StatusLine.h"
 #include "datafiles/DataFileReader.h"
 #include "plot/HistogramPlot.h"
@@ -25,7 +25,7 @@ void StatusDisplay::SetScale(const DisplayModel& model) {
 }
 
 void StatusDisplay::SetSource(std::optional<StatusSource> file) {
-    noiseDock.SetSource(file ? file->fileName : "live");
+    for (AnalysisDock* dock : docks) dock->SetSource(file ? file->fileName : "live");
     std::string notice;
     if (file && file->notNumbers > 0) notice = file->fileName + ": " + NotNumbersMessage(file->notNumbers);
     controls.title->SetNotice(QString::fromStdString(notice).toStdWString());
@@ -65,7 +65,7 @@ void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bo
     // Only the title and the plots change; the other controls need no paint.
     controls.title->update();
     controls.RepaintPlots();
-    noiseDock.Update(model);
+    for (AnalysisDock* dock : docks) dock->Update(model);
 }
 
 void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& model) {
@@ -73,7 +73,7 @@ void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& mode
     SpanWindow(snapshot.capacity);
     plotFeed.Show(std::move(snapshot), 0, 0);
     controls.RepaintPlots();
-    noiseDock.Update(model);
+    for (AnalysisDock* dock : docks) dock->Update(model);
 }
 
 PrintReportInput StatusDisplay::PrintInput() {
