@@ -14,7 +14,7 @@
 #include "datafiles/LogRun.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 using namespace tz4870;
 

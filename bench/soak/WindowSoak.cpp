@@ -57,9 +57,9 @@
 #include "acquisition/HostClock.h"
 #include "acquisition/SampleWindow.h"
 #include "app/Ctz4870Dlg.h"
+#include "backends/UsbDriverFromEnvironment.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
-#include "platform/usb/UsbDriver.h"
 #include "ui/ControlId.h"
 
 using namespace tz4870;

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "platform/usb/SimulatedUsbDriver.h"
-
 namespace tz4870 {
 
 PollingUsbDriver::PollingUsbDriver(std::shared_ptr<UsbDriver> inner)
@@ -14,12 +12,7 @@ PollingUsbDriver::PollingUsbDriver(std::shared_ptr<UsbDriver> inner, Clock clock
 
 PollingUsbDriver::Clock PollingUsbDriver::ClockFor(const std::shared_ptr<UsbDriver>& driver) {
     // The driver outlives the clock: this driver holds it.
-    if (auto* simulated = dynamic_cast<SimulatedUsbDriver*>(driver.get()))
-        return [simulated] { return std::chrono::microseconds(simulated->Clock().NowUs()); };
-    return [] {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
-    };
+    return [raw = driver.get()] { return raw->Now(); };
 }
 
 bool PollingUsbDriver::HeldBack(const std::string& serial) const {

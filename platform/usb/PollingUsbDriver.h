@@ -32,9 +32,9 @@ class PollingUsbDriver : public UsbDriver {
 
     static constexpr std::chrono::seconds kRetryInterval{1};
 
-    // The retry interval runs on the simulated backend's own clock (virtual
-    // under test, where the probes' time-outs take no time either), else on
-    // the system's monotonic clock.
+    // The retry interval runs on the driver's own clock (the simulated
+    // backend's virtual one under test, where the probes' time-outs take no
+    // time either).
     explicit PollingUsbDriver(std::shared_ptr<UsbDriver> inner);
     PollingUsbDriver(std::shared_ptr<UsbDriver> inner, Clock clock);
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "acquisition/CaptureOwner.h"
-#include "platform/usb/SimulatedUsbDriver.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
+#include "sim/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 

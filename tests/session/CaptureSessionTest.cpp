@@ -13,8 +13,8 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "datafiles/DataFileHeader.h"
-#include "platform/usb/SimulatedUsbDriver.h"
 #include "session/CaptureSession.h"
+#include "sim/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 

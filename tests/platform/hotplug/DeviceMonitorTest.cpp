@@ -8,7 +8,7 @@
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/hotplug/SimulatedDeviceMonitor.h"
 #include "platform/hotplug/UdevDeviceMonitor.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 
