@@ -23,9 +23,9 @@ inline constexpr int kUsbInvalidArgument = 6;
 inline constexpr unsigned kUsbPurgeRx = 1;
 inline constexpr unsigned kUsbPurgeTx = 2;
 
-// The controller's USB driver: the calls the controller link makes and
-// nothing more. The link speaks only through this, so the simulated
-// controller can stand in for the hardware. One thread at a time per driver
+// The controller's USB driver: the calls the controller link makes, and the
+// time they run on, and nothing more. The link speaks only through this, so
+// the simulated controller (a backend in sim/) can stand in for the hardware. One thread at a time per driver
 // (the owner of the link guarantees it), except that the simulated backend's
 // test controls may be called from anywhere.
 class UsbDriver {
