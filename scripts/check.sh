@@ -16,6 +16,8 @@ fuzz_seconds=${TZ4870_FUZZ_SECONDS:-60}
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=(asan tsan fuzz)
 export QT_QPA_PLATFORM=offscreen
+# Sanitized tests run slower, so fewer of them at once than scripts/test.sh.
+jobs=${TZ4870_TEST_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 # Findings must fail the run: UBSan otherwise reports and carries on.
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
@@ -43,13 +45,13 @@ stage() {
 check_asan() {
   configure asan -DTZ4870_ASAN=ON
   cmake --build "$out/asan"
-  (cd "$out/asan" && ctest --output-on-failure -j2)
+  (cd "$out/asan" && ctest --output-on-failure -j"$jobs")
 }
 
 check_tsan() {
   configure tsan -DTZ4870_TSAN=ON
   cmake --build "$out/tsan" --target acquisition_tests datafiles_tests platform_tests session_tests app_tests
-  (cd "$out/tsan" && ctest --output-on-failure -j2 -R "$threaded")
+  (cd "$out/tsan" && ctest --output-on-failure -j"$jobs" -R "$threaded")
 }
 
 check_fuzz() {

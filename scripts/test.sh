@@ -8,4 +8,7 @@ cmake -S "$root" -B "$build" -G Ninja -DTZ4870_WERROR=ON >/dev/null
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j2 "$@"
+# As many tests at once as the machine has cores, at most 8: the tests with
+# real pseudo-terminals and threads stay well within their time-outs there.
+jobs=${TZ4870_TEST_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
+ctest --output-on-failure -j"$jobs" "$@"
