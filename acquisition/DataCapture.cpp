@@ -132,6 +132,7 @@ void DataCapture::Close() {
     isOpen = false;
     // Replies still on their way die with the handle.
     inFlight = 0;
+    buffered = 0;
     driver->Close(handle);
     handle = kNoUsbHandle;
 }
@@ -247,8 +248,7 @@ std::int32_t DataCapture::ReadSample(std::int64_t wanted) {
     }
     const auto expected = static_cast<std::size_t>(hexDigits) + 1;
     char reply[8] = {};
-    std::size_t received = Receive(reply, expected);
-    if (received < expected) received += Receive(reply + received, expected - received);
+    const std::size_t received = TakeReply(reply, expected);
     --inFlight;
 
     const PartCoding coding = Coding();
@@ -261,12 +261,48 @@ std::int32_t DataCapture::ReadSample(std::int64_t wanted) {
     return coding.Decode(*frame);
 }
 
+std::size_t DataCapture::TakeReply(char* reply, std::size_t expected) {
+    // A single reply owed gains nothing from asking the queue first, and at a
+    // read-ahead of 1 the exchange stays the one of one command at a time.
+    if (buffered == 0 && inFlight > 1) ReadArrivedReplies(expected);
+    if (buffered == 0) {
+        std::size_t received = Receive(reply, expected);
+        if (received < expected) received += Receive(reply + received, expected - received);
+        return received;
+    }
+    const std::size_t taken = std::min(buffered, expected);
+    std::memcpy(reply, arrived + nextByte, taken);
+    nextByte += taken;
+    buffered -= taken;
+    // The read that stopped inside this reply was its first; like any reply
+    // it gets one more for the bytes still missing.
+    if (taken < expected) return taken + Receive(reply + taken, expected - taken);
+    return taken;
+}
+
+void DataCapture::ReadArrivedReplies(std::size_t expected) {
+    std::size_t queued = 0;
+    if (driver->GetQueueStatus(handle, queued) != kUsbOk) return;
+    // Only whole replies, and only those owed: a reply still coming in is
+    // waited for on its own, and bytes past the last command sent are left
+    // where one command at a time would leave them.
+    const std::size_t replies = std::min(queued / expected, static_cast<std::size_t>(inFlight));
+    if (replies == 0) return;
+    nextByte = 0;
+    buffered = Receive(arrived, replies * expected);
+}
+
 void DataCapture::DiscardReadAhead() {
     if (isOpen && inFlight > 0) {
-        char replies[kMaxReadAhead * 8];
-        Receive(replies, static_cast<std::size_t>(inFlight) * (static_cast<std::size_t>(hexDigits) + 1));
+        const std::size_t owed =
+            static_cast<std::size_t>(inFlight) * (static_cast<std::size_t>(hexDigits) + 1) - buffered;
+        if (owed > 0) {
+            char replies[sizeof arrived];
+            Receive(replies, owed);
+        }
     }
     inFlight = 0;
+    buffered = 0;
 }
 
 PartCoding DataCapture::Coding() const {

@@ -14,9 +14,11 @@ struct PartCoding;
 
 // The program's only path to the controller: finds an HX814 among the devices
 // the driver lists, identifies the demo board behind it, and reads and
-// decodes one conversion result at a time. Constructing one leaves its device
-// open; a failing Identify, Reset or ReadSample leaves it closed, and the
-// owner then builds a new one. Used by one thread at a time; no lock.
+// decodes one conversion result at a time (with read-ahead, the replies that
+// have already arrived are read together and decoded in turn from a buffer).
+// Constructing one leaves its device open; a failing Identify, Reset or
+// ReadSample leaves it closed, and the owner then builds a new one. Used by
+// one thread at a time; no lock.
 class DataCapture {
   public:
     // Searches the driver's devices. Raises NoControllerException,
@@ -73,6 +75,10 @@ class DataCapture {
     bool Ask(const char* command, char (&reply)[50]);
     bool Resynchronise(int attempt);
     void SendReadCommands(int count);
+    // The next reply, whole or as much of it as came; fills `reply` with at
+    // most `expected` bytes and says how many.
+    std::size_t TakeReply(char* reply, std::size_t expected);
+    void ReadArrivedReplies(std::size_t expected);
     PartCoding Coding() const;
 
     std::shared_ptr<UsbDriver> driver;
@@ -91,7 +97,12 @@ class DataCapture {
     std::wstring partName;
     UsbHandle handle = kNoUsbHandle;
     int readAhead = 1;
-    int inFlight = 0;  // sample commands sent whose replies are not read yet
+    int inFlight = 0;  // sample commands sent whose replies are not decoded yet
+    // Replies read ahead of their decoding: `arrived` holds `buffered` bytes
+    // from `nextByte` on, in the order the link delivered them.
+    char arrived[kMaxReadAhead * 8] = {};
+    std::size_t nextByte = 0;
+    std::size_t buffered = 0;
 };
 
 }  // namespace tz4870

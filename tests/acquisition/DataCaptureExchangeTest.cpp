@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -250,8 +251,9 @@ TEST_F(DataCaptureExchange, ReadAheadTopsUpAtHalfAndSendsNothingPastTheEnd) {
     capture->SetReadAhead(4);
     driver->replies.assign(6, "7FF8\n");
     for (int left = 6; left > 0; --left) EXPECT_EQ(capture->ReadSample(left), 4095);
-    EXPECT_THAT(driver->log, ElementsAre("write xRRXZxRRXZxRRXZxRRXZ", "read 5", "read 5", "write xRRXZxRRXZ",
-                                         "read 5", "read 5", "read 5", "read 5"));
+    EXPECT_THAT(driver->log, ElementsAre("write xRRXZxRRXZxRRXZxRRXZ", "queue", "read 5", "queue", "read 5",
+                                         "write xRRXZxRRXZ", "queue", "read 5", "queue", "read 5", "queue",
+                                         "read 5", "read 5"));
 }
 
 TEST_F(DataCaptureExchange, ReadAheadOfOneIsTheOneCommandOneReplyExchange) {
@@ -273,9 +275,142 @@ TEST_F(DataCaptureExchange, DiscardReadsTheRepliesStillOwedOnce) {
     capture->DiscardReadAhead();
     std::string eightCommands;
     for (int i = 0; i < 8; ++i) eightCommands += "xRRXZ";
-    EXPECT_THAT(driver->log, ElementsAre("write " + eightCommands, "read 5", "read 35"));
+    EXPECT_THAT(driver->log, ElementsAre("write " + eightCommands, "queue", "read 5", "read 35"));
     EXPECT_TRUE(capture->IsOpen());
 }
+
+std::string Commands(int count) {
+    std::string commands;
+    for (int i = 0; i < count; ++i) commands += "xRRXZ";
+    return "write " + commands;
+}
+
+// With several replies owed, the link asks how much has arrived and reads
+// every whole reply owed in one read; less than a whole one is waited for on
+// its own, as one command at a time would.
+struct ArrivedCase {
+    int readAhead;
+    std::size_t queued;
+    std::string firstRead;
+};
+
+void PrintTo(const ArrivedCase& c, std::ostream* os) {
+    *os << "read-ahead " << c.readAhead << ", " << c.queued << " bytes queued";
+}
+
+class ArrivedReplies : public DataCaptureExchange, public ::testing::WithParamInterface<ArrivedCase> {};
+
+TEST_P(ArrivedReplies, AreReadWholeAndOnlyAsFarAsOwed) {
+    auto capture = Build("TZ48015C-1", "HX7002A");
+    capture->SetReadAhead(GetParam().readAhead);
+    driver->queueCounts = {GetParam().queued};
+    driver->replies = {"7FF8\n8008\n7FF8\n8008\n7FF8\n8008\n7FF8\n8008\n"};
+    EXPECT_EQ(capture->ReadSample(), 4095);
+    EXPECT_THAT(driver->log, ElementsAre(Commands(GetParam().readAhead), "queue", GetParam().firstRead));
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, ArrivedReplies,
+                         ::testing::Values(ArrivedCase{8, 17, "read 15"}, ArrivedCase{8, 40, "read 40"},
+                                           ArrivedCase{8, 4, "read 5"}, ArrivedCase{8, 0, "read 5"},
+                                           ArrivedCase{2, 50, "read 10"}),
+                         [](const auto& info) {
+                             return "Depth" + std::to_string(info.param.readAhead) + "_Queued" +
+                                    std::to_string(info.param.queued);
+                         });
+
+TEST_F(DataCaptureExchange, RepliesReadTogetherAreDecodedInTurnWhileCommandsGoOutAsBefore) {
+    auto capture = Build("TZ48015C-1", "HX7002A");
+    capture->SetReadAhead(8);
+    driver->queueCounts = {17, 0, 10};
+    driver->replies = {"7FF8\n8008\n7FF8\n", "8008\n", "7FF8\n8008\n"};
+    std::vector<std::int32_t> codes;
+    for (int i = 0; i < 6; ++i) codes.push_back(capture->ReadSample());
+    EXPECT_THAT(codes, ElementsAre(4095, 1, 4095, 1, 4095, 1));
+    EXPECT_THAT(driver->log, ElementsAre(Commands(8), "queue", "read 15", "queue", "read 5", Commands(4),
+                                         "queue", "read 10"));
+    EXPECT_TRUE(capture->IsOpen());
+}
+
+// A fault inside replies read together: the codes before it come out one by
+// one, the faulty reply raises what it raises alone, and a reply the read cut
+// short gets one more read for its missing bytes.
+struct BulkFaultCase {
+    std::string name;
+    std::vector<std::string> pieces;
+    std::vector<std::int32_t> codes;
+    bool raises;
+};
+
+void PrintTo(const BulkFaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BulkReply : public DataCaptureExchange, public ::testing::WithParamInterface<BulkFaultCase> {};
+
+TEST_P(BulkReply, FaultsStopAtTheReplyTheyHit) {
+    auto capture = Build("TZ48015C-1", "HX7002A");
+    capture->SetReadAhead(8);
+    driver->queueCounts = {15};
+    driver->replies.assign(GetParam().pieces.begin(), GetParam().pieces.end());
+    std::vector<std::int32_t> codes;
+    bool raised = false;
+    try {
+        while (codes.size() < 3) codes.push_back(capture->ReadSample());
+    } catch (const ReadDataException& error) {
+        raised = true;
+        EXPECT_EQ(error.LineNumber(), 259);
+        EXPECT_STREQ(error.what(), "Error while reading data");
+    }
+    EXPECT_EQ(codes, GetParam().codes);
+    EXPECT_EQ(raised, GetParam().raises);
+    EXPECT_EQ(capture->IsOpen(), !GetParam().raises);
+    EXPECT_EQ(driver->log.at(2), "read 15");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BulkReply,
+    ::testing::Values(BulkFaultCase{"Whole", {"7FF8\n8008\n7FF8\n"}, {4095, 1, 4095}, false},
+                      BulkFaultCase{"GarbledSecond", {"7FF8\n7FG8\n7FF8\n"}, {4095}, true},
+                      BulkFaultCase{"NoLineFeedThird", {"7FF8\n8008\n7FF8\r"}, {4095, 1}, true},
+                      BulkFaultCase{"LongFirst", {"7FF80\n8008\n7FF8"}, {}, true},
+                      BulkFaultCase{
+                          "CutThenCompleted", {"7FF8\n80", "08\n", "7FF8\n"}, {4095, 1, 4095}, false},
+                      BulkFaultCase{"CutThenSilent", {"7FF8\n80", ""}, {4095}, true},
+                      BulkFaultCase{"CutShortOfTheLineFeed", {"7FF8\n8008"}, {4095}, true}),
+    [](const auto& info) { return info.param.name; });
+
+// Replies already read count as read: a discard asks only for the rest.
+struct DiscardCase {
+    int readAhead;
+    std::size_t queued;
+    std::vector<std::string> discardReads;
+};
+
+void PrintTo(const DiscardCase& c, std::ostream* os) {
+    *os << "read-ahead " << c.readAhead << ", " << c.queued << " bytes queued";
+}
+
+class DiscardAfterBulk : public DataCaptureExchange, public ::testing::WithParamInterface<DiscardCase> {};
+
+TEST_P(DiscardAfterBulk, ReadsOnlyWhatIsStillOwed) {
+    auto capture = Build("TZ48015C-1", "HX7002A");
+    capture->SetReadAhead(GetParam().readAhead);
+    driver->queueCounts = {GetParam().queued};
+    driver->replies = {"7FF8\n8008\n7FF8\n8008\n"};
+    EXPECT_EQ(capture->ReadSample(), 4095);
+    driver->log.clear();
+    capture->DiscardReadAhead();
+    EXPECT_EQ(driver->log, GetParam().discardReads);
+    EXPECT_TRUE(capture->IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DiscardAfterBulk,
+                         ::testing::Values(DiscardCase{8, 15, {"read 25"}}, DiscardCase{2, 10, {}},
+                                           DiscardCase{4, 20, {}}),
+                         [](const auto& info) {
+                             return "Depth" + std::to_string(info.param.readAhead) + "_Queued" +
+                                    std::to_string(info.param.queued);
+                         });
 
 }  // namespace
 

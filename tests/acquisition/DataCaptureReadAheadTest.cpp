@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -7,6 +10,7 @@
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
+#include "tests/acquisition/ReplyStreamDriver.h"
 #include "tests/acquisition/WorkerTestOwner.h"
 
 namespace tz4870 {
@@ -109,6 +113,107 @@ TEST(DataCaptureReadAhead, DiscardLeavesTheLinkCleanAndRepeatsNothing) {
     EXPECT_EQ(codes, (std::vector<double>{expected[0], expected[1], expected[2], expected[8]}));
     EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 9);
 }
+
+// The same replies read one command at a time and read ahead, with one
+// faulty reply early, inside the replies read together, or late in the run:
+// every depth delivers the codes before it one by one and then raises the
+// error one command at a time raises there.
+using Reply = ReplyStreamDriver::Reply;
+
+std::string Frame(int sample) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04X", 0x8000 + 8 * ((sample * 37) % 500));
+    return digits;
+}
+
+struct StreamFault {
+    std::string name;
+    std::function<Reply(const std::string& digits)> reply;  // none: the controller is gone from here on
+    bool completes;
+};
+
+void PrintTo(const StreamFault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
+struct StreamOutcome {
+    std::vector<std::int32_t> codes;
+    int errorLine = 0;
+    bool open = false;
+};
+
+constexpr int kStreamSamples = 48;
+
+StreamOutcome ReadStream(const StreamFault& fault, int position, int readAhead) {
+    auto driver = std::make_shared<ReplyStreamDriver>();
+    driver->replies = {ScriptedUsbDriver::Padded("USBSPI,HX814,FW2.1,"),
+                       ScriptedUsbDriver::Padded("TZ48015C-1,J4471-A,HX7002A,")};
+    for (int i = 0; i < kStreamSamples; ++i) {
+        if (i != position) {
+            driver->samples.push_back({{Frame(i) + "\n"}});
+        } else if (fault.reply) {
+            driver->samples.push_back(fault.reply(Frame(i)));
+        } else {
+            break;
+        }
+    }
+    DataCapture capture(driver);
+    capture.SetReadAhead(readAhead);
+    StreamOutcome outcome;
+    try {
+        for (int i = 0; i < kStreamSamples; ++i)
+            outcome.codes.push_back(capture.ReadSample(kStreamSamples - i));
+    } catch (const ReadDataException& error) {
+        outcome.errorLine = error.LineNumber();
+    }
+    outcome.open = capture.IsOpen();
+    return outcome;
+}
+
+class ReadAheadStream : public ::testing::TestWithParam<std::tuple<StreamFault, int, int>> {};
+
+TEST_P(ReadAheadStream, MatchesOneCommandAtATime) {
+    const auto& [fault, position, readAhead] = GetParam();
+    const StreamOutcome alone = ReadStream(fault, position, 1);
+    ASSERT_EQ(alone.codes.size(), fault.completes ? kStreamSamples : static_cast<std::size_t>(position));
+    ASSERT_EQ(alone.errorLine, fault.completes ? 0 : 259);
+
+    const StreamOutcome ahead = ReadStream(fault, position, readAhead);
+    EXPECT_EQ(ahead.codes, alone.codes);
+    EXPECT_EQ(ahead.errorLine, alone.errorLine);
+    EXPECT_EQ(ahead.open, alone.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadAheadStream,
+    ::testing::Combine(
+        ::testing::Values(
+            StreamFault{"None", [](const std::string& d) { return Reply{{d + "\n"}}; }, true},
+            StreamFault{"Short", [](const std::string& d) { return Reply{{d.substr(0, 3) + "\n"}}; }, false},
+            StreamFault{"Long", [](const std::string& d) { return Reply{{d + "0\n"}}; }, false},
+            StreamFault{
+                "Garbled",
+                [](const std::string& d) { return Reply{{d.substr(0, 1) + "G" + d.substr(2) + "\n"}}; },
+                false},
+            StreamFault{"NoLineFeed", [](const std::string& d) { return Reply{{d + "\r"}}; }, false},
+            StreamFault{"Split",
+                        [](const std::string& d) { return Reply{{d.substr(0, 2)}, {d.substr(2) + "\n", 5}}; },
+                        true},
+            StreamFault{"SplitPastTwoReads",
+                        [](const std::string& d) { return Reply{{d.substr(0, 2)}, {d.substr(2) + "\n", 9}}; },
+                        false},
+            StreamFault{
+                "Late",
+                [](const std::string& d) {
+                    return Reply{{d + "\n", 10}};
+                },
+                false},
+            StreamFault{"Unplug", nullptr, false}),
+        ::testing::Values(0, 5, 37), ::testing::Values(2, 8, DataCapture::kMaxReadAhead)),
+    [](const auto& info) {
+        return std::get<0>(info.param).name + "_At" + std::to_string(std::get<1>(info.param)) + "_" +
+               std::to_string(std::get<2>(info.param));
+    });
 
 TEST(DataCaptureReadAhead, DepthIsBroughtIntoItsRange) {
     const SimulatedBench bench;

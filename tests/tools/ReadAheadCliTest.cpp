@@ -92,7 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptureCase{"part=TZ48016C-6;convert=150;seed=4", 300, 64, 0, "", 300},
                       CaptureCase{"part=TZ48036C-1;convert=200;seed=5", 4000, 8, 0, "", 4000},
                       CaptureCase{"seed=9;fault=unplug:37", 100, 8, 6, "Error while reading data\n", 37},
-                      CaptureCase{"fault=garbled", 100, 8, 6, "Error while reading data\n", 0}));
+                      CaptureCase{"seed=9;fault=unplug:37", 100, 64, 6, "Error while reading data\n", 37},
+                      CaptureCase{"fault=garbled", 100, 8, 6, "Error while reading data\n", 0},
+                      CaptureCase{"fault=short", 50, 8, 6, "Error while reading data\n", 0},
+                      CaptureCase{"fault=nolf", 50, 64, 6, "Error while reading data\n", 0},
+                      CaptureCase{"fault=late", 20, 8, 6, "Error while reading data\n", 0},
+                      CaptureCase{"fault=split;seed=2", 20, 8, 0, "", 20},
+                      CaptureCase{"fault=split;seed=2", 20, 64, 0, "", 20}));
 
 TEST(ReadAheadLog, BackToBackLogIsTheSameFileAsWithout) {
     const auto folder =
