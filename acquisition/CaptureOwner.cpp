@@ -1,26 +1,68 @@
 #include "acquisition/CaptureOwner.h"
 
-#include <thread>
+#include <system_error>
 #include <utility>
 
 namespace tz4870 {
 
-void CaptureOwner::Sleep(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
+CaptureOwner::~CaptureOwner() {
+    StopWorker(true);
 }
 
-void CaptureOwner::StopWorker(std::chrono::milliseconds poll, bool cancelLog) {
-    if (cancelLog) logging = false;
-    collecting = false;
-    while (workerRunning) Sleep(poll);
+bool CaptureOwner::PauseUnlessStopped(std::chrono::milliseconds duration) {
+    std::unique_lock guard(lock);
+    return !stopped.wait_for(guard, duration, [this] { return !collecting; });
+}
+
+void CaptureOwner::StartWorker(bool log, std::function<void()> procedure) {
+    JoinWorker();
+    if (log) logging = true;
+    collecting = true;
+    workerRunning = true;
+    try {
+        worker = std::thread([this, procedure = std::move(procedure)] {
+            procedure();
+            workerRunning = false;
+        });
+    } catch (const std::system_error&) {
+        if (log) logging = false;
+        collecting = false;
+        workerRunning = false;
+        throw;
+    }
+}
+
+void CaptureOwner::RequestStop(bool cancelLog) {
+    {
+        // Under the lock, so that a worker between its check of the flag and
+        // its wait cannot miss the wake-up.
+        std::lock_guard guard(lock);
+        if (cancelLog) logging = false;
+        collecting = false;
+    }
+    stopped.notify_all();
+}
+
+void CaptureOwner::StopWorker(bool cancelLog) {
+    RequestStop(cancelLog);
+    JoinWorker();
+}
+
+void CaptureOwner::JoinWorker() {
+    if (worker.joinable()) worker.join();
 }
 
 void CaptureOwner::ReleaseLink() {
     std::unique_ptr<DataCapture> link;
     {
-        std::lock_guard lock(linkMutex);
+        std::lock_guard guard(lock);
         link = std::move(dataCapture);
     }
+}
+
+bool CaptureOwner::HasLink() const {
+    std::lock_guard guard(lock);
+    return dataCapture != nullptr;
 }
 
 }  // namespace tz4870

@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/SampleWindow.h"
@@ -24,51 +27,68 @@ struct WorkerError {
     std::string text;
 };
 
-// The state the capture and logging workers share with whoever runs them:
-// the main window, or tz4870-cli. The run flags are set by the starter before
-// the worker starts; a stopper clears `collecting` (and `logging`) and then
-// waits for the worker to clear `workerRunning`, which the worker does as its
-// very last action. While `workerRunning` is set only the worker uses the
-// link, and a worker that fails releases it itself.
+// The state the capture and logging workers share with whoever runs them
+// (a capture session, or a test). The owner starts the worker on a thread of
+// its own and joins it; there is never more than one.
+//
+// Thread rules: the run flags are set by StartWorker before the thread
+// starts; a stopper clears them, wakes the worker's period wait and joins.
+// `lock` guards the display window (and the flags' changes that a waiting
+// worker must see). While a worker runs only the worker uses the link, and a
+// worker that fails releases it itself.
 class CaptureOwner {
   public:
     CaptureOwner() = default;
-    virtual ~CaptureOwner() = default;
+    // Stops and joins a worker still running. A derived owner stops it in
+    // its own destructor already: the worker may still report to it.
+    virtual ~CaptureOwner();
 
     CaptureOwner(const CaptureOwner&) = delete;
     CaptureOwner& operator=(const CaptureOwner&) = delete;
 
     // Runs on the worker's thread, before the worker releases the link and
-    // clears `workerRunning`. Must hand the report on (post it to the UI
-    // thread) and return at once: the UI thread may at that moment be
-    // waiting for the worker to finish, so waiting for it here would hang
-    // both.
+    // ends. Must hand the report on (post it to the UI thread) and return at
+    // once: the UI thread may at that moment be joining the worker, so
+    // waiting for it here would hang both.
     virtual void ReportWorkerError(const WorkerError& error) noexcept = 0;
 
-    // The waits of a run: the logging worker's sample period and the polling
-    // of a stopper. Called from the worker and the UI thread alike.
-    virtual void Sleep(std::chrono::milliseconds duration);
+    // The logging worker's sample period: waits for `duration`, or less when
+    // the run is stopped meanwhile. False when the run has been stopped.
+    virtual bool PauseUnlessStopped(std::chrono::milliseconds duration);
 
-    // Clears `collecting`, and `logging` as well when cancelLog is set, then
-    // polls until the worker has finished. Returns at once when none runs.
-    void StopWorker(std::chrono::milliseconds poll, bool cancelLog);
+    // Joins the last worker, sets `collecting` and `workerRunning` (and
+    // `logging` with `log`) and runs `procedure` on a new thread, which
+    // clears `workerRunning` when the procedure returns. When no thread can be
+    // started, clears the flags again and rethrows std::system_error.
+    void StartWorker(bool log, std::function<void()> procedure);
+    // Clears `collecting`, and `logging` as well when cancelLog is set, and
+    // wakes the worker, without waiting for it: for a thread that is not the
+    // worker's owner (the log writer that can no longer write).
+    void RequestStop(bool cancelLog);
+    // RequestStop, then joins the worker. Returns at once when none runs.
+    void StopWorker(bool cancelLog);
+    // Waits for a worker that ends by itself (all points read, a failure).
+    // Only the thread that starts workers joins them.
+    void JoinWorker();
 
-    // Takes the link away under linkMutex and destroys it. A worker that fails
-    // calls this while the UI thread may be reading the link's resolution and
-    // span factor for its display scale; that reader holds linkMutex and
-    // checks the pointer, so it sees either the whole link or none.
+    // Takes the link away under `lock` and destroys it. A worker that fails
+    // calls this while another thread may ask whether there is a link.
     void ReleaseLink();
+    bool HasLink() const;
 
     std::unique_ptr<DataCapture> dataCapture;
-    std::mutex linkMutex;
+    mutable std::mutex lock;
     SampleWindow displayWindow;
-    SampleWindow logWindow;
     std::atomic<bool> collecting{false};
     std::atomic<bool> workerRunning{false};
     std::atomic<bool> logging{false};
     // Sample commands a worker keeps on their way (DataCapture::SetReadAhead),
     // taken when it starts. 1 is the plain one-command-one-reply exchange.
     std::atomic<int> readAhead{1};
+
+  private:
+    std::condition_variable stopped;
+    std::thread worker;
 };
 
 }  // namespace tz4870

@@ -1,6 +1,5 @@
 #include "acquisition/CollectionWorker.h"
 
-#include <system_error>
 #include <thread>
 
 #include "acquisition/HostClock.h"
@@ -8,53 +7,42 @@
 
 namespace tz4870 {
 
-void CollectionWorker::Start(CaptureOwner& owner) {
-    try {
-        std::thread(&CollectionWorker::Run, std::ref(owner)).detach();
-    } catch (const std::system_error&) {
-        owner.collecting = false;
-        owner.workerRunning = false;
-        throw;
-    }
-}
-
-int CollectionWorker::Run(CaptureOwner& owner) {
-    return RunStamped<HostStamp>(owner);
+void CollectionWorker::Run(CaptureOwner& owner) {
+    RunStamped<HostStamp>(owner);
 }
 
 template <typename Stamp>
-int CollectionWorker::RunStamped(CaptureOwner& owner) {
-    if (owner.collecting && !owner.dataCapture) {
+void CollectionWorker::RunStamped(CaptureOwner& owner) {
+    if (!owner.collecting) return;
+    if (!owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Collection, WorkerError::Fault::Reset);
-    } else if (owner.collecting) {
-        try {
-            owner.dataCapture->Reset();
-            owner.dataCapture->SetReadAhead(owner.readAhead);
-            for (;;) {
-                const std::int32_t code = owner.dataCapture->ReadSample();
-                const std::int64_t stamp = Stamp::Now();
-                {
-                    // Checking the flag under the mutex is what lets a stopper
-                    // that cleared it and then took the mutex rely on no
-                    // further sample arriving.
-                    std::lock_guard lock(captureMutex);
-                    if (!owner.collecting) break;
-                    owner.displayWindow.AddSample(code, stamp);
-                }
-                std::this_thread::yield();
-            }
-            // The commands sent ahead of the pause are still answered; their
-            // replies must not greet whoever uses the link next.
-            owner.dataCapture->DiscardReadAhead();
-        } catch (...) {
-            FailWorker(owner, WorkerError::Worker::Collection, FaultOf(std::current_exception()));
-        }
+        return;
     }
-    owner.workerRunning = false;
-    return 0;
+    try {
+        owner.dataCapture->Reset();
+        owner.dataCapture->SetReadAhead(owner.readAhead);
+        for (;;) {
+            const std::int32_t code = owner.dataCapture->ReadSample();
+            const std::int64_t stamp = Stamp::Now();
+            {
+                // Checking the flag under the lock is what lets a stopper
+                // that cleared it under the lock rely on no further sample
+                // arriving.
+                std::lock_guard guard(owner.lock);
+                if (!owner.collecting) break;
+                owner.displayWindow.AddSample(code, stamp);
+            }
+            std::this_thread::yield();
+        }
+        // The commands sent ahead of the pause are still answered; their
+        // replies must not greet whoever uses the link next.
+        owner.dataCapture->DiscardReadAhead();
+    } catch (...) {
+        FailWorker(owner, WorkerError::Worker::Collection, FaultOf(std::current_exception()));
+    }
 }
 
-template int CollectionWorker::RunStamped<HostStamp>(CaptureOwner& owner);
-template int CollectionWorker::RunStamped<NoStamp>(CaptureOwner& owner);
+template void CollectionWorker::RunStamped<HostStamp>(CaptureOwner& owner);
+template void CollectionWorker::RunStamped<NoStamp>(CaptureOwner& owner);
 
 }  // namespace tz4870

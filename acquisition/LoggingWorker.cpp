@@ -1,8 +1,5 @@
 #include "acquisition/LoggingWorker.h"
 
-#include <system_error>
-#include <thread>
-
 #include "acquisition/HostClock.h"
 #include "acquisition/WorkerFailure.h"
 
@@ -10,73 +7,56 @@ namespace tz4870 {
 
 namespace {
 
-// The queue to the log file never drops a sample: when the writer has fallen
-// a whole queue behind, the worker waits for room, but gives up the moment
-// the run is stopped, so that a stopper waiting for the worker is never kept
-// waiting on the writer it is itself running on.
-bool Enqueue(CaptureOwner& owner, std::int32_t code, std::int64_t stamp) {
-    for (;;) {
-        {
-            std::lock_guard lock(captureMutex);
-            if (owner.logWindow.Count() < owner.logWindow.Capacity()) {
-                owner.logWindow.AddSample(code, stamp);
-                return true;
-            }
+template <typename Stamp>
+void ReadPoints(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount, std::int32_t samplePeriodMs) {
+    if (!owner.collecting) return;
+    if (!owner.dataCapture) {
+        FailWorker(owner, WorkerError::Worker::Logging, WorkerError::Fault::Reset);
+        return;
+    }
+    try {
+        owner.dataCapture->Reset();
+        // A command sent ahead is converted when it arrives, not when the
+        // period says, so only back-to-back logging may read ahead.
+        owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);
+        for (std::int32_t i = 0; i < pointCount && owner.collecting; ++i) {
+            const std::int32_t code = owner.dataCapture->ReadSample(pointCount - i);
+            // A full queue holds the worker until the writer makes room; a
+            // stop cancels the queue, so it never holds a stopper.
+            if (!queue.Push(code, Stamp::Now())) break;
+            // The period is the pause between one reply and the next
+            // command, so the real spacing adds one round trip. A period
+            // of 0 logs back to back: each read already waits on the
+            // controller, and yielding as well would only slow the
+            // fastest runs several times over.
+            if (samplePeriodMs > 0 && !owner.PauseUnlessStopped(std::chrono::milliseconds(samplePeriodMs)))
+                break;
         }
-        if (!owner.collecting) return false;
-        owner.Sleep(std::chrono::milliseconds(1));
+        // A cancelled run may leave commands sent ahead still answering.
+        owner.dataCapture->DiscardReadAhead();
+    } catch (...) {
+        FailWorker(owner, WorkerError::Worker::Logging, FaultOf(std::current_exception()));
     }
 }
 
 }  // namespace
 
-void LoggingWorker::Start(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs) {
-    try {
-        std::thread(&LoggingWorker::Run, std::ref(owner), pointCount, samplePeriodMs).detach();
-    } catch (const std::system_error&) {
-        owner.collecting = false;
-        owner.workerRunning = false;
-        throw;
-    }
-}
-
-int LoggingWorker::Run(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs) {
-    return RunStamped<HostStamp>(owner, pointCount, samplePeriodMs);
+void LoggingWorker::Run(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount,
+                        std::int32_t samplePeriodMs) {
+    RunStamped<HostStamp>(owner, queue, pointCount, samplePeriodMs);
 }
 
 template <typename Stamp>
-int LoggingWorker::RunStamped(CaptureOwner& owner, std::int32_t pointCount, std::int32_t samplePeriodMs) {
-    if (owner.collecting && !owner.dataCapture) {
-        FailWorker(owner, WorkerError::Worker::Logging, WorkerError::Fault::Reset);
-    } else if (owner.collecting) {
-        try {
-            owner.dataCapture->Reset();
-            // A command sent ahead is converted when it arrives, not when the
-            // period says, so only back-to-back logging may read ahead.
-            owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);
-            for (std::int32_t i = 0; i < pointCount && owner.collecting; ++i) {
-                const std::int32_t code = owner.dataCapture->ReadSample(pointCount - i);
-                if (!Enqueue(owner, code, Stamp::Now())) break;
-                // The period is the pause between one reply and the next
-                // command, so the real spacing adds one round trip. A period
-                // of 0 logs back to back: each read already waits on the
-                // controller, and yielding as well would only slow the
-                // fastest runs several times over.
-                if (samplePeriodMs > 0) owner.Sleep(std::chrono::milliseconds(samplePeriodMs));
-            }
-            // A cancelled run may leave commands sent ahead still answering.
-            owner.dataCapture->DiscardReadAhead();
-        } catch (...) {
-            FailWorker(owner, WorkerError::Worker::Logging, FaultOf(std::current_exception()));
-        }
-    }
-    owner.workerRunning = false;
-    return 0;
+void LoggingWorker::RunStamped(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount,
+                               std::int32_t samplePeriodMs) {
+    ReadPoints<Stamp>(owner, queue, pointCount, samplePeriodMs);
+    // Last: the writer ends the file once it has taken what was queued.
+    queue.Close();
 }
 
-template int LoggingWorker::RunStamped<HostStamp>(CaptureOwner& owner, std::int32_t pointCount,
-                                                  std::int32_t samplePeriodMs);
-template int LoggingWorker::RunStamped<NoStamp>(CaptureOwner& owner, std::int32_t pointCount,
-                                                std::int32_t samplePeriodMs);
+template void LoggingWorker::RunStamped<HostStamp>(CaptureOwner& owner, CodeQueue& queue,
+                                                   std::int32_t pointCount, std::int32_t samplePeriodMs);
+template void LoggingWorker::RunStamped<NoStamp>(CaptureOwner& owner, CodeQueue& queue,
+                                                 std::int32_t pointCount, std::int32_t samplePeriodMs);
 
 }  // namespace tz4870

@@ -6,8 +6,6 @@
 
 namespace tz4870 {
 
-std::recursive_mutex captureMutex;
-
 namespace {
 
 // Whole numbers up to 2^31 keep every running sum exact: the window sum stays
@@ -30,7 +28,6 @@ SampleWindow::SampleWindow()
 
 void SampleWindow::SetCapacity(std::int32_t newCapacity) {
     if (newCapacity < 1) throw std::invalid_argument("sample window capacity must be at least 1");
-    std::lock_guard lock(captureMutex);
     std::vector<double>(static_cast<std::size_t>(newCapacity)).swap(ring);
     std::vector<std::int64_t>(static_cast<std::size_t>(newCapacity)).swap(stampRing);
     capacity = newCapacity;
@@ -38,7 +35,6 @@ void SampleWindow::SetCapacity(std::int32_t newCapacity) {
 }
 
 void SampleWindow::Clear() {
-    std::lock_guard lock(captureMutex);
     oldest = 0;
     count = 0;
     windowSum = 0;
@@ -89,7 +85,6 @@ void SampleWindow::RebuildRmsSums() {
 }
 
 void SampleWindow::AddSample(double sample, std::int64_t stampNs) {
-    std::lock_guard lock(captureMutex);
     const bool rebuild = std::max(1, rmsCount) != rmsTracked;
     const std::int32_t range = RmsRange();
     if (!rebuild && rmsSumCount == range) TrackRms(At(count - range), -1);
@@ -149,7 +144,6 @@ double SampleWindow::ExactRms(std::int32_t n) const {
 }
 
 std::vector<double> SampleWindow::CopySamples() const {
-    std::lock_guard lock(captureMutex);
     std::vector<double> copy;
     copy.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) copy.push_back(At(i));
@@ -157,7 +151,6 @@ std::vector<double> SampleWindow::CopySamples() const {
 }
 
 std::vector<std::int64_t> SampleWindow::CopyStamps() const {
-    std::lock_guard lock(captureMutex);
     std::vector<std::int64_t> copy;
     copy.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
@@ -169,37 +162,30 @@ std::vector<std::int64_t> SampleWindow::CopyStamps() const {
 }
 
 std::int32_t SampleWindow::Capacity() const {
-    std::lock_guard lock(captureMutex);
     return capacity;
 }
 
 std::int32_t SampleWindow::Count() const {
-    std::lock_guard lock(captureMutex);
     return count;
 }
 
 std::uint64_t SampleWindow::Added() const {
-    std::lock_guard lock(captureMutex);
     return added;
 }
 
 double SampleWindow::Mean() const {
-    std::lock_guard lock(captureMutex);
     return mean;
 }
 
 double SampleWindow::RmsNoise() const {
-    std::lock_guard lock(captureMutex);
     return rmsNoise;
 }
 
 std::int32_t SampleWindow::RmsCount() const {
-    std::lock_guard lock(captureMutex);
     return rmsCount;
 }
 
 void SampleWindow::SetRmsCount(std::int32_t newCount) {
-    std::lock_guard lock(captureMutex);
     rmsCount = newCount;
     // A paused display shows the new count's noise at once; an empty window
     // keeps the statistics it last had, as Clear does.

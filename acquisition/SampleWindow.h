@@ -1,22 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace tz4870 {
 
-// Guards both sample windows of the main window: the worker adds samples while
-// the UI thread copies, clears and reads statistics. Recursive because the log
-// writer holds it across CopySamples and Clear, so that no sample slips in
-// between the two.
-extern std::recursive_mutex captureMutex;
-
 // The most recent samples (whole ADC codes held as doubles), oldest first, up
 // to a capacity, with the mean of the window and the RMS noise of the last
-// rmsCount samples kept current on every insertion. Every operation locks
-// captureMutex itself; a caller that needs several reads to agree holds it
-// around them.
+// rmsCount samples kept current on every insertion. It takes no lock: its
+// owner (a capture session) guards it with the session's own lock, so that
+// two sessions never contend.
 //
 // The statistics equal a from-scratch recomputation over the window after
 // each insertion, but an insertion costs the same whatever the capacity: the

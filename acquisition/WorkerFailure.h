@@ -7,8 +7,7 @@
 namespace tz4870 {
 
 // The reaction of a worker to a hardware error, in the order the owner relies
-// on: stop the run, report, release the link. The caller clears
-// `workerRunning` afterwards as its last act.
+// on: stop the run, report, release the link. The worker ends after it.
 void FailWorker(CaptureOwner& owner, WorkerError::Worker worker, WorkerError::Fault fault);
 
 // Maps the error in flight (inside a catch block) to its fault: a failed reset

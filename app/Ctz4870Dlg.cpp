@@ -14,6 +14,7 @@
 #include "app/PlotReadout.h"
 #include "app/StatusDisplay.h"
 #include "app/WindowPlacement.h"
+#include "datafiles/DataFileError.h"
 #include "platform/files/Files.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
@@ -47,10 +48,10 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
 
-    try {
-        session.OpenLink(false);
-    } catch (const HardwareException&) {
-    }
+    // The first search, like every idle one, runs beside the window: a
+    // controller slow to answer would otherwise keep the window from showing
+    // for seconds. The first tick after it has ended takes the link up.
+    session.StartSearch();
     appIcon = MainControls::ResourceIcon(128);
 
     using namespace MenuCommand;
@@ -91,8 +92,13 @@ Ctz4870Dlg::~Ctz4870Dlg() {
     // The window may go without having been closed (a test, an exception in
     // the program); a worker must not outlive the state it writes.
     timer.StopForGood();
-    session.StopWorker(std::chrono::milliseconds(1), true);
-    session.ReleaseLink();
+    try {
+        session.Stop();
+    } catch (const DataFileError&) {
+        // A log whose rest could not be written keeps what it has; nobody is
+        // left to tell.
+    }
+    session.CloseLink();
 }
 
 void Ctz4870Dlg::SetDeviceMonitor(std::unique_ptr<DeviceMonitor> monitor) {
@@ -142,7 +148,6 @@ void Ctz4870Dlg::CreateControls() {
     controls->histogramPanel->SetReadout(
         [this](double x, double y) { return HistogramReadout(histogramPlot, x, y); });
     controls->refVoltage->SetValue(session.Board().DefaultRefVoltage());
-    if (session.HasLink()) ShowBoard(session.Board().DefaultRefVoltage());
     timer.Start();
 
     // Collect and Pause from the keyboard without reaching for the button. A
@@ -250,13 +255,14 @@ void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
     SetShowLinePlot(preferences.showLinePlot);
     SetShowHistogram(preferences.showHistogram);
 
-    if (session.displayWindow.Count() > 0) {
+    const DisplaySnapshot shown = session.Snapshot();
+    if (shown.count > 0) {
         // A reset with data on display: the histogram takes the samples
         // around their centre, as every status update gives them, not the
         // raw codes, which would all fall outside its bins.
         UpdateStatus();
     } else {
-        status->ShowEmpty(session.Snapshot(), Model());
+        status->ShowEmpty(shown, Model());
     }
     applyingPreferences = false;
 }

@@ -91,6 +91,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // State the tests read.
     const std::wstring& PartName() const { return session.Board().partName; }
     bool HasLink() const { return session.HasLink(); }
+    // The search started with the window has not been taken up yet.
+    bool FirstSearchPending() const { return firstSearchPending; }
     bool IsTimerRunning() const { return timer.IsRunning(); }
     double DisplayScale() const { return displayScale; }
     CaptureSession& Session() { return session; }
@@ -137,6 +139,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnTimer();
     // Empties the display window and both plots (Reset without the link).
     void ClearPlots();
+    // The plots and the status line of a display window just emptied.
+    void ShowEmptiedDisplay();
     void UpdateScale();
     DisplayModel Model() const;
     // UpdateStatus when no worker does it on the next tick.
@@ -155,7 +159,13 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnDeviceChange(DeviceEvent event);
     // Takes up what the background search found, or starts one: a
     // controller slow to answer would otherwise hold the window for seconds.
-    void PollForDevice();
+    // `deviceArrived` (an arrival event) looks at once, even where the last
+    // search found no device listed.
+    void PollForDevice(bool deviceArrived = false);
+    // The controller the window's first search found, taken up as opening
+    // it in the constructor would have: silently, the display left as it is
+    // (a file opened meanwhile stays, with its board).
+    void TakeUpFirstLink(std::unique_ptr<DataCapture> link);
 
     // Ctz4870DlgCommands.cpp: the view commands, whose toggles pass the
     // negated flag and the preferences the saved one, and the menu commands.
@@ -172,9 +182,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void ShowLoaded(const std::optional<LoadedData>& loaded);
     void OnExportCsv();
     void OnDataLogging();
-    // The timer's share of a logging run; a worker's `failure` is shown once
-    // the batch is on disk.
-    void WriteLogBatch(const WorkerError* failure = nullptr);
+    // The timer's share of a logging run: when it has ended, the window
+    // shows itself idle, then the worker's failure (if any) and the end box.
+    void FollowLogRun();
     void OnNoiseAnalysis();
     void OnPrint();
     void OnExportPlotPng(const PlotPanel& panel);
@@ -233,6 +243,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // looking for a controller: start-up neither waits for the hardware nor
     // asks the user about it.
     bool applyingPreferences = false;
+    bool firstSearchPending = true;
 };
 
 }  // namespace tz4870

@@ -28,11 +28,11 @@ void Ctz4870Dlg::timerEvent(QTimerEvent* event) {
 }
 
 void Ctz4870Dlg::OnTimer() {
-    if (session.workerRunning) {
-        if (session.logging) WriteLogBatch();
+    if (session.CurrentLogRun().Active()) {
+        FollowLogRun();
+        if (session.CurrentLogRun().Active()) UpdateStatus();
+    } else if (session.WorkerRunning()) {
         UpdateStatus();
-    } else if (session.logging) {
-        WriteLogBatch();
     } else if (!session.HasLink()) {
         PollForDevice();
     }
@@ -41,24 +41,24 @@ void Ctz4870Dlg::OnTimer() {
 void Ctz4870Dlg::OnCollect() {
     TimerPause pause(timer);
 
-    if (session.logging) {
-        session.StopWorker(std::chrono::milliseconds(10), true);
+    if (session.Logging()) {
         logging->Cancel();
         controls->ShowRunState(MainControls::RunState::Idle);
+        status->SetLogRate(session.CurrentLogRun().RateText());
+        UpdateStatus();
         logging->ShowCancelled();
         return;
     }
-    if (session.collecting) {
-        session.collecting = false;
+    if (session.Collecting()) {
         controls->ShowRunState(MainControls::RunState::Idle);
-        session.WaitForWorker(std::chrono::milliseconds(1));
+        session.StopCollection();
         UpdateStatus();
         return;
     }
 
     // A worker that has just failed owns the link until it has finished
     // releasing it; the wait is short and bounded by that.
-    session.WaitForWorker(std::chrono::milliseconds(1));
+    session.WaitForWorker();
 
     if (!LinkForRun(pause)) return;
     OnReset();
@@ -87,7 +87,7 @@ void Ctz4870Dlg::OnReset() {
     // The link is the worker's while one runs (a failing worker releases
     // it), so it is looked at only once no worker runs; only an idle window
     // opens one, and a new link may reach a new board.
-    if (!session.workerRunning && !session.HasLink() && !applyingPreferences) {
+    if (!session.WorkerRunning() && !session.HasLink() && !applyingPreferences) {
         if (links.Open(true) != LinkOpener::Result::Opened) return;
         ApplyDevice();
     }
@@ -96,6 +96,10 @@ void Ctz4870Dlg::OnReset() {
 
 void Ctz4870Dlg::ClearPlots() {
     session.ClearDisplay();
+    ShowEmptiedDisplay();
+}
+
+void Ctz4870Dlg::ShowEmptiedDisplay() {
     status->SetSource(std::nullopt);
     UpdateScale();
     status->ShowEmpty(session.Snapshot(), Model());
@@ -109,7 +113,7 @@ void Ctz4870Dlg::UpdateStatus() {
 void Ctz4870Dlg::RefreshWhilePaused() {
     // While idle nothing else rewrites the status line and the plots; a view
     // that already shows samples shows them the new way at once.
-    if (!session.workerRunning && !controls->title->StatusText().empty()) UpdateStatus();
+    if (!session.WorkerRunning() && !controls->title->StatusText().empty()) UpdateStatus();
 }
 
 void Ctz4870Dlg::UpdateScale() {
@@ -134,22 +138,16 @@ void Ctz4870Dlg::OnWorkerError(const WorkerError& error) noexcept {
 }
 
 void Ctz4870Dlg::OnWorkerFailed(const WorkerError& error) {
-    if (shutDown) return;
+    // A logging run keeps its worker's failure and shows it when it ends, once
+    // its file has the rest of its samples and END: the box may wait for
+    // someone who is not there.
+    if (shutDown || error.worker == WorkerError::Worker::Logging) return;
     TimerPause pause(timer);
-    if (error.worker == WorkerError::Worker::Logging && session.CurrentLogRun().Active()) {
-        // The worker posts its report just before it stops; once it has, the
-        // run's file gets the rest of its samples and END before the box
-        // waits for someone who may not be there.
-        session.WaitForWorker(std::chrono::milliseconds(1));
-        WriteLogBatch(&error);
-        return;
-    }
     ShowWorkerError(error);
     // The worker has released the link itself. A run started after the
     // failure (the button read "Collect" while the box was on its way) keeps
     // its button.
-    if (error.worker == WorkerError::Worker::Collection && !session.collecting && !session.logging)
-        controls->ShowRunState(MainControls::RunState::Idle);
+    if (!session.Collecting() && !session.Logging()) controls->ShowRunState(MainControls::RunState::Idle);
 }
 
 void Ctz4870Dlg::ShowWorkerError(const WorkerError& error) {
@@ -171,6 +169,7 @@ void Ctz4870Dlg::Shutdown() {
 }
 
 void Ctz4870Dlg::ApplyDevice() {
+    firstSearchPending = false;
     ShowBoard(session.Board().DefaultRefVoltage());
 }
 
@@ -182,10 +181,16 @@ void Ctz4870Dlg::ShowBoard(double refVoltage) {
     UpdateScale();
 }
 
-void Ctz4870Dlg::PollForDevice() {
+void Ctz4870Dlg::PollForDevice(bool deviceArrived) {
+    const bool searchEnded = !session.Searching();
     auto link = session.TakeFoundLink();
     if (!link) {
-        session.StartSearch();
+        if (searchEnded) firstSearchPending = false;
+        session.PollSearch(deviceArrived);
+        return;
+    }
+    if (firstSearchPending) {
+        TakeUpFirstLink(std::move(link));
         return;
     }
     // A controller found while idle: its board shown, the display emptied,
@@ -197,13 +202,25 @@ void Ctz4870Dlg::PollForDevice() {
     controls->title->update();
 }
 
+void Ctz4870Dlg::TakeUpFirstLink(std::unique_ptr<DataCapture> link) {
+    firstSearchPending = false;
+    if (!status->ShowsFile()) {
+        session.Adopt(std::move(link));
+        ApplyDevice();
+        return;
+    }
+    const BoardInfo recorded = session.Board();
+    session.Adopt(std::move(link));
+    session.ShowRecording(recorded);
+}
+
 void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
     if (shutDown) return;
     TimerPause pause(timer);
     if (event == DeviceEvent::Arrival) {
-        if (!session.workerRunning && !session.HasLink()) PollForDevice();
+        if (!session.WorkerRunning() && !session.HasLink()) PollForDevice(true);
     } else if (event == DeviceEvent::RemoveComplete) {
-        if (session.logging || session.collecting || session.workerRunning) return;
+        if (session.Logging() || session.Collecting() || session.WorkerRunning()) return;
         session.DropLinkUnlessPresent();
     }
 }

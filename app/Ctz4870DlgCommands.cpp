@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <algorithm>
+#include <chrono>
 
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
@@ -96,20 +97,17 @@ void Ctz4870Dlg::ApplyOptions() {
             window.UpdateScale();
             window.RefreshWhilePaused();
         }
-        // The display window takes the capture mutex itself for each of these.
-        std::int32_t DisplayCapacity() override { return window.session.displayWindow.Capacity(); }
+        std::int32_t DisplayCapacity() override { return window.session.DisplayCapacity(); }
         void ChangeSampleCount(std::int32_t sampleCount) override {
             window.status->SetWindowLength(sampleCount);
-            window.session.displayWindow.SetCapacity(sampleCount);
+            window.session.SetDisplayCapacity(sampleCount);
             window.OnReset();
         }
         void SetRmsCount(std::int32_t rmsSamples) override {
-            window.session.displayWindow.SetRmsCount(rmsSamples);
+            window.session.SetRmsCount(rmsSamples);
             window.RefreshWhilePaused();
         }
-        void SetReadAhead(int commands) override {
-            window.session.readAhead = std::clamp(commands, 1, DataCapture::kMaxReadAhead);
-        }
+        void SetReadAhead(int commands) override { window.session.SetReadAhead(commands); }
         void InvalidateAll() override {
             window.update();
             window.controls->RepaintPlots();
@@ -210,37 +208,40 @@ void Ctz4870Dlg::OnExportCsv() {
 void Ctz4870Dlg::OnDataLogging() {
     TimerPause pause(timer);
     if (!logging->Ask()) return;
-    if (session.logging && !session.workerRunning) {
-        // The run ended while the dialog was open: it ends as the timer would
-        // have ended it, with the rest of its samples, END and its message.
-        WriteLogBatch();
-    } else if (session.workerRunning) {
+    if (session.CurrentLogRun().Active() && !session.WorkerRunning()) {
+        // The run ended while the dialog was open (its worker read its last
+        // point, or failed): it ends as the timer would have ended it, with
+        // the rest of its samples, END and its message, once its writer has
+        // written what was still queued.
+        session.CurrentLogRun().WaitForEnd(std::chrono::steady_clock::now() + std::chrono::hours(1));
+        FollowLogRun();
+    } else if (session.CurrentLogRun().Active()) {
         logging->Replace();
     }
 
     if (!LinkForRun(pause)) return;
     if (!logging->Start(controls->refVoltage->Value())) return;
     // The display starts afresh with the run, not before: a run that cannot
-    // start leaves the samples on screen. Only the plots: a worker that has
-    // already failed must not send Reset looking for a controller.
-    ClearPlots();
+    // start leaves the samples on screen. The run has emptied the display
+    // window before its first code, which its writer may already have added;
+    // only the plots follow here, and no Reset: a worker that has already
+    // failed must not send it looking for a controller.
+    ShowEmptiedDisplay();
     controls->ShowRunState(MainControls::RunState::Logging);
 }
 
-void Ctz4870Dlg::WriteLogBatch(const WorkerError* failure) {
-    const LoggingView::Step step = logging->WriteBatch();
-    if (step != LoggingView::Step::Running) {
-        TimerPause pause(timer);
-        controls->ShowRunState(MainControls::RunState::Idle);
-        if (failure != nullptr) ShowWorkerError(*failure);
-        if (step == LoggingView::Step::WriteFailed) {
-            logging->ShowWriteFailure();
-        } else {
-            UpdateStatus();
-            logging->ShowEnd();
-        }
-    } else if (failure != nullptr) {
-        ShowWorkerError(*failure);
+void Ctz4870Dlg::FollowLogRun() {
+    const LoggingView::Step step = logging->Follow();
+    if (step == LoggingView::Step::Running) return;
+    TimerPause pause(timer);
+    controls->ShowRunState(MainControls::RunState::Idle);
+    if (const auto failure = session.CurrentLogRun().Failure()) ShowWorkerError(*failure);
+    status->SetLogRate(session.CurrentLogRun().RateText());
+    UpdateStatus();
+    if (step == LoggingView::Step::WriteFailed) {
+        logging->ShowWriteFailure();
+    } else {
+        logging->ShowEnd();
     }
 }
 
@@ -270,7 +271,7 @@ void Ctz4870Dlg::OnPrint() {
         input.partName = PartName();
         input.units = units;
         input.displayScale = displayScale;
-        input.ReadStatistics(session.displayWindow);
+        session.ReadDisplay([&input](const SampleWindow& window) { input.ReadStatistics(window); });
         input.showLinePlot = showLinePlot;
         input.showHistogram = showHistogram;
         return input;

@@ -88,7 +88,7 @@ std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) 
     const std::filesystem::path path = Files::NativePath(TakeDataPath(chosen));
     LoadedCounts counts;
     try {
-        counts = LoadDataFile(path, session.displayWindow);
+        session.FillDisplay([&](SampleWindow& window) { counts = LoadDataFile(path, window); });
     } catch (const DataFileFormatError& error) {
         shell.ShowMessageBox(
             {ShellOwner{&window}, "Error reading data", error.what(), ShellButtons::Ok, ShellIcon::None});

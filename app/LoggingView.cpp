@@ -31,7 +31,7 @@ bool LoggingView::Ask() {
 
 void LoggingView::Replace() {
     try {
-        session.CancelLog(std::chrono::milliseconds(5));
+        session.CancelLog();
     } catch (const DataFileError&) {
     }
     HideProgress();
@@ -60,7 +60,7 @@ bool LoggingView::Start(double refVoltage) {
     return true;
 }
 
-LoggingView::Step LoggingView::WriteBatch() {
+LoggingView::Step LoggingView::Follow() {
     LogRun::Tick tick = LogRun::Tick::Idle;
     try {
         tick = session.AdvanceLog();
@@ -70,9 +70,6 @@ LoggingView::Step LoggingView::WriteBatch() {
         writeError = error.what();
         return Step::WriteFailed;
     }
-    // The timer's pause when nothing was queued, through the shell like
-    // every other wait of the window.
-    if (tick == LogRun::Tick::Empty) shell.Sleep(std::chrono::milliseconds(50));
     if (progress != nullptr) progress->Show(session.CurrentLogRun().PointsWritten());
     if (tick != LogRun::Tick::Ended) return Step::Running;
     HideProgress();
@@ -96,7 +93,7 @@ void LoggingView::ShowWriteFailure() {
 void LoggingView::Cancel() {
     cancelError.clear();
     try {
-        session.CancelLog(std::chrono::milliseconds(10));
+        session.CancelLog();
     } catch (const DataFileError& error) {
         cancelError = error.what();
     }
@@ -114,7 +111,7 @@ void LoggingView::ShowCancelled() {
 void LoggingView::StopForShutdown() {
     const bool logRunCut = session.CurrentLogRun().Active();
     try {
-        session.Stop(std::chrono::milliseconds(10));
+        session.Stop();
         if (logRunCut)
             std::fprintf(stderr, "tz4870: Logging cancelled: %s\n",
                          session.CurrentLogRun().WrittenText().c_str());

@@ -12,7 +12,7 @@ class LogProgressBar;
 class Shell;
 
 // The data logging run as the window shows it: the dialog that sets it up,
-// its start, the progress bar below the plots, the batches each tick writes
+// its start, the progress bar below the plots, what each tick shows of it
 // and the boxes that end it. The window keeps its buttons and its display.
 class LoggingView {
   public:
@@ -30,8 +30,10 @@ class LoggingView {
     bool Start(double refVoltage);
 
     enum class Step { Running, Ended, WriteFailed };
-    // The timer's share of the run: what the worker queued goes to the file.
-    Step WriteBatch();
+    // The timer's share of the run, which never waits for it: the progress
+    // bar shows the points the run's writer has written, and a run that has
+    // ended (or could not write) is wound up.
+    Step Follow();
     // After the window has shown itself idle: the box that ends the run.
     void ShowEnd();
     // The same when the file could not be written (the run has been stopped).

@@ -49,7 +49,7 @@ int NoiseDock::Layout(int width, int height) {
 void NoiseDock::Update(const DisplayModel& model) {
     if (!IsOpen()) return;
     const auto now = NoiseAnalysisPanel::Clock::now();
-    if (session.workerRunning && !panel->Due(now)) return;
+    if (session.WorkerRunning() && !panel->Due(now)) return;
     const DisplaySnapshot snapshot = session.TimedSnapshot();
     panel->SetSubject(QString::fromStdWString(session.Board().partName).toStdString(), source);
     panel->Analyse(snapshot.samples, snapshot.stamps, model, now);

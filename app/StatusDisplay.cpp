@@ -25,6 +25,7 @@ void StatusDisplay::SetScale(const DisplayModel& model) {
 void StatusDisplay::SetSource(std::optional<StatusSource> file) {
     noiseDock.SetSource(file ? file->fileName : "live");
     source = std::move(file);
+    logRate.clear();
 }
 
 void StatusDisplay::SetWindowLength(std::int32_t sampleCount) {
@@ -45,7 +46,8 @@ void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bo
     const std::int32_t dc = DisplayModel::DcCode(snapshot.mean);
     controls.title->SetStatusText(
         StatusLine(model.units, dc, model.Scale(), snapshot.rmsNoise),
-        StatusDetail(model.units, model.Scale(), snapshot.rmsNoise, snapshot.count, source));
+        StatusDetail(model.units, model.Scale(), snapshot.rmsNoise, snapshot.count, source) +
+            (logRate.empty() ? std::wstring() : L"; " + std::wstring(logRate.begin(), logRate.end())));
     SpanWindow(snapshot.capacity);
 
     std::optional<std::int32_t> fixedCentre;

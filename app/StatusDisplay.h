@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "app/PlotFeed.h"
 #include "app/StatusLine.h"
@@ -28,8 +29,12 @@ class StatusDisplay {
     void SetScale(const DisplayModel& model);
     // Both plots span `sampleCount` samples.
     void SetWindowLength(std::int32_t sampleCount);
-    // The data file on display, or none for the live view.
+    // The data file on display, or none for the live view; either ends what
+    // SetLogRate said.
     void SetSource(std::optional<StatusSource> file);
+    // After a logging run, the spacing its points really had (LogRun::RateText),
+    // shown after the detail until the display is reset.
+    void SetLogRate(std::string rate) { logRate = std::move(rate); }
     bool ShowsFile() const { return source.has_value(); }
     // The centre bin follows the DC value unless it is fixed.
     void Show(DisplaySnapshot snapshot, const DisplayModel& model, bool fullscale);
@@ -49,6 +54,7 @@ class StatusDisplay {
     NoiseDock& noiseDock;
     PlotFeed plotFeed{linePlot, histogramPlot};
     std::optional<StatusSource> source;
+    std::string logRate;
 };
 
 }  // namespace tz4870

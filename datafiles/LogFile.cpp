@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <string>
 
 #include "datafiles/DataFileError.h"
-#include "datafiles/DataFileWriter.h"
 
 namespace tz4870 {
 
@@ -36,11 +36,15 @@ LogFile::~LogFile() {
     ::close(descriptor);
 }
 
-void LogFile::Append(const std::vector<double>& samples, bool end) {
+void LogFile::Append(const std::vector<std::int32_t>& codes, bool end) {
     CheckStillAtPath();
     std::string text;
-    text.reserve(samples.size() * 9 + 5);
-    for (double sample : samples) AppendCodeLine(text, sample);
+    text.reserve(codes.size() * 13 + 5);
+    for (const std::int32_t code : codes) {
+        char digits[12];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
+        text += "\r\n";
+    }
     if (end) text += "END\r\n";
     Write(text, "write");
 }

@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "datafiles/DataFileHeader.h"
@@ -24,10 +26,10 @@ class LogFile {
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Appends the samples, and END when `end` is set: all of it or, on an
+    // Appends the codes, and END when `end` is set: all of it or, on an
     // error, none of it, so the file always ends on a whole line. Fails when
     // the path no longer names this file (removed, renamed or replaced).
-    void Append(const std::vector<double>& samples, bool end);
+    void Append(const std::vector<std::int32_t>& codes, bool end);
 
   private:
     void CheckStillAtPath() const;

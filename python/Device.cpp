@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,9 +26,9 @@ namespace {
 // How often a capture looks for Ctrl+C: well inside the half second a user
 // waits for it, rare enough to cost nothing beside a sample's round trip.
 constexpr std::int64_t kSignalCheckNs = 20'000'000;
-// The log's tick, as tz4870-cli log (and the window's timer) drive the run.
-constexpr auto kLogTick = std::chrono::milliseconds(15);
-constexpr auto kCancelPoll = std::chrono::milliseconds(10);
+// How often a log reports its progress and looks for Ctrl+C while it waits
+// for the run to end.
+constexpr auto kLogProgress = std::chrono::milliseconds(50);
 
 // An open failure names, as the command line does, every port that could not
 // be opened and why, so that the user learns which and what to do.
@@ -70,21 +69,11 @@ std::int32_t PointsOf(const LogRequest& request) {
 
 }  // namespace
 
-// The first error a worker reports during a run, kept for when it ends.
+// A session's workers report here; the only worker a Device runs is a log's,
+// whose failure the run itself keeps and the log raises.
 class Device::WorkerErrors : public WorkerErrorSink {
   public:
-    void OnWorkerError(const WorkerError& error) noexcept override {
-        std::lock_guard lock(mutex);
-        if (!first) first = error;
-    }
-    std::optional<WorkerError> Take() {
-        std::lock_guard lock(mutex);
-        return std::exchange(first, std::nullopt);
-    }
-
-  private:
-    std::mutex mutex;
-    std::optional<WorkerError> first;
+    void OnWorkerError(const WorkerError&) noexcept override {}
 };
 
 Device::Device(std::optional<std::string> serialNumber, int commands)
@@ -106,7 +95,7 @@ Device::Device(std::optional<std::string> serialNumber, int commands)
         session.reset();
         RaiseHardware(error, *driver);
     }
-    serial = session->dataCapture->SerialNumber();
+    serial = session->SerialNumber();
     board = session->Board();
 }
 
@@ -186,23 +175,24 @@ py::object Device::Capture(std::int64_t count, bool times) {
         // Checked under the lock: another thread may have closed the device.
         CaptureSession& capture = Open();
         EnsureLink();
-        DataCapture& link = *capture.dataCapture;
-        // A collection run always resynchronises before its first sample.
-        link.Reset();
-        link.SetReadAhead(readAhead);
+        capture.SetReadAhead(readAhead);
         std::int64_t checked = HostNowNs();
-        for (std::int64_t i = 0; i < count && !interrupted; ++i) {
-            codes.push_back(link.ReadSample(count - i));
-            const std::int64_t now = HostNowNs();
-            if (times) stamps.push_back(now);
-            if (now - checked >= kSignalCheckNs) {
-                checked = now;
-                py::gil_scoped_acquire acquire;
-                interrupted = PyErr_CheckSignals() != 0;
-            }
-        }
-        // Replies still on their way would greet the next command.
-        if (interrupted) link.DiscardReadAhead();
+        // Small blocks, so that Ctrl+C is looked for often enough at any rate.
+        constexpr std::size_t kBlock = 256;
+        capture.Acquire(
+            count,
+            [&](const std::vector<std::int32_t>& block, const std::vector<std::int64_t>& blockStamps) {
+                codes.insert(codes.end(), block.begin(), block.end());
+                if (times) stamps.insert(stamps.end(), blockStamps.begin(), blockStamps.end());
+                const std::int64_t now = HostNowNs();
+                if (now - checked >= kSignalCheckNs) {
+                    checked = now;
+                    py::gil_scoped_acquire acquire;
+                    interrupted = PyErr_CheckSignals() != 0;
+                }
+                return !interrupted;
+            },
+            kBlock);
     } catch (const HardwareException& error) {
         RaiseHardware(error, *driver);
     }
@@ -237,8 +227,7 @@ std::int64_t Device::Log(const LogRequest& request) {
     const auto header = DataFileHeader::ForLog(info.partName, info.resolutionBits,
                                                request.refVoltage.value_or(info.DefaultRefVoltage()),
                                                info.spanFactor, points);
-    logger.readAhead = readAhead;
-    workerErrors->Take();
+    logger.SetReadAhead(readAhead);
     try {
         py::gil_scoped_release release;
         logger.StartLog(request.path, header, static_cast<std::int32_t>(request.periodMs));
@@ -257,7 +246,7 @@ std::int64_t Device::Log(const LogRequest& request) {
             if (!request.progress.is_none()) request.progress(run.PointsWritten(), points);
             if (tick == LogRun::Tick::Ended) break;
             py::gil_scoped_release release;
-            std::this_thread::sleep_for(kLogTick);
+            run.WaitForEnd(std::chrono::steady_clock::now() + kLogProgress);
         }
     } catch (py::error_already_set& error) {
         // Ctrl+C, or the progress callback's own exception: the run ends as
@@ -266,7 +255,7 @@ std::int64_t Device::Log(const LogRequest& request) {
         {
             py::gil_scoped_release release;
             try {
-                logger.CancelLog(kCancelPoll);
+                logger.CancelLog();
             } catch (const DataFileError& failure) {
                 cancelFailure = failure.what();
             }
@@ -281,7 +270,7 @@ std::int64_t Device::Log(const LogRequest& request) {
     } catch (const DataFileError& error) {
         Raise(Failure::File, std::string(error.what()) + "\nLogging stopped: " + run.WrittenText());
     }
-    if (const auto error = workerErrors->Take()) {
+    if (const auto error = run.Failure()) {
         Raise(error->fault == WorkerError::Fault::Reset ? Failure::DeviceReset : Failure::Read,
               error->caption + ": " + error->text + "\nLogging ended early: " + run.WrittenText());
     }

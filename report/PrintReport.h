@@ -37,7 +37,7 @@ struct PrintReportInput {
     Plot* histogramPlot = nullptr;
 
     // Mean, RMS noise, sample count and RMS count of the window, each read
-    // under its own hold of captureMutex while a worker may still be adding.
+    // under the session's lock while a worker may still be adding.
     void ReadStatistics(const SampleWindow& window);
 };
 

@@ -27,7 +27,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/s
 # The tests that start or race threads: workers, sample windows, the logging
 # run, the session's background search, collection and device presence in
 # the window.
-threaded='CollectionWorker|LoggingWorker|SampleWindow|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor'
+threaded='CollectionWorker|LoggingWorker|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor'
 
 configure() {
   local dir=$1

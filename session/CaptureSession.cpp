@@ -1,13 +1,13 @@
 #include "session/CaptureSession.h"
 
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "acquisition/CollectionWorker.h"
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
+#include "acquisition/HostClock.h"
 #include "acquisition/PartCoding.h"
 #include "datafiles/DataFileHints.h"
 #include "platform/usb/PollingUsbDriver.h"
@@ -23,62 +23,43 @@ std::shared_ptr<PollingUsbDriver> Polling(std::shared_ptr<UsbDriver> driver) {
 
 }  // namespace
 
+void CaptureSession::WorkerState::ReportWorkerError(const WorkerError& error) noexcept {
+    if (error.worker == WorkerError::Worker::Logging) run.KeepFailure(error);
+    errors.OnWorkerError(error);
+}
+
 CaptureSession::CaptureSession(std::shared_ptr<UsbDriver> usbDriver, WorkerErrorSink& errors)
-    : driver(Polling(std::move(usbDriver))), errors(errors) {}
+    : driver(Polling(std::move(usbDriver))), state(errors, logRun), logRun(state) {}
 
 CaptureSession::~CaptureSession() {
-    collecting = false;
-    logging = false;
-    while (workerRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    WaitForSearch();
+    try {
+        Stop();
+    } catch (...) {
+        // A logging run whose rest could not be written keeps what it has.
+    }
 }
 
 std::unique_ptr<DataCapture> CaptureSession::NewLink(bool fullSearch) {
-    WaitForSearch();
-    if (foundLink) return std::move(foundLink);
-    return Search(fullSearch);
+    search.Wait();
+    if (auto found = search.Take()) return found;
+    return BackgroundSearch::Search(driver, fullSearch);
 }
 
 void CaptureSession::StartSearch() {
-    if (searching || dataCapture) return;
-    WaitForSearch();
-    if (foundLink) return;
-    searching = true;
-    try {
-        searchThread = std::thread([this] {
-            try {
-                foundLink = Search(false);
-            } catch (...) {
-                // No controller answered; the next search tries again.
-            }
-            searching = false;
-        });
-    } catch (const std::system_error&) {
-        searching = false;
+    if (!HasLink()) search.Start();
+}
+
+void CaptureSession::PollSearch(bool deviceArrived) {
+    if (deviceArrived) {
+        search.DeviceArrived();
+    } else if (search.NothingListedRecently()) {
+        return;
     }
+    StartSearch();
 }
 
 std::unique_ptr<DataCapture> CaptureSession::TakeFoundLink() {
-    if (searching) return nullptr;
-    WaitForSearch();
-    return std::move(foundLink);
-}
-
-void CaptureSession::WaitForSearch() {
-    if (searchThread.joinable()) searchThread.join();
-}
-
-std::unique_ptr<DataCapture> CaptureSession::Search(bool fullSearch) {
-    if (fullSearch) driver->ForgetFailures();
-    driver->BeginSearch();
-    try {
-        auto link = std::make_unique<DataCapture>(driver);
-        driver->EndSearch(true);
-        return link;
-    } catch (...) {
-        driver->EndSearch(false);
-        throw;
-    }
+    return search.Take();
 }
 
 Recording Recording::FromHeader(const std::filesystem::path& path) {
@@ -99,64 +80,115 @@ void CaptureSession::OpenLink(bool fullSearch) {
 
 void CaptureSession::Adopt(std::unique_ptr<DataCapture> link) {
     board = BoardInfo{link->GetPartName(), link->PartCode(), link->ResolutionBits(), link->SpanFactor()};
-    std::lock_guard lock(linkMutex);
-    dataCapture = std::move(link);
+    std::lock_guard guard(state.lock);
+    state.dataCapture = std::move(link);
+}
+
+void CaptureSession::CloseLink() {
+    state.ReleaseLink();
+}
+
+std::string CaptureSession::SerialNumber() const {
+    std::lock_guard guard(state.lock);
+    return state.dataCapture ? state.dataCapture->SerialNumber() : std::string();
 }
 
 void CaptureSession::DropLinkUnlessSameBoard() {
-    if (!dataCapture) return;
+    if (!HasLink()) return;
     bool sameBoard = false;
     try {
-        sameBoard = dataCapture->Identify().first == board.partName;
+        sameBoard = state.dataCapture->Identify().first == board.partName;
     } catch (const HardwareException&) {
     }
-    if (!sameBoard) ReleaseLink();
+    if (!sameBoard) CloseLink();
 }
 
 void CaptureSession::DropLinkUnlessPresent() {
-    if (!dataCapture) return;
+    if (!HasLink()) return;
     bool present = false;
     try {
         // A failed identification closes the link's device; a closed link
         // would stop the poll from ever taking up a board again.
-        present = !dataCapture->Identify().first.empty();
+        present = !state.dataCapture->Identify().first.empty();
     } catch (const HardwareException&) {
     }
-    if (!present) ReleaseLink();
+    if (!present) CloseLink();
+}
+
+void CaptureSession::SetReadAhead(int commands) {
+    state.readAhead = std::clamp(commands, 1, DataCapture::kMaxReadAhead);
+}
+
+std::int32_t CaptureSession::DisplayCapacity() const {
+    std::lock_guard guard(state.lock);
+    return state.displayWindow.Capacity();
+}
+
+void CaptureSession::SetDisplayCapacity(std::int32_t capacity) {
+    std::lock_guard guard(state.lock);
+    state.displayWindow.SetCapacity(capacity);
+}
+
+std::int32_t CaptureSession::RmsCount() const {
+    std::lock_guard guard(state.lock);
+    return state.displayWindow.RmsCount();
+}
+
+void CaptureSession::SetRmsCount(std::int32_t count) {
+    std::lock_guard guard(state.lock);
+    state.displayWindow.SetRmsCount(count);
 }
 
 void CaptureSession::ClearDisplay() {
-    std::lock_guard lock(captureMutex);
-    displayWindow.Clear();
+    std::lock_guard guard(state.lock);
+    state.displayWindow.Clear();
+}
+
+DisplaySnapshot CaptureSession::SnapshotLocked() const {
+    DisplaySnapshot snapshot;
+    const SampleWindow& window = state.displayWindow;
+    snapshot.count = window.Count();
+    snapshot.mean = window.Mean();
+    snapshot.rmsNoise = window.RmsNoise();
+    snapshot.samples = window.CopySamples();
+    snapshot.added = window.Added();
+    snapshot.capacity = window.Capacity();
+    return snapshot;
 }
 
 DisplaySnapshot CaptureSession::Snapshot() const {
-    std::lock_guard lock(captureMutex);
-    DisplaySnapshot snapshot;
-    snapshot.count = displayWindow.Count();
-    snapshot.mean = displayWindow.Mean();
-    snapshot.rmsNoise = displayWindow.RmsNoise();
-    snapshot.samples = displayWindow.CopySamples();
-    snapshot.added = displayWindow.Added();
-    snapshot.capacity = displayWindow.Capacity();
-    return snapshot;
+    std::lock_guard guard(state.lock);
+    return SnapshotLocked();
 }
 
 DisplaySnapshot CaptureSession::TimedSnapshot() const {
-    std::lock_guard lock(captureMutex);
-    DisplaySnapshot snapshot = Snapshot();
-    snapshot.stamps = displayWindow.CopyStamps();
+    std::lock_guard guard(state.lock);
+    DisplaySnapshot snapshot = SnapshotLocked();
+    snapshot.stamps = state.displayWindow.CopyStamps();
     return snapshot;
 }
 
-void CaptureSession::StartCollection() {
-    collecting = true;
-    workerRunning = true;
-    CollectionWorker::Start(*this);
+void CaptureSession::ReadDisplay(const std::function<void(const SampleWindow&)>& reader) const {
+    std::lock_guard guard(state.lock);
+    reader(state.displayWindow);
 }
 
-void CaptureSession::WaitForWorker(std::chrono::milliseconds poll) const {
-    while (workerRunning) std::this_thread::sleep_for(poll);
+void CaptureSession::FillDisplay(const std::function<void(SampleWindow&)>& filler) {
+    if (WorkerRunning()) throw std::logic_error("the display is a running worker's");
+    std::lock_guard guard(state.lock);
+    filler(state.displayWindow);
+}
+
+void CaptureSession::StartCollection() {
+    state.StartWorker(false, [this] { CollectionWorker::Run(state); });
+}
+
+void CaptureSession::StopCollection() {
+    state.StopWorker(false);
+}
+
+void CaptureSession::WaitForWorker() {
+    state.JoinWorker();
 }
 
 void CaptureSession::StartLog(const std::filesystem::path& path, const DataFileHeader& header,
@@ -164,10 +196,67 @@ void CaptureSession::StartLog(const std::filesystem::path& path, const DataFileH
     logRun.Start(path, header, periodMs);
 }
 
-void CaptureSession::Stop(std::chrono::milliseconds poll) {
-    collecting = false;
-    WaitForWorker(poll);
-    if (logRun.Active()) logRun.Cancel(poll);
+void CaptureSession::Stop() {
+    // A logging run's worker is stopped by the run, which must know first
+    // that no END is wanted.
+    if (logRun.Active()) {
+        logRun.Cancel();
+    } else {
+        state.StopWorker(false);
+    }
+}
+
+AcquiredCodes CaptureSession::Acquire(std::int32_t count) {
+    AcquiredCodes acquired;
+    acquired.codes.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    acquired.stampsNs.reserve(acquired.codes.capacity());
+    Acquire(
+        count,
+        [&acquired](const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>& stamps) {
+            acquired.codes.insert(acquired.codes.end(), codes.begin(), codes.end());
+            acquired.stampsNs.insert(acquired.stampsNs.end(), stamps.begin(), stamps.end());
+            return true;
+        },
+        static_cast<std::size_t>(std::max(count, 1)));
+    return acquired;
+}
+
+std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block, std::size_t blockSize) {
+    if (WorkerRunning()) throw std::logic_error("a worker is running");
+    state.JoinWorker();
+    if (!HasLink()) OpenLink(true);
+    DataCapture& link = *state.dataCapture;
+    blockSize = std::max<std::size_t>(blockSize, 1);
+    std::vector<std::int32_t> codes;
+    std::vector<std::int64_t> stamps;
+    codes.reserve(
+        static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(blockSize))));
+    stamps.reserve(codes.capacity());
+    std::int64_t read = 0;
+    try {
+        // A collection run always resynchronises before its first sample.
+        link.Reset();
+        link.SetReadAhead(state.readAhead);
+        while (read < count) {
+            codes.push_back(link.ReadSample(count - read));
+            stamps.push_back(HostNowNs());
+            ++read;
+            if (codes.size() < blockSize && read < count) continue;
+            const bool more = block(codes, stamps);
+            codes.clear();
+            stamps.clear();
+            if (!more) {
+                // Replies still on their way would greet the next command.
+                link.DiscardReadAhead();
+                break;
+            }
+        }
+    } catch (const HardwareException&) {
+        if (!codes.empty()) block(codes, stamps);
+        CloseLink();
+        throw;
+    }
+    return read;
 }
 
 }  // namespace tz4870

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "acquisition/CaptureOwner.h"
 #include "datafiles/DataFileHeader.h"
-#include "datafiles/LogRun.h"
+#include "session/BackgroundSearch.h"
+#include "session/LogRun.h"
 
 namespace tz4870 {
 
@@ -52,7 +52,7 @@ struct Recording {
 };
 
 // What the display takes from the samples on each tick, read together under
-// the capture mutex so that they agree with each other.
+// the session's lock so that they agree with each other.
 struct DisplaySnapshot {
     std::int32_t count = 0;
     double mean = 0.0;
@@ -66,18 +66,36 @@ struct DisplaySnapshot {
     std::vector<std::int64_t> stamps;
 };
 
+// Codes read on the caller's thread by CaptureSession::Acquire, each with
+// the host's monotonic time of its reply in nanoseconds.
+struct AcquiredCodes {
+    std::vector<std::int32_t> codes;
+    std::vector<std::int64_t> stampsNs;
+};
+
+// A block of codes Acquire hands over as it reads; returns false to stop
+// early (a user's Ctrl+C).
+using CodeBlock =
+    std::function<bool(const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>& stampsNs)>;
+
 // One capture beneath whatever shows it: the controller link and its search,
-// the display and log sample windows, the collection and logging workers
-// with their flags, and the logging run. The window and tz4870-cli both drive
-// it; every call is made from one thread (the window's, or the command's),
-// the workers' own aside.
-class CaptureSession : public CaptureOwner {
+// the display window, the collection and logging workers and the logging
+// run. The window, tz4870-cli and the Python module drive it through its
+// verbs; none of them touches the link, a flag or a window.
+//
+// Thread rules: every verb is called from one thread (the window's, or the
+// command's); the session's workers, its search and its log writer run
+// beside it on threads the session owns and joins (on a stop, before the
+// next start, in the destructor). The display window is guarded by the
+// session's own lock, so two sessions in one process never contend.
+class CaptureSession {
   public:
     // `driver` is what links are opened on; a plain driver is wrapped so that
     // background searches pass over devices that already failed the probe.
     CaptureSession(std::shared_ptr<UsbDriver> driver, WorkerErrorSink& errors);
-    // Stops a worker still running (a logging run keeps what it read).
-    ~CaptureSession() override;
+    // Stops whatever runs (a logging run keeps what it read) and joins every
+    // thread of the session.
+    ~CaptureSession();
 
     CaptureSession(const CaptureSession&) = delete;
     CaptureSession& operator=(const CaptureSession&) = delete;
@@ -91,19 +109,25 @@ class CaptureSession : public CaptureOwner {
     std::unique_ptr<DataCapture> NewLink(bool fullSearch);
     // Makes `link` the session's link and takes its board over.
     void Adopt(std::unique_ptr<DataCapture> link);
+    // Closes the link (no worker may be running).
+    void CloseLink();
 
-    // The idle search for a controller, on a thread of its own: one slow to
-    // answer its probe can hold a search for seconds (the reset's waits),
-    // and the window must answer meanwhile. Devices that already failed the
-    // probe are passed over as in OpenLink(false). Does nothing while a
-    // search runs or a link is open. The searches above wait for it first
-    // and take what it found.
+    // The idle search for a controller, beside the caller (BackgroundSearch).
+    // Devices that already failed the probe are passed over as in
+    // OpenLink(false). Does nothing while a search runs or a link is open.
+    // The searches above wait for it first and take what it found.
     void StartSearch();
-    bool Searching() const { return searching; }
+    // The idle poll's search: as StartSearch, but while the last search
+    // found no device at all it lets BackgroundSearch::kNothingListedPause
+    // pass first, unless `deviceArrived` (a device event).
+    void PollSearch(bool deviceArrived);
+    bool Searching() const { return search.Running(); }
     // The link the background search found, once the search has ended; null
     // while it runs, or when it found none.
     std::unique_ptr<DataCapture> TakeFoundLink();
-    bool HasLink() const { return dataCapture != nullptr; }
+    bool HasLink() const { return state.HasLink(); }
+    // The serial number the link's device is listed under; empty without one.
+    std::string SerialNumber() const;
     const BoardInfo& Board() const { return board; }
     // Loaded data is shown as it was recorded: the board becomes the file's
     // until the next link is taken up.
@@ -115,44 +139,92 @@ class CaptureSession : public CaptureOwner {
     // After a removal: keeps the link only while a board still answers on it.
     void DropLinkUnlessPresent();
 
+    // A capture run is wanted (a collection, or a logging run).
+    bool Collecting() const { return state.collecting; }
+    // A logging run is in progress.
+    bool Logging() const { return state.logging; }
+    // A worker has been started and has not yet finished.
+    bool WorkerRunning() const { return state.workerRunning; }
+
+    // Sample commands a worker keeps on their way, brought into 1 to
+    // DataCapture::kMaxReadAhead; taken when a run starts.
+    void SetReadAhead(int commands);
+    int ReadAhead() const { return state.readAhead; }
+
+    std::int32_t DisplayCapacity() const;
+    // Empties the display window and makes room for `capacity` samples.
+    void SetDisplayCapacity(std::int32_t capacity);
+    std::int32_t RmsCount() const;
+    void SetRmsCount(std::int32_t count);
     // Empties the display window.
     void ClearDisplay();
     DisplaySnapshot Snapshot() const;
     // The same with the samples' stamps: twice the copying, so only for the
     // few readers that need the times.
     DisplaySnapshot TimedSnapshot() const;
+    // `reader` sees the display window under the session's lock (printing
+    // takes its statistics there).
+    void ReadDisplay(const std::function<void(const SampleWindow&)>& reader) const;
+    // `filler` fills the display window (a data file loaded) under the
+    // session's lock. std::logic_error while a worker runs: the worker's
+    // samples would mix with the file's.
+    void FillDisplay(const std::function<void(SampleWindow&)>& filler);
 
-    // Sets the flags and starts the collection worker on the session's link.
-    // Throws std::system_error (flags cleared) when no thread can be started.
+    // Starts the collection worker on the session's link. Throws
+    // std::system_error (flags cleared) when no thread can be started.
     void StartCollection();
-    // Clears `collecting` (and `logging` with cancelLog) and waits, polling
-    // every `poll`, until the worker has finished.
-    void WaitForWorker(std::chrono::milliseconds poll) const;
+    // Pause: ends the collection and waits for its worker, after which no
+    // sample is added.
+    void StopCollection();
+    // Waits for a worker that ends by itself (one that failed).
+    void WaitForWorker();
 
     // The logging run: see LogRun. A run in progress is cancelled first.
     void StartLog(const std::filesystem::path& path, const DataFileHeader& header, std::int32_t periodMs);
     LogRun::Tick AdvanceLog() { return logRun.OnTimer(); }
-    void CancelLog(std::chrono::milliseconds poll) { logRun.Cancel(poll); }
+    void CancelLog() { logRun.Cancel(); }
     const LogRun& CurrentLogRun() const { return logRun; }
 
     // Stops whatever runs: the collection, or the logging run, whose file
     // keeps every sample read (no END).
-    void Stop(std::chrono::milliseconds poll);
+    void Stop();
 
-    void ReportWorkerError(const WorkerError& error) noexcept override { errors.OnWorkerError(error); }
+    // Reads `count` codes on the caller's thread exactly as a collection
+    // reads them (a reset first, the session's read-ahead), opening a link
+    // when there is none. On a hardware error the link is released and the
+    // error rethrown. std::logic_error while a worker runs.
+    AcquiredCodes Acquire(std::int32_t count);
+    // The same, handing the codes over in blocks of up to `blockSize` as
+    // they are read; `block` may stop the reading early, and the replies of
+    // commands sent ahead are then discarded so the controller stays usable.
+    // On a hardware error the codes already read are handed over first.
+    // The codes read (all of them, unless stopped early).
+    std::int64_t Acquire(std::int64_t count, const CodeBlock& block, std::size_t blockSize = 4096);
 
   private:
-    std::unique_ptr<DataCapture> Search(bool fullSearch);
-    void WaitForSearch();
+    // The workers' state, with their errors handed to the sink (and a
+    // logging worker's kept by the run as well).
+    class WorkerState : public CaptureOwner {
+      public:
+        WorkerState(WorkerErrorSink& errors, LogRun& run) : errors(errors), run(run) {}
+        ~WorkerState() override { StopWorker(true); }
+        void ReportWorkerError(const WorkerError& error) noexcept override;
+
+      private:
+        WorkerErrorSink& errors;
+        LogRun& run;
+    };
+
+    DisplaySnapshot SnapshotLocked() const;
 
     std::shared_ptr<PollingUsbDriver> driver;
-    std::thread searchThread;
-    std::atomic<bool> searching{false};
-    // Written by the search before it clears `searching`.
-    std::unique_ptr<DataCapture> foundLink;
-    WorkerErrorSink& errors;
+    BackgroundSearch search{driver};
     BoardInfo board;
-    LogRun logRun{*this};
+    // The state refers to the run built after it, only to report a failure
+    // during a run; the run goes first and stops its threads while the state
+    // is still there.
+    WorkerState state;
+    LogRun logRun;
 };
 
 }  // namespace tz4870

@@ -11,7 +11,7 @@
 
 #include "acquisition/CaptureOwner.h"
 #include "datafiles/DataFileHeader.h"
-#include "datafiles/LogRun.h"
+#include "session/LogRun.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
 #include "sim/SimulatedUsbDriver.h"
@@ -85,13 +85,13 @@ int main(int argc, char** argv) {
 
     const long rssBefore = PeakRssKb();
     LogRun run(owner);
-    std::int32_t peakQueue = 0;
+    std::size_t peakQueue = 0;
     const auto start = Clock::now();
     run.Start(path, header, 0);
     for (;;) {
-        peakQueue = std::max(peakQueue, owner.logWindow.Count());
+        peakQueue = std::max(peakQueue, run.Queued());
         if (run.OnTimer() == LogRun::Tick::Ended) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        run.WaitForEnd(Clock::now() + std::chrono::milliseconds(15));
     }
     const double logRate = points / Seconds(Clock::now() - start);
     const long rssGrowth = PeakRssKb() - rssBefore;
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove(path);
     std::printf("logging run: %d points at period 0 in %.0f points/s, %.2f of the bare read rate\n", points,
                 logRate, logRate / bareRate);
-    std::printf("queue peak %d of %d; peak memory grew by %ld KiB during the run\n", peakQueue,
+    std::printf("queue peak %zu of %zu; peak memory grew by %ld KiB during the run\n", peakQueue,
                 LogRun::kQueueCapacity, rssGrowth);
     std::printf("every point in the file, in order, then END: %s\n", complete ? "yes" : "NO");
     return complete ? 0 : 1;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,13 +19,15 @@ namespace {
 
 constexpr std::int32_t kCapacity = 30000;
 constexpr std::int32_t kRmsCount = 256;
+// The lock a capture session takes around each insertion.
+std::mutex sessionLock;
 
 // The window as it would be without running sums: the vector shifts on every
 // insertion and both statistics are recomputed over the window.
 class FromScratchWindow {
   public:
     void Add(double x) {
-        std::lock_guard lock(captureMutex);
+        std::lock_guard lock(sessionLock);
         if (static_cast<std::int32_t>(samples.size()) == kCapacity) samples.erase(samples.begin());
         samples.push_back(x);
         long double sum = 0.0L;
@@ -98,10 +101,10 @@ void BM_ReadLoop(benchmark::State& state) {
         const std::int32_t code = capture.ReadSample();
         if constexpr (stamped) {
             const std::int64_t stamp = HostNowNs();
-            std::lock_guard lock(captureMutex);
+            std::lock_guard lock(sessionLock);
             window.AddSample(code, stamp);
         } else {
-            std::lock_guard lock(captureMutex);
+            std::lock_guard lock(sessionLock);
             window.AddSample(code);
         }
     }

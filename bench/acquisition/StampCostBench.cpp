@@ -55,15 +55,14 @@ double LoggingNs(std::int32_t points, int readAhead) {
     driver->AddController(SimulationConfig{});
     BenchOwner owner;
     owner.dataCapture = std::make_unique<DataCapture>(driver);
-    owner.logWindow.SetCapacity(points);
+    CodeQueue queue(static_cast<std::size_t>(points));
     owner.readAhead = readAhead;
     owner.collecting = true;
-    owner.workerRunning = true;
     const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    LoggingWorker::RunStamped<Stamp>(owner, points, 0);
+    LoggingWorker::RunStamped<Stamp>(owner, queue, points, 0);
     const double seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
-    if (owner.logWindow.Count() != points) {
-        std::fprintf(stderr, "the run logged %d points, not %d\n", owner.logWindow.Count(), points);
+    if (queue.Count() != static_cast<std::size_t>(points)) {
+        std::fprintf(stderr, "the run logged %zu points, not %d\n", queue.Count(), points);
         std::exit(2);
     }
     return seconds * 1e9 / points;
@@ -79,7 +78,6 @@ double CollectionNs(std::chrono::milliseconds duration, int readAhead) {
     owner.displayWindow.SetCapacity(30000);
     owner.readAhead = readAhead;
     owner.collecting = true;
-    owner.workerRunning = true;
     std::thread worker([&owner] { CollectionWorker::RunStamped<Stamp>(owner); });
     clockid_t clock{};
     pthread_getcpuclockid(worker.native_handle(), &clock);
@@ -89,7 +87,7 @@ double CollectionNs(std::chrono::milliseconds duration, int readAhead) {
     std::this_thread::sleep_for(duration);
     const double cpu1 = CpuSeconds(clock);
     const auto served1 = driver->Stats(serial).samplesServed;
-    owner.collecting = false;
+    owner.StopWorker(false);
     worker.join();
     return (cpu1 - cpu0) * 1e9 / static_cast<double>(std::max<std::int64_t>(served1 - served0, 1));
 }

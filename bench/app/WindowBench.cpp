@@ -59,19 +59,22 @@ double TickMicroseconds(int samples) {
 
     std::mt19937 random(7);
     std::normal_distribution<double> noise(2048.0, 3.0);
-    for (int i = 0; i < samples; ++i) window.Session().displayWindow.AddSample(std::round(noise(random)));
+    window.Session().FillDisplay([&](SampleWindow& display) {
+        for (int i = 0; i < samples; ++i) display.AddSample(std::round(noise(random)));
+    });
 
     std::vector<double> times;
     for (int round = 0; round < 200; ++round) {
-        window.Session().displayWindow.AddSample(std::round(noise(random)));
+        window.Session().FillDisplay(
+            [&](SampleWindow& display) { display.AddSample(std::round(noise(random))); });
         const double start = ThreadMicroseconds();
         window.UpdateStatus();
         window.Client()->repaint();
         times.push_back(ThreadMicroseconds() - start);
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    if (window.Session().displayWindow.Count() != samples)
-        std::fprintf(stderr, "the window holds %d samples, not %d\n", window.Session().displayWindow.Count(),
+    if (window.Session().Snapshot().count != samples)
+        std::fprintf(stderr, "the window holds %d samples, not %d\n", window.Session().Snapshot().count,
                      samples);
     window.OnExit();
     return times[times.size() / 2];
@@ -93,30 +96,22 @@ double RunTickMicroseconds(bool panelOpen) {
     if (panelOpen) window.OnCommand(MenuCommand::kNoiseAnalysis);
     Pump(std::chrono::milliseconds(50));
 
-    std::mt19937 random(7);
-    std::normal_distribution<double> noise(2048.0, 3.0);
-    std::int64_t stamp = 1'000'000'000;
-    const auto add = [&] {
-        window.Session().displayWindow.AddSample(std::round(noise(random)), stamp);
-        stamp += 1'000'000;
-    };
-    for (int i = 0; i < kSamples; ++i) add();
-
-    // The flag a running worker sets, without a worker: the panel then
-    // analyses only when due, as during a run. No events are processed
-    // between the rounds, so the window's own timer takes no tick of its own.
-    window.Session().workerRunning = true;
+    // A real collection, so that the panel analyses only when due, as during
+    // a run. No events are processed between the rounds, so the window's own
+    // timer takes no tick of its own.
+    window.OnCollect();
+    while (window.Session().Snapshot().count < kSamples)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     double total = 0.0;
     constexpr int kRounds = 200;
     for (int round = 0; round < kRounds; ++round) {
-        for (int i = 0; i < 15; ++i) add();
         const double start = ThreadMicroseconds();
         window.UpdateStatus();
         window.Client()->repaint();
         total += ThreadMicroseconds() - start;
         std::this_thread::sleep_for(std::chrono::milliseconds(Ctz4870Dlg::kTimerPeriodMs));
     }
-    window.Session().workerRunning = false;
+    window.OnCollect();
     if (panelOpen && window.NoisePanel()->View().Figures().count != kSamples)
         std::fprintf(stderr, "the panel analysed %lld samples, not %d\n",
                      static_cast<long long>(window.NoisePanel()->View().Figures().count), kSamples);

@@ -715,7 +715,7 @@ class User {
             Event(hadLink ? "the window has the controller" : "the window has no controller");
         }
         CaptureSession& session = window.Session();
-        const bool idle = !session.collecting && !session.workerRunning && !session.logging &&
+        const bool idle = !session.Collecting() && !session.WorkerRunning() && !session.Logging() &&
                           collect->text() == QStringLiteral("Collect");
         const bool up = !plugs.empty() && plugs.back().endNs == 0;
         if (!idle || !up) return;
@@ -743,13 +743,13 @@ class User {
 
   private:
     void CountSamples(const std::vector<Plug>& plugs) {
-        const SampleWindow& display = window.Session().displayWindow;
-        const std::vector<std::int64_t> stamps = display.CopyStamps();
+        const DisplaySnapshot display = window.Session().TimedSnapshot();
+        const std::vector<std::int64_t>& stamps = display.stamps;
         if (stamps.empty()) return;
         // More samples since the last look than the window holds: some were
         // not seen (the count is a lower bound).
         if (lastStamp != 0 && stamps.front() > lastStamp &&
-            static_cast<std::int32_t>(stamps.size()) == display.Capacity())
+            static_cast<std::int32_t>(stamps.size()) == display.capacity)
             ++missedLooks;
         for (const std::int64_t stamp : stamps) {
             if (stamp <= lastStamp) continue;

@@ -19,9 +19,7 @@ class CollectionWorkerTest : public ::testing::Test {
     void SetUp() override { owner.displayWindow.SetCapacity(30000); }
 
     void StartRun() {
-        owner.collecting = true;
-        owner.workerRunning = true;
-        CollectionWorker::Start(owner);
+        owner.StartWorker(false, [this] { CollectionWorker::Run(owner); });
     }
 
     WorkerTestOwner owner;
@@ -31,12 +29,12 @@ TEST_F(CollectionWorkerTest, AddsTheCodesInOrderAndNoneAfterAPause) {
     SimulatedBench bench;
     bench.Connect(owner);
     StartRun();
-    ASSERT_TRUE(Eventually([&] { return owner.displayWindow.Count() >= 200; }));
-    owner.StopWorker(1ms, false);
+    ASSERT_TRUE(Eventually([&] { return owner.DisplayCount() >= 200; }));
+    owner.StopWorker(false);
 
-    const auto atStop = owner.displayWindow.CopySamples();
+    const auto atStop = owner.DisplaySamples();
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(owner.displayWindow.CopySamples(), atStop);
+    EXPECT_EQ(owner.DisplaySamples(), atStop);
     ASSERT_LT(atStop.size(), 30000u);
     EXPECT_EQ(atStop, bench.ExpectedCodes(atStop.size()));
     EXPECT_TRUE(owner.Errors().empty());
@@ -50,10 +48,10 @@ TEST_F(CollectionWorkerTest, ReadAheadKeepsTheOrderAndAPauseLeavesTheLinkClean) 
     bench.Connect(owner);
     owner.readAhead = 8;
     StartRun();
-    ASSERT_TRUE(Eventually([&] { return owner.displayWindow.Count() >= 200; }));
-    owner.StopWorker(1ms, false);
+    ASSERT_TRUE(Eventually([&] { return owner.DisplayCount() >= 200; }));
+    owner.StopWorker(false);
 
-    const auto atStop = owner.displayWindow.CopySamples();
+    const auto atStop = owner.DisplaySamples();
     EXPECT_EQ(atStop, bench.ExpectedCodes(atStop.size()));
     EXPECT_TRUE(owner.Errors().empty());
     ASSERT_NE(owner.dataCapture, nullptr);
@@ -66,10 +64,8 @@ TEST_F(CollectionWorkerTest, AStopThatOvertookTheStartLeavesTheHardwareAlone) {
     bench.Connect(owner);
     const int opensBefore = bench.driver->Stats(bench.serial).opens;
     owner.collecting = false;
-    owner.workerRunning = true;
 
-    EXPECT_EQ(CollectionWorker::Run(owner), 0);
-    EXPECT_FALSE(owner.workerRunning);
+    CollectionWorker::Run(owner);
     EXPECT_EQ(bench.driver->Stats(bench.serial).opens, opensBefore);
     EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 0);
 }
@@ -114,10 +110,10 @@ TEST_F(CollectionWorkerTest, APauseDuringTheFirstResetWaitsForTheWorkerAndAddsNo
     owner.collecting = false;
     EXPECT_TRUE(owner.workerRunning);
     driver->Open();
-    owner.StopWorker(1ms, false);
+    owner.StopWorker(false);
 
     EXPECT_FALSE(owner.workerRunning);
-    EXPECT_EQ(owner.displayWindow.Count(), 0);
+    EXPECT_EQ(owner.DisplayCount(), 0);
     EXPECT_TRUE(owner.Errors().empty());
 }
 
@@ -153,8 +149,7 @@ TEST_P(CollectionWorkerFailure, ReportsOnceReleasesTheLinkAndKeepsTheSamples) {
     EXPECT_EQ(errors[0].text, c.text);
     EXPECT_EQ(owner.dataCapture, nullptr);
     EXPECT_FALSE(owner.collecting);
-    EXPECT_EQ(owner.displayWindow.CopySamples(),
-              bench.ExpectedCodes(static_cast<std::size_t>(c.samplesKept)));
+    EXPECT_EQ(owner.DisplaySamples(), bench.ExpectedCodes(static_cast<std::size_t>(c.samplesKept)));
 }
 
 const std::string kReadText = "There was an error reading the data durring the collection.";
@@ -189,18 +184,20 @@ TEST_F(CollectionWorkerTest, StartStopCyclesLeaveNoWorkerBehind) {
     std::mt19937 random(7);
     std::int32_t countAtStop = 0;
     for (int cycle = 0; cycle < 1000; ++cycle) {
-        ASSERT_EQ(owner.displayWindow.Count(), countAtStop)
-            << "a sample arrived after the pause, cycle " << cycle;
-        owner.displayWindow.Clear();
+        ASSERT_EQ(owner.DisplayCount(), countAtStop) << "a sample arrived after the pause, cycle " << cycle;
+        {
+            std::lock_guard guard(owner.lock);
+            owner.displayWindow.Clear();
+        }
         StartRun();
         const auto gap = std::chrono::microseconds(random() % 300);
         if (gap.count() > 100) std::this_thread::sleep_for(gap);
-        owner.StopWorker(1ms, false);
+        owner.StopWorker(false);
         ASSERT_FALSE(owner.workerRunning);
-        countAtStop = owner.displayWindow.Count();
+        countAtStop = owner.DisplayCount();
     }
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(owner.displayWindow.Count(), countAtStop);
+    EXPECT_EQ(owner.DisplayCount(), countAtStop);
     EXPECT_TRUE(owner.Errors().empty());
     EXPECT_TRUE(Eventually([&] { return ThreadCount() == threadsBefore; }));
 }
@@ -222,7 +219,7 @@ TEST_F(CollectionWorkerTest, UnplugRacingAPauseNeverHangs) {
             bench.driver->Unplug(bench.serial);
         });
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));
-        owner.StopWorker(1ms, false);
+        owner.StopWorker(false);
         unplugger.join();
         ASSERT_FALSE(owner.workerRunning);
         const std::size_t errors = owner.Errors().size();

@@ -13,28 +13,24 @@ class LoggingWorkerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         bench.Connect(owner);
-        owner.logWindow.SetCapacity(30000);
         owner.logging = true;
         owner.collecting = true;
-        owner.workerRunning = true;
     }
 
-    // What the log writer would have taken out of the queue so far.
-    std::vector<double> Drain() {
-        std::lock_guard lock(captureMutex);
-        auto batch = owner.logWindow.CopySamples();
-        owner.logWindow.Clear();
-        return batch;
+    void StartRun(std::int32_t points, std::int32_t periodMs) {
+        owner.StartWorker(true,
+                          [this, points, periodMs] { LoggingWorker::Run(owner, *queue, points, periodMs); });
     }
 
     SimulatedBench bench;
     WorkerTestOwner owner;
+    std::unique_ptr<CodeQueue> queue = std::make_unique<CodeQueue>(30000);
 };
 
 TEST_F(LoggingWorkerTest, ReadsThePointsInOrderSleepingThePeriodAfterEach) {
-    EXPECT_EQ(LoggingWorker::Run(owner, 5, 7), 0);
+    LoggingWorker::Run(owner, *queue, 5, 7);
 
-    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(5));
+    EXPECT_EQ(QueuedCodes(*queue), bench.ExpectedCodes(5));
     EXPECT_EQ(owner.Sleeps(), std::vector<std::chrono::milliseconds>(5, 7ms));
     EXPECT_FALSE(owner.workerRunning);
     // The writer, not the worker, ends the run: it sees `logging` still set.
@@ -45,9 +41,9 @@ TEST_F(LoggingWorkerTest, ReadsThePointsInOrderSleepingThePeriodAfterEach) {
 
 TEST_F(LoggingWorkerTest, ReadAheadAtPeriodZeroLogsEveryPointOnceAndAsksForNoMore) {
     owner.readAhead = 8;
-    EXPECT_EQ(LoggingWorker::Run(owner, 1001, 0), 0);
+    LoggingWorker::Run(owner, *queue, 1001, 0);
 
-    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(1001));
+    EXPECT_EQ(QueuedCodes(*queue), bench.ExpectedCodes(1001));
     EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 1001);
     EXPECT_TRUE(owner.Errors().empty());
 }
@@ -58,9 +54,9 @@ TEST(LoggingWorkerPacing, APeriodSendsEachCommandAfterItsPauseWhateverTheReadAhe
     class PacingOwner : public WorkerTestOwner {
       public:
         explicit PacingOwner(const SimulatedBench& bench) : bench(bench) {}
-        void Sleep(std::chrono::milliseconds duration) override {
+        bool PauseUnlessStopped(std::chrono::milliseconds duration) override {
             servedAtSleep.push_back(bench.driver->Stats(bench.serial).samplesServed);
-            WorkerTestOwner::Sleep(duration);
+            return WorkerTestOwner::PauseUnlessStopped(duration);
         }
         const SimulatedBench& bench;
         std::vector<std::int64_t> servedAtSleep;
@@ -68,35 +64,35 @@ TEST(LoggingWorkerPacing, APeriodSendsEachCommandAfterItsPauseWhateverTheReadAhe
     SimulatedBench bench;
     PacingOwner owner(bench);
     bench.Connect(owner);
-    owner.logWindow.SetCapacity(100);
+    CodeQueue queue(100);
     owner.readAhead = 8;
     owner.collecting = true;
-    owner.workerRunning = true;
-    LoggingWorker::Run(owner, 5, 20);
+    LoggingWorker::Run(owner, queue, 5, 20);
 
-    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(5));
+    EXPECT_EQ(QueuedCodes(queue), bench.ExpectedCodes(5));
     EXPECT_EQ(owner.servedAtSleep, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(LoggingWorkerTest, CancelWithCommandsInFlightLeavesTheLinkClean) {
-    owner.logWindow.SetCapacity(4);
+    queue = std::make_unique<CodeQueue>(4);
     owner.readAhead = 8;
-    LoggingWorker::Start(owner, 1000, 0);
-    ASSERT_TRUE(Eventually([&] { return owner.logWindow.Count() == 4; }));
+    StartRun(1000, 0);
+    ASSERT_TRUE(Eventually([&] { return queue->Count() == 4; }));
 
-    owner.StopWorker(10ms, true);
-    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(4));
+    queue->Cancel();
+    owner.StopWorker(true);
+    EXPECT_EQ(QueuedCodes(*queue), bench.ExpectedCodes(4));
     ASSERT_NE(owner.dataCapture, nullptr);
     EXPECT_EQ(owner.dataCapture->Identify().first, L"TZ48010C-2");
 }
 
 TEST_F(LoggingWorkerTest, ZeroPointsResetsTheControllerAndReadsNothing) {
     const int opensBefore = bench.driver->Stats(bench.serial).opens;
-    LoggingWorker::Run(owner, 0, 100);
+    LoggingWorker::Run(owner, *queue, 0, 100);
 
     EXPECT_EQ(bench.driver->Stats(bench.serial).opens, opensBefore + 1);
     EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 0);
-    EXPECT_EQ(owner.logWindow.Count(), 0);
+    EXPECT_EQ(queue->Count(), 0u);
     EXPECT_TRUE(owner.Sleeps().empty());
     EXPECT_FALSE(owner.workerRunning);
 }
@@ -104,26 +100,28 @@ TEST_F(LoggingWorkerTest, ZeroPointsResetsTheControllerAndReadsNothing) {
 // A writer that falls far behind a queue of 16 must still receive every
 // point once, in order: the worker waits for room instead of overwriting.
 TEST_F(LoggingWorkerTest, NeverDropsAPointWhenTheWriterFallsBehind) {
-    owner.logWindow.SetCapacity(16);
-    LoggingWorker::Start(owner, 3000, 0);
+    queue = std::make_unique<CodeQueue>(16);
+    StartRun(3000, 0);
     std::vector<double> written;
-    while (owner.workerRunning || owner.logWindow.Count() > 0) {
-        const auto batch = Drain();
-        written.insert(written.end(), batch.begin(), batch.end());
+    std::vector<StampedCode> batch;
+    while (queue->TakeAll(batch)) {
+        for (const StampedCode& code : batch) written.push_back(code.code);
         std::this_thread::sleep_for(100us);
     }
+    owner.JoinWorker();
     EXPECT_EQ(written, bench.ExpectedCodes(3000));
 }
 
 TEST_F(LoggingWorkerTest, CancelWhileTheQueueIsFullEndsTheWorker) {
-    owner.logWindow.SetCapacity(4);
-    LoggingWorker::Start(owner, 1000, 0);
-    ASSERT_TRUE(Eventually([&] { return owner.logWindow.Count() == 4; }));
+    queue = std::make_unique<CodeQueue>(4);
+    StartRun(1000, 0);
+    ASSERT_TRUE(Eventually([&] { return queue->Count() == 4; }));
 
-    owner.StopWorker(10ms, true);
+    queue->Cancel();
+    owner.StopWorker(true);
     EXPECT_FALSE(owner.workerRunning);
     EXPECT_FALSE(owner.logging);
-    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(4));
+    EXPECT_EQ(QueuedCodes(*queue), bench.ExpectedCodes(4));
 }
 
 TEST(LoggingWorkerFailure, AnUnplugReportsReleasesTheLinkAndLeavesTheRunToBeEnded) {
@@ -132,9 +130,9 @@ TEST(LoggingWorkerFailure, AnUnplugReportsReleasesTheLinkAndLeavesTheRunToBeEnde
     bench.Connect(owner);
     owner.logging = true;
     owner.collecting = true;
-    owner.workerRunning = true;
+    CodeQueue queue(30000);
 
-    LoggingWorker::Run(owner, 100, 0);
+    LoggingWorker::Run(owner, queue, 100, 0);
 
     ASSERT_EQ(owner.Errors().size(), 1u);
     EXPECT_EQ(owner.Errors()[0].worker, WorkerError::Worker::Logging);
@@ -143,7 +141,7 @@ TEST(LoggingWorkerFailure, AnUnplugReportsReleasesTheLinkAndLeavesTheRunToBeEnde
     EXPECT_FALSE(owner.collecting);
     EXPECT_FALSE(owner.workerRunning);
     EXPECT_TRUE(owner.logging);
-    EXPECT_EQ(owner.logWindow.CopySamples(), bench.ExpectedCodes(50));
+    EXPECT_EQ(QueuedCodes(queue), bench.ExpectedCodes(50));
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ TEST(SampleStamps, FollowTheirSamplesThroughTheRing) {
 
 struct WorkerCase {
     const char* name;
-    // Runs the worker on the owner until it holds `count` samples, and
-    // returns the window it filled.
-    std::function<SampleWindow&(WorkerTestOwner&, int count)> run;
+    // Runs the worker on the owner until it has read `count` samples, and
+    // returns them in a window.
+    std::function<SampleWindow(WorkerTestOwner&, int count)> run;
 };
 
 class WorkerStamps : public ::testing::TestWithParam<WorkerCase> {};
@@ -44,7 +44,7 @@ TEST_P(WorkerStamps, StampEachSampleInOrderWithinTheRun) {
     WorkerTestOwner owner;
     bench.Connect(owner);
     const std::int64_t before = HostNowNs();
-    SampleWindow& window = GetParam().run(owner, 300);
+    const SampleWindow window = GetParam().run(owner, 300);
     const std::int64_t after = HostNowNs();
 
     const auto samples = window.CopySamples();
@@ -57,29 +57,32 @@ TEST_P(WorkerStamps, StampEachSampleInOrderWithinTheRun) {
     for (std::size_t i = 1; i < stamps.size(); ++i) ASSERT_LE(stamps[i - 1], stamps[i]) << "at " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Workers, WorkerStamps,
-                         ::testing::Values(WorkerCase{"Collection",
-                                                      [](WorkerTestOwner& owner, int count) -> SampleWindow& {
-                                                          owner.displayWindow.SetCapacity(30000);
-                                                          owner.collecting = true;
-                                                          owner.workerRunning = true;
-                                                          CollectionWorker::Start(owner);
-                                                          EXPECT_TRUE(Eventually([&] {
-                                                              return owner.displayWindow.Count() >= count;
-                                                          }));
-                                                          owner.StopWorker(1ms, false);
-                                                          return owner.displayWindow;
-                                                      }},
-                                           WorkerCase{"Logging",
-                                                      [](WorkerTestOwner& owner, int count) -> SampleWindow& {
-                                                          owner.logWindow.SetCapacity(30000);
-                                                          owner.logging = true;
-                                                          owner.collecting = true;
-                                                          owner.workerRunning = true;
-                                                          LoggingWorker::Run(owner, count, 0);
-                                                          return owner.logWindow;
-                                                      }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Workers, WorkerStamps,
+    ::testing::Values(WorkerCase{"Collection",
+                                 [](WorkerTestOwner& owner, int count) {
+                                     owner.displayWindow.SetCapacity(30000);
+                                     owner.StartWorker(false, [&owner] { CollectionWorker::Run(owner); });
+                                     EXPECT_TRUE(Eventually([&] { return owner.DisplayCount() >= count; }));
+                                     owner.StopWorker(false);
+                                     return owner.DisplayCopy();
+                                 }},
+                      WorkerCase{"Logging",
+                                 [](WorkerTestOwner& owner, int count) {
+                                     CodeQueue queue(30000);
+                                     owner.logging = true;
+                                     owner.collecting = true;
+                                     LoggingWorker::Run(owner, queue, count, 0);
+                                     SampleWindow window;
+                                     window.SetCapacity(30000);
+                                     std::vector<StampedCode> batch;
+                                     while (queue.Count() > 0 && queue.TakeAll(batch)) {
+                                         for (const StampedCode& code : batch)
+                                             window.AddSample(code.code, code.stampNs);
+                                     }
+                                     return window;
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

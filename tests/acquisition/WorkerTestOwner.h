@@ -12,27 +12,46 @@
 #include <vector>
 
 #include "acquisition/CaptureOwner.h"
+#include "acquisition/CodeQueue.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
 #include "sim/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 
-// An owner as the main window would be one, but whose error reports are kept
-// for the test and whose sleeps of the logging period are recorded and only
-// yield, so a run costs no real time.
+// An owner as a capture session would be one, but whose error reports are
+// kept for the test and whose pauses of the logging period are recorded and
+// only yield, so a run costs no real time.
 class WorkerTestOwner : public CaptureOwner {
   public:
+    ~WorkerTestOwner() override { StopWorker(true); }
+
     void ReportWorkerError(const WorkerError& error) noexcept override {
         std::lock_guard lock(mutex);
         errors.push_back(error);
     }
-    void Sleep(std::chrono::milliseconds duration) override {
+    bool PauseUnlessStopped(std::chrono::milliseconds duration) override {
         {
             std::lock_guard lock(mutex);
             sleeps.push_back(duration);
         }
         std::this_thread::yield();
+        return collecting;
+    }
+
+    // The display window read under the owner's lock, as a session reads it
+    // while its worker adds to it.
+    std::int32_t DisplayCount() const {
+        std::lock_guard guard(lock);
+        return displayWindow.Count();
+    }
+    std::vector<double> DisplaySamples() const {
+        std::lock_guard guard(lock);
+        return displayWindow.CopySamples();
+    }
+    SampleWindow DisplayCopy() const {
+        std::lock_guard guard(lock);
+        return displayWindow;
     }
 
     std::vector<WorkerError> Errors() const {
@@ -71,6 +90,16 @@ struct SimulatedBench {
     std::shared_ptr<SimulatedUsbDriver> driver = std::make_shared<SimulatedUsbDriver>();
     std::string serial;
 };
+
+// Everything a closed queue still holds, as the log writer would take it.
+inline std::vector<double> QueuedCodes(CodeQueue& queue) {
+    std::vector<double> codes;
+    std::vector<StampedCode> batch;
+    while (queue.Count() > 0 && queue.TakeAll(batch)) {
+        for (const StampedCode& code : batch) codes.push_back(code.code);
+    }
+    return codes;
+}
 
 inline std::size_t ThreadCount() {
     std::size_t count = 0;

@@ -14,7 +14,7 @@ using namespace MenuCommand;
 
 class DataCommandsTest : public CommandsFixture {
   protected:
-    std::vector<double> Displayed() const { return dialog->Session().displayWindow.CopySamples(); }
+    std::vector<double> Displayed() const { return dialog->Session().Snapshot().samples; }
 
     // Collects from a noisy board until the display holds `count` samples,
     // then pauses.
@@ -196,7 +196,7 @@ TEST_F(DataCommandsTest, LoadSizesTheDisplayForTheFileUpToItsLimit) {
         TempFolder::Write(folder / "big.adc", text + "END\r\n");
         shell.QueueOpenPath((folder / "big.adc").string());
         dialog->OnCommand(kLoadData);
-        EXPECT_EQ(dialog->Session().displayWindow.Capacity(), c.capacity);
+        EXPECT_EQ(dialog->Session().DisplayCapacity(), c.capacity);
         const std::vector<double> shown = Displayed();
         ASSERT_EQ(static_cast<int>(shown.size()), c.shown);
         EXPECT_EQ(shown.back(), (c.written - 1) % 100 - 17);

@@ -117,13 +117,13 @@ class GarbageLineTest : public MainWindowFixture, public ::testing::WithParamInt
         Outcome outcome;
         for (int press = 0; press < 2; ++press) {
             dialog->OnCollect();
-            WaitUntil([&] { return !dialog->Session().workerRunning; });
+            WaitUntil([&] { return !dialog->Session().WorkerRunning(); });
             Pump(std::chrono::milliseconds(50));
         }
         for (const auto& box : shell.Boxes())
             outcome.boxes.push_back(box.request.title + ": " + box.request.text);
-        outcome.collecting = dialog->Session().collecting;
-        outcome.workerRunning = dialog->Session().workerRunning;
+        outcome.collecting = dialog->Session().Collecting();
+        outcome.workerRunning = dialog->Session().WorkerRunning();
         outcome.link = dialog->HasLink();
         outcome.collectButton = CollectButton()->text().toStdString();
         if (protocolUs != nullptr) *protocolUs = usb->Clock().NowUs() - started;

@@ -54,7 +54,7 @@ TEST_F(LoadedFileViewTest, TheTraceSpansEveryLoadedCodeAndStaysWithTheWindowWhen
     AddBoard();
     CollectUntilSamples(50);
     dialog->OnCollect();
-    EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 2000);
+    EXPECT_EQ(dialog->Session().DisplayCapacity(), 2000);
     EXPECT_EQ(dialog->GetLinePlot().xMax, 2000);
 }
 
@@ -87,7 +87,7 @@ TEST_F(LoadedFileViewTest, AFileNamedOnTheCommandLineIsShownAsLoadDataShowsIt) {
     Open();
     const auto path = DataFile("start.adc", 400, 400, [](int i) { return 2000 + i % 2; });
     dialog->OpenDataFile(path.string());
-    EXPECT_EQ(dialog->Session().displayWindow.Count(), 400);
+    EXPECT_EQ(dialog->Session().Snapshot().count, 400);
     EXPECT_EQ(StatusText(), L"DC: 2001 (2.001 Volts), RMS Noise 0.5");
     EXPECT_EQ(Detail(), L" (500μ Volts), start.adc: 400 points");
     EXPECT_EQ(dialog->CurrentPreferences().dataPath, path.wstring());
@@ -96,7 +96,7 @@ TEST_F(LoadedFileViewTest, AFileNamedOnTheCommandLineIsShownAsLoadDataShowsIt) {
     dialog->OpenDataFile((folder / "missing.adc").string());
     ASSERT_EQ(shell.Boxes().size(), 1u);
     EXPECT_EQ(shell.Boxes()[0].request.title, "Error reading data");
-    EXPECT_EQ(dialog->Session().displayWindow.Count(), 400) << "the file on display stays";
+    EXPECT_EQ(dialog->Session().Snapshot().count, 400) << "the file on display stays";
 }
 
 }  // namespace

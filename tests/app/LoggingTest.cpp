@@ -2,6 +2,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <chrono>
+#include <regex>
 #include <thread>
 
 #include "app/MainMenu.h"
@@ -98,7 +99,7 @@ TEST_F(LoggingTest, PointsRunFromStartToEnd) {
     EXPECT_EQ(CollectButton()->toolTip(), "Start collecting");
     EXPECT_TRUE(Control(MainControlId::kReset)->isEnabled());
     EXPECT_FALSE(Progress()->isVisibleTo(dialog.get()));
-    EXPECT_FALSE(dialog->Session().logging);
+    EXPECT_FALSE(dialog->Session().Logging());
 
     const std::vector<std::string> lines = Lines(path);
     ASSERT_EQ(lines.size(), 5u + 200u + 1u);
@@ -109,7 +110,7 @@ TEST_F(LoggingTest, PointsRunFromStartToEnd) {
     std::int32_t announced = 0;
     const std::vector<double> logged = ReadBack(path, &announced);
     EXPECT_EQ(announced, 200);
-    EXPECT_EQ(logged, dialog->Session().displayWindow.CopySamples()) << "the display shows what the file got";
+    EXPECT_EQ(logged, dialog->Session().Snapshot().samples) << "the display shows what the file got";
     EXPECT_NEAR(logged[100], 1500, 30);
 
     // The next opening proposes the next number.
@@ -120,7 +121,7 @@ TEST_F(LoggingTest, PointsRunFromStartToEnd) {
         return proposed.endsWith("log_2.adc") ? DialogResult::Cancel : DialogResult::Ok;
     });
     dialog->OnCommand(kDataLogging);
-    EXPECT_FALSE(dialog->Session().logging) << "log_1 was proposed again";
+    EXPECT_FALSE(dialog->Session().Logging()) << "log_1 was proposed again";
 }
 
 TEST_F(LoggingTest, TimeRunLogsTheDurationOverThePeriod) {
@@ -158,7 +159,7 @@ TEST_F(LoggingTest, CancelKeepsWhatWasWrittenWithoutEnd) {
     ASSERT_TRUE(WaitUntil([&] { return dialog->CurrentLogRun().PointsWritten() > 100; }));
     CollectButton()->click();
 
-    EXPECT_FALSE(dialog->Session().workerRunning);
+    EXPECT_FALSE(dialog->Session().WorkerRunning());
     EXPECT_EQ(CollectButton()->text(), "Collect");
     EXPECT_TRUE(Control(MainControlId::kReset)->isEnabled());
     EXPECT_FALSE(Progress()->isVisibleTo(dialog.get()));
@@ -185,7 +186,7 @@ TEST_F(LoggingTest, ARunThatEndsWhileTheDialogIsOpenLosesNothing) {
     dialog->OnCommand(kDataLogging);
     shell.QueueDialog([this] {
         // Until the worker has read the last point, with the timer stopped.
-        while (dialog->Session().workerRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (dialog->Session().WorkerRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return DialogResult::Cancel;
     });
     QueueLogDialog({.points = 10, .period = 0, .path = second});
@@ -209,12 +210,41 @@ TEST_F(LoggingTest, ClosingTheWindowWritesEverySampleAlreadyRead) {
     ASSERT_TRUE(WaitUntil([&] { return dialog->CurrentLogRun().PointsWritten() > 100; }));
     dialog->OnExit();
 
-    EXPECT_FALSE(dialog->Session().workerRunning);
-    EXPECT_EQ(dialog->Session().logWindow.Count(), 0) << "samples queued at closing reach the file";
+    EXPECT_FALSE(dialog->Session().WorkerRunning());
+    EXPECT_EQ(dialog->CurrentLogRun().Queued(), 0u) << "samples queued at closing reach the file";
     const std::vector<std::string> lines = Lines(path);
     EXPECT_NE(lines.back(), "END");
     EXPECT_EQ(static_cast<std::int64_t>(lines.size()) - 5, dialog->CurrentLogRun().PointsWritten());
     EXPECT_TRUE(shell.Boxes().empty());
+}
+
+// The end of a run says how far apart its points really were (the period
+// plus a round trip each), which an analysis of the file needs; the boxes
+// keep their own words, and the next run starts without the old figure.
+TEST_F(LoggingTest, TheStatusLineStatesTheMeasuredSpacingOnceARunEnds) {
+    AddBoard();
+    Open();
+    QueueLogDialog({.points = 20, .period = 2, .path = folder / "spaced.adc"});
+    dialog->OnCommand(kDataLogging);
+    ASSERT_TRUE(WaitForBox("Finished"));
+    EXPECT_EQ(shell.Boxes().back().request.text, "Logging complete.");
+
+    const std::string detail = QString::fromStdWString(Title()->DetailText()).toStdString();
+    const std::regex rate("; 20 points in ([0-9.]+) s, ([0-9.]+) ms per point$");
+    std::smatch figures;
+    ASSERT_TRUE(std::regex_search(detail, figures, rate)) << detail;
+    const double seconds = std::stod(figures[1]);
+    const double perPointMs = std::stod(figures[2]);
+    EXPECT_GE(perPointMs, 2.0) << "never less than the period";
+    EXPECT_NEAR(perPointMs * 19, seconds * 1000, perPointMs) << detail;
+
+    QueueLogDialog({.points = 1000000, .period = 0, .path = folder / "next.adc"});
+    dialog->OnCommand(kDataLogging);
+    const auto detailNow = [&] { return QString::fromStdWString(Title()->DetailText()).toStdString(); };
+    EXPECT_TRUE(WaitUntil([&] { return detailNow().find(" ms per point") == std::string::npos; })) << detailNow();
+    dialog->OnCollect();
+    ASSERT_TRUE(WaitForBox("Data Logging"));
+    EXPECT_NE(detailNow().find(" ms per point"), std::string::npos) << "a cancelled run states it as well";
 }
 
 TEST_F(LoggingTest, RunsThatDoNotStart) {
@@ -227,21 +257,21 @@ TEST_F(LoggingTest, RunsThatDoNotStart) {
     dialog->OnCommand(kDataLogging);
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"File Exists"});
     EXPECT_EQ(TempFolder::Read(existing), "keep me");
-    EXPECT_FALSE(dialog->Session().logging);
+    EXPECT_FALSE(dialog->Session().Logging());
     EXPECT_TRUE(dialog->IsTimerRunning());
 
     shell.ClearRecords();
     CollectUntilSamples(100);
     dialog->OnCollect();
-    const std::vector<double> shown = dialog->Session().displayWindow.CopySamples();
+    const std::vector<double> shown = dialog->Session().Snapshot().samples;
     const auto unreachable = folder / "missing" / "log.adc";
     QueueLogDialog({.points = 10, .path = unreachable});
     dialog->OnCommand(kDataLogging);
-    EXPECT_EQ(dialog->Session().displayWindow.CopySamples(), shown) << "the samples stay on screen";
+    EXPECT_EQ(dialog->Session().Snapshot().samples, shown) << "the samples stay on screen";
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"Data Logging"});
     EXPECT_NE(shell.Boxes()[0].request.text.find(unreachable.string()), std::string::npos);
-    EXPECT_FALSE(dialog->Session().logging);
-    EXPECT_FALSE(dialog->Session().workerRunning);
+    EXPECT_FALSE(dialog->Session().Logging());
+    EXPECT_FALSE(dialog->Session().WorkerRunning());
     EXPECT_EQ(CollectButton()->text(), "Collect");
     EXPECT_TRUE(dialog->IsTimerRunning());
 
@@ -249,7 +279,7 @@ TEST_F(LoggingTest, RunsThatDoNotStart) {
     shell.QueueDialog(DialogResult::Cancel);
     dialog->OnCommand(kDataLogging);
     EXPECT_TRUE(shell.Boxes().empty());
-    EXPECT_FALSE(dialog->Session().logging);
+    EXPECT_FALSE(dialog->Session().Logging());
 }
 
 TEST_F(LoggingTest, ZeroPointsWriteTheHeaderAndEnd) {

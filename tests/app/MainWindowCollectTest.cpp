@@ -62,16 +62,16 @@ TEST_F(MainWindowCollectTest, SpaceCollectsAndPausesUnlessAFieldIsBeingEdited) {
 
     CollectButton()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_TRUE(dialog->Session().collecting) << "Space on the focused button is still Collect";
+    EXPECT_TRUE(dialog->Session().Collecting()) << "Space on the focused button is still Collect";
     ASSERT_TRUE(WaitUntil([&] { return DisplayCount() > 0; }));
     Control(MainControlId::kLinePanel)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_FALSE(dialog->Session().collecting);
+    EXPECT_FALSE(dialog->Session().Collecting());
 
     auto* refVoltage = Control<QLineEdit>(MainControlId::kRefVoltage);
     refVoltage->setFocus();
     QTest::keyClick(refVoltage, Qt::Key_Space);
-    EXPECT_FALSE(dialog->Session().collecting) << "the field had the key";
+    EXPECT_FALSE(dialog->Session().Collecting()) << "the field had the key";
     dialog->hide();
 }
 
@@ -85,8 +85,8 @@ TEST_F(MainWindowCollectTest, SettingsAreDisabledWhileCollectingAndBackAfterPaus
     EXPECT_TRUE(Control(MainControlId::kReset)->isEnabled());
 
     dialog->OnCollect();
-    EXPECT_FALSE(dialog->Session().collecting);
-    EXPECT_FALSE(dialog->Session().workerRunning) << "Pause returns only once the worker has finished";
+    EXPECT_FALSE(dialog->Session().Collecting());
+    EXPECT_FALSE(dialog->Session().WorkerRunning()) << "Pause returns only once the worker has finished";
     EXPECT_EQ(CollectButton()->text().toStdString(), "Collect");
     EXPECT_EQ(CollectButton()->toolTip().toStdString(), "Start collecting");
     for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging}) EXPECT_TRUE(Control(id)->isEnabled()) << id;
@@ -107,7 +107,7 @@ TEST_F(MainWindowCollectTest, ResetWhileCollectingEmptiesThePlotsAndCollectionGo
     const auto servedBefore = usb->Stats("HXSIM0001").samplesServed;
     dialog->OnReset();
     EXPECT_LT(DisplayCount(), 1000);
-    EXPECT_TRUE(dialog->Session().collecting);
+    EXPECT_TRUE(dialog->Session().Collecting());
     EXPECT_TRUE(WaitUntil([&] { return usb->Stats("HXSIM0001").samplesServed > servedBefore + 100; }));
     EXPECT_TRUE(shell.Boxes().empty());
 }
@@ -120,7 +120,7 @@ TEST_F(MainWindowCollectTest, ResetWhileIdleClearsTheDisplayButKeepsTheStatistic
     dialog->OnReset();
     EXPECT_EQ(DisplayCount(), 0);
     EXPECT_TRUE(dialog->GetLinePlot().yValues.empty());
-    EXPECT_DOUBLE_EQ(dialog->Session().displayWindow.Mean(), 2048.0);
+    EXPECT_DOUBLE_EQ(dialog->Session().Snapshot().mean, 2048.0);
     EXPECT_TRUE(dialog->IsTimerRunning());
 }
 
@@ -159,7 +159,7 @@ TEST_F(MainWindowCollectTest, HardwareErrorsOfCollectAndReset) {
             EXPECT_EQ(box.request.buttons, ShellButtons::Ok);
             EXPECT_TRUE(box.request.owner) << "owned by the main window";
         }
-        EXPECT_FALSE(dialog->Session().collecting);
+        EXPECT_FALSE(dialog->Session().Collecting());
         EXPECT_FALSE(dialog->HasLink());
         EXPECT_TRUE(dialog->IsTimerRunning());
         dialog->OnExit();
@@ -182,7 +182,7 @@ TEST_F(MainWindowCollectTest, UnplugWhileCollectingShowsOneErrorAndReturnsToIdle
     EXPECT_EQ(CollectButton()->toolTip().toStdString(), "Start collecting");
     EXPECT_TRUE(Control(MainControlId::kOptions)->isEnabled());
     // The worker has finished (read first: it released the link before).
-    EXPECT_FALSE(dialog->Session().workerRunning);
+    EXPECT_FALSE(dialog->Session().WorkerRunning());
     EXPECT_FALSE(dialog->HasLink());
     EXPECT_GT(DisplayCount(), 0) << "the samples already shown stay";
     EXPECT_EQ(Caption(), "TZ48010C-2") << "the caption keeps the last part name";
@@ -203,7 +203,7 @@ TEST_F(MainWindowCollectTest, AFailingResetAtTheStartIsReportedAsSuch) {
     Open();
     ASSERT_TRUE(dialog->HasLink());
     dialog->OnCollect();
-    ASSERT_TRUE(WaitUntil([&] { return !shell.Boxes().empty() && !dialog->Session().workerRunning; }));
+    ASSERT_TRUE(WaitUntil([&] { return !shell.Boxes().empty() && !dialog->Session().WorkerRunning(); }));
     Pump();
     EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Collection Error"});
     EXPECT_EQ(shell.Boxes()[0].request.text, "There was an error reseting device at start of collection.");
@@ -223,13 +223,13 @@ TEST_F(MainWindowCollectTest, PauseAndCloseDuringAFailingWorkerNeverHang) {
             dialog->OnCollect();
             if (close) {
                 dialog->close();
-                EXPECT_FALSE(dialog->Session().workerRunning);
+                EXPECT_FALSE(dialog->Session().WorkerRunning());
             } else {
                 dialog->OnCollect();
-                if (dialog->Session().collecting) dialog->OnCollect();
-                EXPECT_FALSE(dialog->Session().workerRunning);
+                if (dialog->Session().Collecting()) dialog->OnCollect();
+                EXPECT_FALSE(dialog->Session().WorkerRunning());
             }
-            EXPECT_FALSE(dialog->Session().collecting);
+            EXPECT_FALSE(dialog->Session().Collecting());
             Pump(std::chrono::milliseconds(30));
             const auto titles = BoxTitles();
             EXPECT_LE(std::count(titles.begin(), titles.end(), "Collection Error"), 1);
@@ -247,7 +247,7 @@ TEST_F(MainWindowCollectTest, ClosingWhileCollectingStopsTheWorkerFirst) {
     Open();
     CollectUntilSamples();
     dialog->close();
-    EXPECT_FALSE(dialog->Session().workerRunning);
+    EXPECT_FALSE(dialog->Session().WorkerRunning());
     EXPECT_FALSE(dialog->IsTimerRunning());
     EXPECT_FALSE(dialog->isVisible());
     const int count = DisplayCount();
@@ -264,7 +264,7 @@ TEST_F(MainWindowCollectTest, ExitFromTheMenuShutsDownLikeClosing) {
     CollectUntilSamples();
     dialog->OnCommand(MenuCommand::kExit);
     EXPECT_TRUE(*finished);
-    EXPECT_FALSE(dialog->Session().workerRunning);
+    EXPECT_FALSE(dialog->Session().WorkerRunning());
     EXPECT_FALSE(dialog->IsTimerRunning());
 }
 

@@ -42,7 +42,7 @@ TEST_F(MainWindowDeviceTest, APortThatCannotBeOpenedIsNamedWithItsReason) {
               "Did not detect a valid device\nPlease plug in an valid device, or close the program to return to "
               "Tessara\n\nPORT1: device busy on " +
                   path + ": another program has it open");
-    EXPECT_FALSE(dialog->Session().collecting);
+    EXPECT_FALSE(dialog->Session().Collecting());
     dialog->OnExit();
     dialog.reset();
     ::close(holder);
@@ -87,7 +87,7 @@ TEST_F(MainWindowDeviceTest, ABoardExchangedBetweenRunsIsAppliedAtCollect) {
     EXPECT_EQ(Caption(), "TZ48076C-1");
     EXPECT_EQ(Title()->NameText(), L"TZ48076C-1");
     EXPECT_EQ(Control<QLineEdit>(MainControlId::kRefVoltage)->text().toStdString(), "5");
-    EXPECT_TRUE(dialog->Session().collecting);
+    EXPECT_TRUE(dialog->Session().Collecting());
     EXPECT_TRUE(WaitUntil([&] { return DisplayCount() > 100; }));
     EXPECT_TRUE(shell.Boxes().empty());
 }
@@ -138,7 +138,7 @@ TEST_F(MainWindowDeviceTest, PromptCancelledLeavesEverythingStoppedUntilADeviceA
     EXPECT_EQ(prompt.buttons, ShellButtons::OkCancel);
     EXPECT_FALSE(prompt.owner) << "the prompt has no owner window";
     EXPECT_TRUE(shell.Sleeps().empty());
-    EXPECT_FALSE(dialog->Session().collecting);
+    EXPECT_FALSE(dialog->Session().Collecting());
     EXPECT_FALSE(dialog->IsTimerRunning());
 
     AddBoard();
@@ -165,7 +165,7 @@ TEST_F(MainWindowDeviceTest, PromptOkWithoutADeviceWaitsTwiceThenGivesUp) {
         "Sorry, still cannot detect device, try removing the device and restarting the application.  If "
         "the problem persists, contact help@example.org");
     EXPECT_EQ(shell.Boxes()[1].request.buttons, ShellButtons::Ok);
-    EXPECT_FALSE(dialog->Session().collecting);
+    EXPECT_FALSE(dialog->Session().Collecting());
     EXPECT_FALSE(dialog->IsTimerRunning());
 }
 
@@ -180,7 +180,7 @@ TEST_F(MainWindowDeviceTest, PromptOkAfterPluggingInStartsCollecting) {
     dialog->OnCollect();
     EXPECT_EQ(shell.Sleeps().size(), 1u);
     EXPECT_EQ(shell.Boxes().size(), 1u);
-    EXPECT_TRUE(dialog->Session().collecting);
+    EXPECT_TRUE(dialog->Session().Collecting());
     EXPECT_EQ(Caption(), "TZ48010C-2");
     EXPECT_TRUE(dialog->IsTimerRunning());
     EXPECT_TRUE(WaitUntil([&] { return !StatusText().empty(); }));
@@ -260,9 +260,9 @@ TEST_F(MainWindowDeviceTest, ABoardSwappedUnderAPluggedControllerIsShownWithItsN
     usb->SwapBoard(serial, SimulationConfig::Parse("part=TZ48076C-1;volts=1;noise=0"));
     dialog->OnCollect();
     EXPECT_EQ(Caption(), "TZ48076C-1");
-    EXPECT_TRUE(dialog->Session().collecting);
+    EXPECT_TRUE(dialog->Session().Collecting());
     dialog->OnCollect();
-    ASSERT_TRUE(WaitUntil([&] { return !dialog->Session().workerRunning; }));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->Session().WorkerRunning(); }));
 
     usb->SwapBoard(serial, SimulationConfig::Parse("fault=nocontroller"));
     usb->Unplug(serial);

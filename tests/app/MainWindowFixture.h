@@ -34,9 +34,12 @@ class MainWindowFixture : public ::testing::Test {
         return usb->AddController(SimulationConfig::Parse(config));
     }
 
+    // The window as a user sees it a moment after it has appeared: its first
+    // search for a controller, which runs beside it, taken up.
     void Open(AppSettings settings = {}) {
         dialog = std::make_unique<Ctz4870Dlg>(usb, shell, settings);
         dialog->SetDeviceMonitor(MakeDeviceMonitor(usb));
+        ASSERT_TRUE(WaitUntil([&] { return !dialog->FirstSearchPending(); }));
     }
 
     // Every window writes its preferences when it closes; each test starts
@@ -80,7 +83,7 @@ class MainWindowFixture : public ::testing::Test {
     CTitle* Title() const { return dialog->Client()->findChild<CTitle*>(QStringLiteral("title")); }
     std::string Caption() const { return dialog->windowTitle().toStdString(); }
     std::wstring StatusText() const { return Title()->StatusText(); }
-    int DisplayCount() const { return dialog->Session().displayWindow.Count(); }
+    int DisplayCount() const { return dialog->Session().Snapshot().count; }
 
     std::vector<std::string> BoxTitles() const {
         std::vector<std::string> titles;
@@ -91,7 +94,7 @@ class MainWindowFixture : public ::testing::Test {
     // Starts a collection and waits until the status line shows data.
     void CollectUntilSamples(int count = 200) {
         dialog->OnCollect();
-        ASSERT_TRUE(dialog->Session().collecting);
+        ASSERT_TRUE(dialog->Session().Collecting());
         ASSERT_TRUE(WaitUntil([&] { return DisplayCount() >= count && !StatusText().empty(); }));
     }
 

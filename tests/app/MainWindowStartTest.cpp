@@ -1,6 +1,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "MainWindowFixture.h"
 #include "app/MainMenu.h"
@@ -43,6 +46,72 @@ TEST_F(MainWindowStartTest, WithDeviceThePartNameIsShownAndTheReferenceFollowsTh
         EXPECT_EQ(Title()->NameText(), QString::fromUtf8(c.part).toStdWString());
         EXPECT_EQ(Control<QLineEdit>(MainControlId::kRefVoltage)->text().toStdString(), c.refVoltage) << c.part;
         EXPECT_DOUBLE_EQ(dialog->DisplayScale(), c.scale) << c.part;
+        EXPECT_TRUE(shell.Boxes().empty());
+        dialog->OnExit();
+        dialog.reset();
+    }
+}
+
+// A controller that keeps its first answer until the test lets it go, as one
+// slow to answer its probe does for seconds.
+class HeldProbeDriver : public SimulatedUsbDriver {
+  public:
+    HeldProbeDriver() : SimulatedUsbDriver(SimClock::Mode::Virtual) {}
+    int Write(UsbHandle handle, const void* data, std::size_t count, std::size_t& written) override {
+        {
+            std::unique_lock lock(mutex);
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        }
+        return SimulatedUsbDriver::Write(handle, data, count, written);
+    }
+    void WaitUntilHeld() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+  private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+};
+
+// The window's first search runs beside it: the window is there and ticking
+// while the controller has not answered, and takes the controller up when it
+// does; Collect pressed meanwhile waits for that search and collects from it.
+TEST_F(MainWindowStartTest, TheFirstSearchRunsBesideTheWindow) {
+    for (const bool collectMeanwhile : {false, true}) {
+        SCOPED_TRACE(collectMeanwhile ? "Collect meanwhile" : "left alone");
+        auto held = std::make_shared<HeldProbeDriver>();
+        usb = held;
+        AddBoard();
+        dialog = std::make_unique<Ctz4870Dlg>(usb, shell);
+        held->WaitUntilHeld();
+        EXPECT_EQ(Caption(), "No Device (Tessara - tz4870)");
+        EXPECT_TRUE(dialog->IsTimerRunning());
+        Pump(std::chrono::milliseconds(50));
+        EXPECT_FALSE(dialog->HasLink()) << "the search is still waiting for its answer";
+
+        if (collectMeanwhile) {
+            std::thread answer([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                held->Release();
+            });
+            dialog->OnCollect();
+            answer.join();
+            EXPECT_TRUE(dialog->Session().Collecting());
+        } else {
+            held->Release();
+            ASSERT_TRUE(WaitUntil([&] { return dialog->HasLink(); }));
+        }
+        EXPECT_EQ(Caption(), "TZ48010C-2");
         EXPECT_TRUE(shell.Boxes().empty());
         dialog->OnExit();
         dialog.reset();

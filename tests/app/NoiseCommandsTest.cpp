@@ -164,10 +164,11 @@ TEST_F(NoiseCommandsTest, ExportCsvWritesTheDisplayWindowWithTimesAndUnits) {
         SCOPED_TRACE(c.name);
         dialog->OptionsDialog().unitsChoice = UnitsId(c.units);
         dialog->ApplyOptions();
-        SampleWindow& window = dialog->Session().displayWindow;
-        window.Clear();
-        const double codes[] = {2047, 2048, 2049};
-        for (std::size_t i = 0; i < 3; ++i) window.AddSample(codes[i], c.stamps[i]);
+        dialog->Session().FillDisplay([&c](SampleWindow& window) {
+            window.Clear();
+            const double codes[] = {2047, 2048, 2049};
+            for (std::size_t i = 0; i < 3; ++i) window.AddSample(codes[i], c.stamps[i]);
+        });
 
         const auto path = folder / "samples.csv";
         shell.ClearRecords();

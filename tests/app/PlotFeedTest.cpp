@@ -47,7 +47,9 @@ class PlotFeedTest : public testing::TestWithParam<FeedCase> {
     std::normal_distribution<double> noise{2048.0, 40.0};
 
     void Add(int n) {
-        for (int i = 0; i < n; ++i) session.displayWindow.AddSample(std::round(noise(random)));
+        session.FillDisplay([&](SampleWindow& window) {
+            for (int i = 0; i < n; ++i) window.AddSample(std::round(noise(random)));
+        });
     }
 };
 
@@ -56,12 +58,12 @@ class PlotFeedTest : public testing::TestWithParam<FeedCase> {
 // through filling, wrapping, emptying and resizing between ticks, which a
 // count kept only from the new samples could miss.
 TEST_P(PlotFeedTest, EachTickShowsWhatTheWholeWindowWouldGive) {
-    session.displayWindow.SetCapacity(GetParam().capacity);
+    session.SetDisplayCapacity(GetParam().capacity);
     int tick = 0;
     for (const Step& step : GetParam().steps) {
         Add(step.added);
         if (step.cleared) session.ClearDisplay();
-        if (step.newCapacity > 0) session.displayWindow.SetCapacity(step.newCapacity);
+        if (step.newCapacity > 0) session.SetDisplayCapacity(step.newCapacity);
         Add(step.addedAfter);
 
         const DisplaySnapshot snapshot = session.Snapshot();

@@ -285,14 +285,14 @@ TEST_F(ViewCommandsTest, OptionsApplyEvenWhenCancelled) {
     EXPECT_EQ(dialog->GetLinePlot().yTitle, "PPM");
     EXPECT_EQ(StatusText(), L"DC: 2048 (500000 PPM), RMS Noise 0");
     EXPECT_DOUBLE_EQ(dialog->DisplayScale(), 1000000.0 / 4096);
-    EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 2000);
-    EXPECT_EQ(dialog->Session().displayWindow.RmsCount(), 128);
+    EXPECT_EQ(dialog->Session().DisplayCapacity(), 2000);
+    EXPECT_EQ(dialog->Session().RmsCount(), 128);
 
     // A display that Load Data has enlarged returns to the chosen size.
-    dialog->Session().displayWindow.SetCapacity(25000);
+    dialog->Session().SetDisplayCapacity(25000);
     shell.QueueDialog(DialogResult::Cancel);
     dialog->Menu().Action(kOptions)->trigger();
-    EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 2000);
+    EXPECT_EQ(dialog->Session().DisplayCapacity(), 2000);
     EXPECT_EQ(dialog->Units(), DisplayUnits::Ppm);
     EXPECT_TRUE(dialog->IsTimerRunning());
 }

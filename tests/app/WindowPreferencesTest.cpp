@@ -152,9 +152,9 @@ TEST_F(PreferencesTest, EveryCommandsChoiceSurvivesARestart) {
     // shows them as the commands left it.
     EXPECT_EQ(dialog->Units(), DisplayUnits::Ppm);
     EXPECT_EQ(dialog->GetLinePlot().yTitle, "PPM");
-    EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 2000);
-    EXPECT_EQ(dialog->Session().displayWindow.RmsCount(), 128);
-    EXPECT_EQ(dialog->Session().readAhead, 16);
+    EXPECT_EQ(dialog->Session().DisplayCapacity(), 2000);
+    EXPECT_EQ(dialog->Session().RmsCount(), 128);
+    EXPECT_EQ(dialog->Session().ReadAhead(), 16);
     EXPECT_EQ(dialog->GetHistogramPlot().backColor, custom.back);
     EXPECT_EQ(dialog->LogDialog().minutesEdit->Value(), 2);
     EXPECT_EQ(dialog->LogDialog().secondsEdit->Value(), 30);
@@ -182,14 +182,14 @@ TEST_F(PreferencesTest, ResetRestoresEveryDefaultAndLeavesNoFileUntilClosing) {
     ASSERT_TRUE(SavePreferences(PrefsLocation::ForCurrentUser(), changed));
     Open();
     ASSERT_EQ(dialog->CurrentPreferences(), changed);
-    ASSERT_EQ(dialog->Session().readAhead, 8);
+    ASSERT_EQ(dialog->Session().ReadAhead(), 8);
 
     shell.QueueAnswer(ShellAnswer::Yes);
     dialog->Menu().Action(kResetPreferences)->trigger();
     EXPECT_EQ(dialog->CurrentPreferences(), Defaults());
     EXPECT_FALSE(std::filesystem::exists(PrefsFile()));
-    EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 1000);
-    EXPECT_EQ(dialog->Session().readAhead, 1);
+    EXPECT_EQ(dialog->Session().DisplayCapacity(), 1000);
+    EXPECT_EQ(dialog->Session().ReadAhead(), 1);
     EXPECT_FALSE(dialog->GetHistogramPlot().backColor == Color(192, 192, 192));
     EXPECT_TRUE(Control(MainControlId::kHistogramPanel)->isVisibleTo(dialog->Client()));
     EXPECT_EQ(Control(MainControlId::kPoints)->toolTip(), "Set points");
@@ -255,7 +255,7 @@ TEST_F(PreferencesTest, StartUpAppliesTheFileWithoutAskingForADevice) {
     Open();
     EXPECT_TRUE(shell.Boxes().empty())
         << "the display reset of a new size must not prompt for the controller";
-    EXPECT_EQ(dialog->Session().displayWindow.Capacity(), 3000);
+    EXPECT_EQ(dialog->Session().DisplayCapacity(), 3000);
     EXPECT_EQ(dialog->GetLinePlot().windowLength, 3000);
     EXPECT_TRUE(dialog->GetLinePlot().fullscale);
     const QWidget* histogram = Control(MainControlId::kHistogramPanel);
@@ -320,7 +320,7 @@ TEST_F(PreferencesTest, ResetWithDataOnDisplayShowsItInTheDefaultUnits) {
     const auto centre = std::find(histogram.xValues.begin(), histogram.xValues.end(), 0.0);
     ASSERT_NE(centre, histogram.xValues.end());
     EXPECT_EQ(histogram.yValues[static_cast<std::size_t>(centre - histogram.xValues.begin())],
-              dialog->Session().displayWindow.Count());
+              dialog->Session().Snapshot().count);
 }
 
 }  // namespace

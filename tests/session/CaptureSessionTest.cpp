@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,9 +14,11 @@
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
+#include "acquisition/HostClock.h"
 #include "datafiles/DataFileHeader.h"
 #include "session/CaptureSession.h"
 #include "sim/SimulatedUsbDriver.h"
+#include "tests/acquisition/WorkerTestOwner.h"
 
 namespace tz4870 {
 
@@ -91,7 +95,7 @@ TEST_F(SessionBench, ALinkHandsItsBoardToTheSession) {
     EXPECT_DOUBLE_EQ(s.Board().DefaultRefVoltage(), 4.096);
 
     // The board stays known after the link has gone, for the display scale.
-    s.ReleaseLink();
+    s.CloseLink();
     EXPECT_FALSE(s.HasLink());
     EXPECT_EQ(s.Board().resolutionBits, 16);
 }
@@ -115,7 +119,7 @@ TEST_F(SessionBench, TheBackgroundSearchHandsOverWhatItFoundOnce) {
     s.StartSearch();
     EXPECT_FALSE(s.Searching()) << "a session with a link does not search";
 
-    s.ReleaseLink();
+    s.CloseLink();
     s.StartSearch();
     s.OpenLink(true);
     EXPECT_TRUE(s.HasLink());
@@ -135,8 +139,8 @@ TEST_F(SessionBench, CollectionFillsTheSnapshotUntilStopped) {
     s.OpenLink(true);
     s.StartCollection();
     ASSERT_TRUE(WaitUntil([&] { return s.Snapshot().count >= 200; }));
-    s.Stop(1ms);
-    EXPECT_FALSE(s.workerRunning);
+    s.Stop();
+    EXPECT_FALSE(s.WorkerRunning());
 
     const DisplaySnapshot snapshot = s.Snapshot();
     EXPECT_EQ(static_cast<std::int32_t>(snapshot.samples.size()), snapshot.count);
@@ -155,7 +159,7 @@ TEST_F(SessionBench, AnUnplugReachesTheSinkAndReleasesTheLink) {
     CaptureSession& s = Open();
     s.OpenLink(true);
     s.StartCollection();
-    ASSERT_TRUE(WaitUntil([&] { return !s.workerRunning; }));
+    ASSERT_TRUE(WaitUntil([&] { return !s.WorkerRunning(); }));
     ASSERT_EQ(errors.Errors().size(), 1u);
     EXPECT_EQ(errors.Errors()[0].caption, "Collection Error");
     EXPECT_FALSE(s.HasLink());
@@ -199,12 +203,163 @@ TEST_F(SessionBench, StoppingALogKeepsWhatWasReadWithoutEnd) {
         s.AdvanceLog();
         return s.CurrentLogRun().PointsWritten() > 100;
     }));
-    s.Stop(1ms);
+    s.Stop();
 
     const auto lines = Lines(path);
     EXPECT_EQ(static_cast<std::int64_t>(lines.size()) - 5, s.CurrentLogRun().PointsWritten());
     EXPECT_NE(lines.back(), "END\r");
     EXPECT_FALSE(s.CurrentLogRun().Active());
+}
+
+// The idle poll lets its ticks pass while the last search found nothing on
+// the bus, but a device event searches at once.
+TEST_F(SessionBench, TheIdlePollPausesWhileNothingIsThereUnlessADeviceArrives) {
+    CaptureSession& s = Open();
+    s.PollSearch(false);
+    ASSERT_TRUE(WaitUntil([&] { return !s.Searching(); }));
+    EXPECT_EQ(s.TakeFoundLink(), nullptr);
+
+    driver->AddController(Board("TZ48016C-6"));
+    s.PollSearch(false);
+    EXPECT_FALSE(s.Searching()) << "right after a search that found nothing";
+    s.PollSearch(true);
+    ASSERT_TRUE(WaitUntil([&] { return !s.Searching(); }));
+    const std::unique_ptr<DataCapture> found = s.TakeFoundLink();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetPartName(), L"TZ48016C-6");
+}
+
+// Acquire reads on the caller's thread as a collection does: the
+// controller's codes in order, each with the time its reply arrived.
+TEST_F(SessionBench, AcquireReadsTheCodesInOrderWithTheirTimes) {
+    SimulatedBench bench;
+    KeptErrors kept;
+    CaptureSession s(bench.driver, kept);
+    const std::int64_t before = HostNowNs();
+    const AcquiredCodes acquired = s.Acquire(500);
+    EXPECT_TRUE(s.HasLink()) << "Acquire opens the link it needs";
+    ASSERT_EQ(acquired.codes.size(), 500u);
+    ASSERT_EQ(acquired.stampsNs.size(), 500u);
+    EXPECT_EQ(std::vector<double>(acquired.codes.begin(), acquired.codes.end()), bench.ExpectedCodes(500));
+    EXPECT_GE(acquired.stampsNs.front(), before);
+    EXPECT_TRUE(std::is_sorted(acquired.stampsNs.begin(), acquired.stampsNs.end()));
+    EXPECT_LE(acquired.stampsNs.back(), HostNowNs());
+}
+
+// A block handler that stops early (Ctrl+C in Python) leaves no reply of the
+// commands sent ahead on the link: the next exchange is answered as usual.
+TEST_F(SessionBench, AcquireStoppedEarlyLeavesTheLinkClean) {
+    SimulatedBench bench;
+    KeptErrors kept;
+    CaptureSession s(bench.driver, kept);
+    s.SetReadAhead(8);
+    std::vector<std::int32_t> seen;
+    const std::int64_t read = s.Acquire(
+        100000,
+        [&](const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>&) {
+            seen.insert(seen.end(), codes.begin(), codes.end());
+            return seen.size() < 300;
+        },
+        100);
+    EXPECT_EQ(read, 300);
+    EXPECT_EQ(std::vector<double>(seen.begin(), seen.end()), bench.ExpectedCodes(300));
+    const AcquiredCodes next = s.Acquire(10);
+    EXPECT_EQ(next.codes.size(), 10u);
+    s.DropLinkUnlessSameBoard();
+    EXPECT_TRUE(s.HasLink()) << "the board still answers its identification";
+}
+
+// A controller pulled out mid-read: the codes read so far are handed over,
+// then the error, and the link is gone; beside a worker, Acquire refuses.
+TEST_F(SessionBench, AcquireHandsOverWhatItReadBeforeAnUnplug) {
+    SimulatedBench bench(SimulationConfig::Parse("fault=unplug:250"));
+    KeptErrors kept;
+    CaptureSession s(bench.driver, kept);
+    std::vector<std::int32_t> seen;
+    EXPECT_THROW(s.Acquire(
+                     1000,
+                     [&](const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>&) {
+                         seen.insert(seen.end(), codes.begin(), codes.end());
+                         return true;
+                     },
+                     64),
+                 HardwareException);
+    EXPECT_EQ(std::vector<double>(seen.begin(), seen.end()), bench.ExpectedCodes(250));
+    EXPECT_FALSE(s.HasLink());
+
+    SimulatedBench other;
+    CaptureSession collecting(other.driver, kept);
+    collecting.OpenLink(true);
+    collecting.StartCollection();
+    EXPECT_THROW(collecting.Acquire(10), std::logic_error);
+    collecting.StopCollection();
+}
+
+// Each session has its own lock and threads: two controllers collected side
+// by side in one process, one paused while the other goes on.
+TEST_F(SessionBench, TwoSessionsCollectSideBySide) {
+    SimulatedBench first;
+    SimulatedBench second(SimulationConfig::Parse("part=TZ48016C-6"));
+    KeptErrors kept;
+    CaptureSession a(first.driver, kept);
+    CaptureSession b(second.driver, kept);
+    a.OpenLink(true);
+    b.OpenLink(true);
+    a.StartCollection();
+    b.StartCollection();
+    ASSERT_TRUE(WaitUntil([&] { return a.Snapshot().count >= 200 && b.Snapshot().count >= 200; }));
+    a.StopCollection();
+    const std::int32_t pausedAt = a.Snapshot().count;
+    const std::uint64_t addedBefore = b.Snapshot().added;
+    ASSERT_TRUE(WaitUntil([&] { return b.Snapshot().added > addedBefore + 200; }));
+    EXPECT_EQ(a.Snapshot().count, pausedAt);
+    b.StopCollection();
+    EXPECT_EQ(b.Board().partName, L"TZ48016C-6");
+    EXPECT_TRUE(kept.Errors().empty());
+}
+
+// Destroying a session whatever it is doing stops its threads and joins
+// them: a log keeps what it read, without END, and no thread is left.
+TEST_F(SessionBench, ASessionGoesWhateverRunsAndLeavesNoThread) {
+    const std::size_t threadsBefore = ThreadBaseline();
+    struct Case {
+        const char* name;
+        std::function<void(CaptureSession&)> start;
+    };
+    const auto path = folder / "cut.adc";
+    const Case cases[] = {
+        {"collecting", [](CaptureSession& s) { s.StartCollection(); }},
+        {"logging",
+         [&path](CaptureSession& s) {
+             s.StartLog(path, DataFileHeader::ForLog(s.Board().partName, 12, 4.096, 1.0, 5000000), 0);
+         }},
+        {"logging at a long period",
+         [&path](CaptureSession& s) {
+             s.StartLog(path, DataFileHeader::ForLog(s.Board().partName, 12, 4.096, 1.0, 100), 1000);
+         }},
+        {"searching", [](CaptureSession& s) {
+             s.CloseLink();
+             s.StartSearch();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedBench bench;
+        KeptErrors kept;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            CaptureSession s(bench.driver, kept);
+            s.OpenLink(true);
+            c.start(s);
+            std::this_thread::sleep_for(5ms);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 900ms) << "a period wait ends on the stop";
+        EXPECT_TRUE(Eventually([&] { return ThreadCount() == threadsBefore; }));
+        if (std::string(c.name).rfind("logging", 0) == 0) {
+            EXPECT_NE(Lines(path).back(), "END\r");
+        }
+        EXPECT_TRUE(kept.Errors().empty());
+    }
 }
 
 }  // namespace

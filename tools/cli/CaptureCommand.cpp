@@ -34,17 +34,23 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!options.Parse(args, err)) return kExitUsage;
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
-    // Every code is printed, so the samples are read here in order rather
-    // than through the display window a collection worker fills.
+    // Every code is printed, so the samples are read on this thread in order
+    // rather than through the display window a collection worker fills.
     KeptWorkerError noWorker;
     CaptureSession session(driver, noWorker);
+    session.SetReadAhead(readAhead);
     try {
         session.OpenLink(true);
-        DataCapture& capture = *session.dataCapture;
-        // A collection run always resynchronises before its first sample.
-        capture.Reset();
-        capture.SetReadAhead(readAhead);
-        for (long long i = 0; i < count; ++i) out << capture.ReadSample(count - i) << '\n';
+        // Small blocks: the codes reach the output about as soon as the
+        // stream's own buffer would let them.
+        constexpr std::size_t kBlock = 256;
+        session.Acquire(
+            count,
+            [&out](const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>&) {
+                for (const std::int32_t code : codes) out << code << '\n';
+                return true;
+            },
+            kBlock);
     } catch (const HardwareException& error) {
         out.flush();
         return ReportHardwareError(error, *driver, err);

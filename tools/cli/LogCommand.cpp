@@ -7,16 +7,15 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #include "acquisition/Exceptions.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/LogDuration.h"
-#include "datafiles/LogRun.h"
 #include "platform/text/NumberText.h"
 #include "session/CaptureSession.h"
 #include "session/KeptWorkerError.h"
+#include "session/LogRun.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
@@ -27,7 +26,9 @@ namespace tz4870 {
 namespace {
 
 constexpr int kExitCancelled = 130;
-constexpr auto kTimerPeriod = std::chrono::milliseconds(15);
+// How often a run's progress is redrawn and a signal looked for, while the
+// command waits for the run to end.
+constexpr auto kProgressPeriod = std::chrono::milliseconds(50);
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -165,6 +166,14 @@ void ShowProgress(std::ostream& err, std::int64_t written, std::int32_t points, 
         << '/' << points << " points  " << Clock(secondsLeft) << " left  " << std::flush;
 }
 
+// The spacing the run's codes really had, which an analysis of the file needs
+// as its --period. Beside the progress, on a terminal only: the messages a
+// script reads stay as they are.
+void ShowRate(std::ostream& err, const LogRun& run, bool terminal) {
+    const std::string rate = run.RateText();
+    if (terminal && !rate.empty()) err << rate << ".\n";
+}
+
 int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> device;
     LogOptions options;
@@ -183,7 +192,7 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (!driver) return kExitUsage;
     KeptWorkerError workerError;
     CaptureSession session(driver, workerError);
-    session.readAhead = options.readAhead;
+    session.SetReadAhead(options.readAhead);
     try {
         session.OpenLink(true);
     } catch (const HardwareException& error) {
@@ -208,9 +217,10 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     try {
         for (;;) {
             if (interrupted) {
-                session.CancelLog(std::chrono::milliseconds(10));
+                session.CancelLog();
                 if (progress) err << '\n';
                 err << "Logging cancelled: " << run.WrittenText() << " (no END line)\n";
+                ShowRate(err, run, progress);
                 return kExitCancelled;
             }
             const LogRun::Tick tick = session.AdvanceLog();
@@ -219,21 +229,24 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 ShowProgress(err, run.PointsWritten(), options.points, elapsed.count(), options.periodMs);
             }
             if (tick == LogRun::Tick::Ended) break;
-            std::this_thread::sleep_for(kTimerPeriod);
+            run.WaitForEnd(std::chrono::steady_clock::now() + kProgressPeriod);
         }
     } catch (const DataFileError& error) {
         if (progress) err << '\n';
         err << "tz4870-cli log: " << error.what() << '\n';
         err << "Logging stopped: " << run.WrittenText() << '\n';
+        ShowRate(err, run, progress);
         return kExitFile;
     }
     if (progress) err << '\n';
-    if (const auto error = workerError.Error()) {
+    if (const auto error = run.Failure()) {
         err << error->caption << ": " << error->text << '\n';
         err << "Logging ended early: " << run.WrittenText() << '\n';
+        ShowRate(err, run, progress);
         return error->fault == WorkerError::Fault::Reset ? 7 : 6;
     }
     out << "Logging complete.\n";
+    ShowRate(err, run, progress);
     return kExitOk;
 }
 
@@ -259,7 +272,9 @@ const CliRegistration registration({
     "  -f, --force        overwrite FILE if it exists\n"
     "  --device SERIAL    log only from the device listed under SERIAL (default\n"
     "                     TZ4870_DEVICE), so that several runs log several boards\n\n"
-    "Progress and the time left are shown on stderr when it is a terminal.\n"
+    "Progress and the time left are shown on stderr when it is a terminal, and\n"
+    "at the end the spacing the points really had (\"2000 points in 3.6 s, 1.8 ms\n"
+    "per point\"): the period plus one round trip, the --period to analyse with.\n"
     "Ctrl-C or SIGTERM cancels like the Cancel button: FILE keeps the samples read\n"
     "so far, without END, and the exit status is 130 for both.\n\n"
     "Exit status: 0 complete; 2 usage; 3 no controller; 4 no supported board;\n"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "datafiles/DataFileError.h"
-#include "datafiles/LogRun.h"
+#include "session/LogRun.h"
 #include "tests/acquisition/WorkerTestOwner.h"
 #include "tests/datafiles/TempFolder.h"
 
@@ -88,7 +88,7 @@ TEST_F(LogRunTest, CancelWritesWhatWasReadWithoutEnd) {
         run.OnTimer();
         return run.PointsWritten() > 2000;
     }));
-    run.Cancel(1ms);
+    run.Cancel();
 
     EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
     const auto served = bench->driver->Stats(bench->serial).samplesServed;
@@ -130,7 +130,7 @@ TEST_F(LogRunTest, AFileThatCannotBeWrittenStopsTheRun) {
     run.Start(file, Header(1000000), 0);
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
-    ASSERT_TRUE(Eventually([&] { return owner.logWindow.Count() > 0; }));
+    ASSERT_TRUE(Eventually([&] { return run.WriterDone(); }));
     try {
         run.OnTimer();
         ADD_FAILURE() << "no error";
@@ -178,7 +178,7 @@ TEST_F(LogRunTest, AFileRemovedOrReplacedMidRunStopsTheRunWithoutANewFile) {
         c.takeAway(file, elsewhere);
         const std::string atPath = std::filesystem::exists(file) ? TempFolder::Read(file) : "";
         try {
-            ASSERT_TRUE(Eventually([&] { return run.OnTimer() == LogRun::Tick::Wrote; }));
+            ASSERT_TRUE(Eventually([&] { return run.OnTimer() != LogRun::Tick::Running; }));
             ADD_FAILURE() << "no error";
         } catch (const DataFileError& error) {
             EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
@@ -226,6 +226,23 @@ TEST_F(LogRunTest, AFailedBatchLeavesTheFileOnItsLastWholeLine) {
         static_cast<std::size_t>(std::count(text.begin() + headerBytes, text.end(), '\n'));
     EXPECT_EQ(text, Header(1000000).Format() + Codes(bench->ExpectedCodes(codes)));
     EXPECT_LE(text.size(), tight.rlim_cur);
+}
+
+// One point has no spacing to tell: the rate is stated from two on.
+TEST_F(LogRunTest, StatesTheSpacingFromTwoPointsOn) {
+    Connect();
+    for (const std::int32_t points : {0, 1, 2}) {
+        SCOPED_TRACE(points);
+        LogRun run(owner);
+        run.Start(folder / ("rate_" + std::to_string(points) + ".adc"), Header(points), 0);
+        TickUntilEnded(run);
+        if (points < 2) {
+            EXPECT_EQ(run.RateText(), "");
+        } else {
+            EXPECT_EQ(run.RateText().rfind("2 points in ", 0), 0u) << run.RateText();
+            EXPECT_NE(run.RateText().find(" s, "), std::string::npos) << run.RateText();
+        }
+    }
 }
 
 TEST_F(LogRunTest, RefusesToStartBesideARunningWorkerOrWithoutALink) {

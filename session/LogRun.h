@@ -1,0 +1,132 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "acquisition/CaptureOwner.h"
+#include "acquisition/CodeQueue.h"
+#include "datafiles/DataFileHeader.h"
+#include "datafiles/LogFile.h"
+
+namespace tz4870 {
+
+// One data-logging run: the header written at the start, then the logging
+// worker reading into a bounded queue and a writer thread of the run's own
+// appending what arrives to the file, batch by batch (and to the display
+// window, so the screen shows what the file gets), and END once the worker
+// has finished or failed. Whoever shows the run (the window's timer,
+// tz4870-cli log, the Python module) only asks how far it has come and
+// whether it has ended; none of it waits on their thread.
+//
+// Every code the worker reads reaches the file once and in order: the queue
+// waits instead of dropping when the writer falls behind, and a cancelled
+// run still writes what was queued (only the END line is left out, so a
+// reader can tell).
+//
+// Thread rules: Start, OnTimer, Cancel and the destructor are called from the
+// one thread that drives the owner (they join the worker and the writer);
+// the progress queries and WaitForEnd from any thread.
+class LogRun {
+  public:
+    // Room in the queue: at the fastest controller rate about 50 ms of
+    // samples; at hardware rates, a minute of a stalled writer.
+    static constexpr std::size_t kQueueCapacity = 65536;
+
+    enum class Tick {
+        Idle,     // no run of ours in progress
+        Running,  // the run goes on
+        Ended,    // the worker had finished: the rest and END written, run over
+    };
+
+    explicit LogRun(CaptureOwner& owner);
+    // Cancels a run still in progress.
+    ~LogRun();
+
+    LogRun(const LogRun&) = delete;
+    LogRun& operator=(const LogRun&) = delete;
+
+    // Replaces the file at `path` with the header (whose count is the number
+    // of points to log), empties the display window and starts the writer and
+    // the logging worker (which sets `logging`, `collecting` and
+    // `workerRunning`). Throws DataFileError when the file cannot be created
+    // or written: no run starts then. The owner must have a link and no
+    // worker running (std::logic_error otherwise).
+    void Start(const std::filesystem::path& path, const DataFileHeader& header, std::int32_t samplePeriodMs);
+
+    // Where the run is, without waiting for it. A file that can no longer be
+    // written, or that the path no longer names (removed, renamed,
+    // replaced), has stopped the run (as Cancel does, keeping what the file
+    // already holds): the first call after that ends it and throws the
+    // DataFileError.
+    Tick OnTimer();
+
+    // The Cancel button: stops the worker and lets the writer append what
+    // it had queued, without END. Throws DataFileError if that append fails.
+    // Does nothing when no run is in progress.
+    void Cancel();
+
+    // Until the writer has ended the file (or stopped on a write error) or
+    // `deadline` has passed; true when it has ended. A caller that shows
+    // progress wakes up at its deadline to show it.
+    bool WaitForEnd(std::chrono::steady_clock::time_point deadline) const;
+
+    bool Active() const { return active; }
+    // The writer has ended (all written, or a write error): the next
+    // OnTimer ends the run.
+    bool WriterDone() const;
+    const std::filesystem::path& Path() const { return path; }
+    std::int64_t PointsWritten() const { return written; }
+    std::int32_t PointsAnnounced() const { return announced; }
+    // Codes read and not yet written.
+    std::size_t Queued() const;
+    // "270 of 5000 points written to /path/run.adc": what a run that ended
+    // early, or was cut short, left in its file.
+    std::string WrittenText() const;
+    // "2000 points in 3.6 s, 1.8 ms per point": the spacing the written
+    // codes really had (the period plus a round trip each), from the times
+    // of their replies. Empty below two points.
+    std::string RateText() const;
+
+    // The logging worker's failure during the run, kept (called on the
+    // worker's thread) so that whoever shows the end of the run shows it too.
+    void KeepFailure(const WorkerError& error) noexcept;
+    std::optional<WorkerError> Failure() const;
+
+  private:
+    enum class WriterState { Running, Done, Failed };
+
+    void Write();
+    void EndWriter(WriterState state);
+    void JoinThreads();
+
+    CaptureOwner& owner;
+    std::filesystem::path path;
+    std::unique_ptr<CodeQueue> queue;
+    // Open for the whole run: a batch never goes to another file that has
+    // taken the path meanwhile. The writer's alone while it runs.
+    std::unique_ptr<LogFile> file;
+    std::thread writer;
+    bool active = false;
+    std::atomic<bool> endWanted{true};
+    std::atomic<std::int64_t> written{0};
+    std::int32_t announced = 0;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable ended;
+    WriterState writerState = WriterState::Done;
+    std::exception_ptr writeError;
+    std::optional<WorkerError> failure;
+    std::int64_t firstStampNs = 0;
+    std::int64_t lastStampNs = 0;
+};
+
+}  // namespace tz4870
