@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,9 +16,37 @@ namespace tz4870 {
 // was too short for this figure: it is left out of the text and is null in
 // JSON, never a made-up 0.
 struct AnalysisFigure {
+    enum class Kind {
+        Number,   // `value`
+        Text,     // `text`, a word such as the input a test took
+        Numbers,  // `numbers`, one line in text
+        Texts,    // `texts`, a line each in text
+    };
+
     std::string name;
     std::optional<double> value;
     std::string unit;
+    Kind kind = Kind::Number;
+    std::string text;
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
+    // Significant digits the numbers are quoted to, in JSON and in text
+    // (0: every digit that reads back; text 0: as JSON). An analysis whose
+    // figures carry only so many meaningful digits says so here, once.
+    int digits = 0;
+    int textDigits = 0;
+    // The text key of each line of a Texts figure (`warning` for each of
+    // `warnings`); empty: the name.
+    std::string textName{};
+    // The most numbers a Numbers figure shows in text, followed by how many
+    // there are in all; 0: every one.
+    std::size_t textMost = 0;
+
+    AnalysisFigure& Digits(int json, int inText = 0) {
+        digits = json;
+        textDigits = inText;
+        return *this;
+    }
 };
 
 // A curve as a table: one row of `columns.size()` numbers per point, row
@@ -29,6 +58,13 @@ struct AnalysisCurve {
     // One text line per row ("name: x y ..."); a curve of thousands of
     // points is left to JSON.
     bool inText = false;
+    // Significant digits of each column (as AnalysisFigure::digits); empty:
+    // every digit of each.
+    std::vector<int> digits{};
+    // The text key of each row's line where it differs from the name.
+    std::string textName{};
+    // Printed after this many figures; by default after all of them.
+    std::size_t afterFigures = std::numeric_limits<std::size_t>::max();
 
     std::size_t Rows() const { return columns.empty() ? 0 : values.size() / columns.size(); }
     double At(std::size_t row, std::size_t column) const { return values[row * columns.size() + column]; }
@@ -44,7 +80,13 @@ struct AnalysisResult {
     std::vector<AnalysisCurve> curves;
 
     // Adds a figure; a value that is not finite counts as none.
-    void Add(std::string name, std::optional<double> value, std::string unit);
+    AnalysisFigure& Add(std::string name, std::optional<double> value, std::string unit);
+    AnalysisFigure& AddText(std::string name, std::string text);
+    // Numbers that are not finite are left out.
+    AnalysisFigure& AddNumbers(std::string name, std::vector<double> numbers, std::string unit);
+    AnalysisFigure& AddTexts(std::string name, std::vector<std::string> texts, std::string textName);
+    // Adds a curve printed after the figures added so far.
+    AnalysisCurve& AddCurve(AnalysisCurve curve);
     // Null when the result has no figure or curve of that name.
     const AnalysisFigure* Figure(const std::string& name) const;
     const AnalysisCurve* Curve(const std::string& name) const;
@@ -52,10 +94,12 @@ struct AnalysisResult {
     std::optional<double> Value(const std::string& name) const;
 };
 
-// "name: value" lines, then the rows of the curves marked for text.
+// "name: value" lines, with the rows of the curves marked for text in their
+// place.
 void PrintText(const AnalysisResult& result, std::ostream& out);
 // One JSON object on one line: each figure as a number (null without a
-// value), each curve as an array of rows, each row an array of numbers.
+// value), a string or an array, each curve as an array of rows, each row an
+// array of numbers.
 void PrintJson(const AnalysisResult& result, std::ostream& out);
 
 }  // namespace tz4870

@@ -30,6 +30,12 @@ struct DataFileCodeCount {
 // when line 1 lacks the format mark.
 DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
                                     const std::function<void(std::span<const std::int32_t>)>& visit);
+// The same, telling `announced` the count on line 5 (the most codes that
+// follow) before the first block, so that a caller holding the codes can make
+// room for them once.
+DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
+                                    const std::function<void(std::int32_t)>& announced,
+                                    const std::function<void(std::span<const std::int32_t>)>& visit);
 // The same from a stream of the file's bytes; `path` only names the file in
 // errors.
 DataFileCodeCount ReadDataFileCodes(std::istream& in, const std::filesystem::path& path,

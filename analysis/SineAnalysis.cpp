@@ -1,7 +1,5 @@
 #include "analysis/SineAnalysis.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -11,6 +9,7 @@
 
 #include "analysis/NumberFormat.h"
 #include "analysis/SpectrumWindow.h"
+#include "analysis/WindowedPowerSpectrum.h"
 
 namespace tz4870 {
 
@@ -24,10 +23,6 @@ constexpr double kNothing = 1e-30;
 // A tone repeating over this many samples or fewer counts as a simple
 // fraction of the rate.
 constexpr int kSimpleDenominator = 256;
-
-struct FftwFree {
-    void operator()(void* p) const { fftw_free(p); }
-};
 
 double Db(double ratio) {
     return 10.0 * std::log10(std::max(ratio, kNothing));
@@ -49,26 +44,6 @@ double FoldedBin(double cycles, std::size_t n) {
     const double total = static_cast<double>(n);
     const double wrapped = cycles - total * std::floor(cycles / total);
     return wrapped > total / 2 ? total - wrapped : wrapped;
-}
-
-// The power spectrum of the windowed record, bins 0 to N/2, computed in
-// one buffer of N + 2 doubles, the analysis's only large allocation.
-std::unique_ptr<double, FftwFree> PowerSpectrum(std::span<const std::int32_t> codes, double mean,
-                                                const SpectrumWindow& window) {
-    const std::size_t n = codes.size();
-    const std::size_t bins = n / 2 + 1;
-    std::unique_ptr<double, FftwFree> buffer(static_cast<double*>(fftw_malloc(sizeof(double) * 2 * bins)));
-    if (!buffer) throw std::bad_alloc();
-    double* data = buffer.get();
-    auto* spectrum = reinterpret_cast<fftw_complex*>(data);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), data, spectrum, FFTW_ESTIMATE);
-    for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<double>(codes[i]) - mean;
-    window.Apply(data, n);
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
-    for (std::size_t k = 0; k < bins; ++k)
-        data[k] = spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1];
-    return buffer;
 }
 
 // The tone's position between bins from the peak and its neighbours, by a
@@ -117,8 +92,8 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
     double sum = 0.0;
     for (const std::int32_t code : codes) sum += code;
     const SpectrumWindow window = WindowFor(options.window);
-    const auto buffer = PowerSpectrum(codes, sum / static_cast<double>(n), window);
-    const double* power = buffer.get();
+    const std::vector<double> spectrum = WindowedPowerSpectrum(codes, sum / static_cast<double>(n), window);
+    const double* power = spectrum.data();
     const std::size_t bins = n / 2 + 1;
     const auto lobe = static_cast<std::size_t>(window.LobeBins());
     if (bins <= 2 * lobe + 2)

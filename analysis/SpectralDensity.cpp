@@ -1,12 +1,12 @@
 #include "analysis/SpectralDensity.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
 #include <numbers>
+
+#include "analysis/FftwMemory.h"
 
 namespace tz4870 {
 
@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::size_t kShortestSegment = 16;
 constexpr std::size_t kLongestSegment = 8192;
-
-struct FftwFree {
-    void operator()(void* p) const { fftw_free(p); }
-};
-struct PlanDestroy {
-    void operator()(fftw_plan_s* plan) const { fftw_destroy_plan(plan); }
-};
 
 // FFTW's planner is not thread-safe; the analysis runs on one thread at a
 // time (the CLI, or the window's UI thread), which is all it needs.

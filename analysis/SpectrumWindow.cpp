@@ -1,10 +1,10 @@
 #include "analysis/SpectrumWindow.h"
 
-#include <fftw3.h>
-
 #include <cmath>
 #include <memory>
 #include <numbers>
+
+#include "analysis/FftwMemory.h"
 
 namespace tz4870 {
 
@@ -30,19 +30,22 @@ void SpectrumWindow::Apply(double* samples, std::size_t n) const {
     if (coefficients.size() == 1) return;
     for (std::size_t i = 0; i < n; ++i) {
         const double theta = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
-        const double c1 = std::cos(theta);
-        // cos(mθ) by the Chebyshev recurrence from cos θ.
-        double previous = 1.0;
-        double current = c1;
-        double w = coefficients[0];
-        for (std::size_t m = 1; m < coefficients.size(); ++m) {
-            w += (m % 2 == 1 ? -1.0 : 1.0) * coefficients[m] * current;
-            const double next = 2.0 * c1 * current - previous;
-            previous = current;
-            current = next;
-        }
-        samples[i] *= w;
+        samples[i] *= AtCosine(std::cos(theta));
     }
+}
+
+double SpectrumWindow::AtCosine(double cosine) const {
+    // cos(mθ) by the Chebyshev recurrence from cos θ.
+    double previous = 1.0;
+    double current = cosine;
+    double w = coefficients[0];
+    for (std::size_t m = 1; m < coefficients.size(); ++m) {
+        w += (m % 2 == 1 ? -1.0 : 1.0) * coefficients[m] * current;
+        const double next = 2.0 * cosine * current - previous;
+        previous = current;
+        current = next;
+    }
+    return w;
 }
 
 double SpectrumWindow::Leakage(double offsetBins) const {
@@ -51,20 +54,15 @@ double SpectrumWindow::Leakage(double offsetBins) const {
     constexpr std::size_t kLength = 4096;
     constexpr std::size_t kBins = kLength / 2 + 1;
     const double cycles = kLength / 4 + offsetBins;
-    struct FftwFree {
-        void operator()(void* p) const { fftw_free(p); }
-    };
-    std::unique_ptr<double, FftwFree> input(static_cast<double*>(fftw_malloc(sizeof(double) * kLength)));
-    std::unique_ptr<fftw_complex, FftwFree> output(
-        static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * kBins)));
+    const auto input = FftwArray<double>(kLength);
+    const auto output = FftwArray<fftw_complex>(kBins);
     for (std::size_t i = 0; i < kLength; ++i) {
         input.get()[i] = std::cos(2.0 * std::numbers::pi * cycles * static_cast<double>(i) / kLength);
     }
     Apply(input.get(), kLength);
-    fftw_plan plan =
-        fftw_plan_dft_r2c_1d(static_cast<int>(kLength), input.get(), output.get(), FFTW_ESTIMATE);
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
+    const FftwPlan plan(
+        fftw_plan_dft_r2c_1d(static_cast<int>(kLength), input.get(), output.get(), FFTW_ESTIMATE));
+    fftw_execute(plan.get());
     const auto peak = static_cast<std::size_t>(std::lround(cycles));
     double inside = 0.0;
     double outside = 0.0;

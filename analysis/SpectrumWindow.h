@@ -20,6 +20,10 @@ class SpectrumWindow {
     // Multiplies `samples` (N of them) by the window in place, one sine and
     // cosine per sample.
     void Apply(double* samples, std::size_t n) const;
+    // The window at the sample whose angle 2π·n/N has the cosine given: a
+    // caller walking the record in another order than Apply's finds the
+    // same value.
+    double AtCosine(double cosine) const;
     // The share of a tone's power this window leaves outside its main lobe
     // (and outside the DC lobe) when the tone sits `offsetBins` (0 to 0.5)
     // off a bin: what a record that is not coherent leaks.

@@ -33,9 +33,13 @@ DataRecording DataRecording::Load(const std::filesystem::path& path) {
     Recording header;
     try {
         py::gil_scoped_release release;
-        count = ReadDataFileCodes(path, [&codes](std::span<const std::int32_t> block) {
-            codes.insert(codes.end(), block.begin(), block.end());
-        });
+        // Room made once: grown block by block, the codes would take up to
+        // twice their size.
+        count = ReadDataFileCodes(
+            path, [&codes](std::int32_t announced) { codes.reserve(static_cast<std::size_t>(announced)); },
+            [&codes](std::span<const std::int32_t> block) {
+                codes.insert(codes.end(), block.begin(), block.end());
+            });
         header = Recording::FromHeader(path);
     } catch (const DataFileFormatError&) {
         Raise(Failure::File, "'" + path.string() + "' is not a data file");

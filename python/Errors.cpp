@@ -29,6 +29,10 @@ constexpr std::array kClasses{
     ErrorClass{Failure::DeviceReset, "DeviceResetError", "The controller could not be reset."},
     ErrorClass{Failure::File, "FileError",
                "A data file cannot be read or written, is not a data file, or exists where a log would go."},
+    ErrorClass{
+        Failure::Analysis, "AnalysisError",
+        "The record cannot give linearity()'s or sine()'s figures: too few codes or samples, the range "
+        "not overdriven, a constant record, no tone."},
 };
 
 // Owned by the module, which lives as long as the interpreter.

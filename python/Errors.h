@@ -20,6 +20,7 @@ enum class Failure {
     Read = 6,              // a sample could not be read
     DeviceReset = 7,       // the controller could not be reset
     File = 8,              // a data file cannot be read or written
+    Analysis = 9,          // the record cannot give an analysis's figures
 };
 
 // Creates tz4870.Error and its subclasses in `module`.

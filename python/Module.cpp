@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "python/AnalysisDicts.h"
 #include "python/DataRecording.h"
 #include "python/Device.h"
 #include "python/DeviceList.h"
@@ -151,4 +152,5 @@ PYBIND11_MODULE(_tz4870, m) {
     m.def("devices", &Devices);
     m.def("load", &DataRecording::Load, "path"_a);
     m.def("noise", &NoiseOf, "codes"_a, "period_ms"_a, "bits"_a, "ref_voltage"_a, "span"_a);
+    BindAnalyses(m);
 }

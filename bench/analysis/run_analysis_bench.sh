@@ -1,7 +1,9 @@
 #!/bin/sh
 # linearity and sine of 5,000,000 codes: tz4870's analyses beside numpy/scipy
 # computing the same figures from the same codes, each in a fresh process,
-# with the ratios of time and the memory each takes beyond the codes.
+# with the ratios of time and the memory each takes beyond the codes. Exits 1
+# when an analysis is slower than numpy/scipy or takes more than twice the
+# codes' size beyond them.
 #   bench/analysis/run_analysis_bench.sh [BUILD_DIR]
 set -eu
 build=${1:-build}
@@ -11,12 +13,13 @@ python=/usr/bin/python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bench" generate "$work"
+status=0
 for mode in linearity sine; do
   ours=$("$bench" "$mode" "$work/$mode.i32")
   theirs=$("$python" "$here/numpy_analysis.py" "$mode" "$work/$mode.i32")
   echo "$mode tz4870: $ours"
   echo "$mode numpy:  $theirs"
-  "$python" - "$mode" "$ours" "$theirs" <<'PY'
+  if ! "$python" - "$mode" "$ours" "$theirs" <<'PY'
 import json, sys
 mode, ours, theirs = sys.argv[1], json.loads(sys.argv[2]), json.loads(sys.argv[3])
 codes = ours["codes_bytes"]
@@ -26,5 +29,17 @@ print(f"{mode}: {theirs['seconds'] / ours['seconds']:.1f}x faster "
 for key in ours:
     if key not in ("seconds", "growth_bytes", "codes_bytes"):
         print(f"  {key}: {ours[key]} / {theirs[key]}")
+missed = []
+if ours["seconds"] >= theirs["seconds"]:
+    missed.append("not faster than numpy/scipy")
+if ours["growth_bytes"] > 2 * codes:
+    missed.append("more than twice the codes' size beyond them")
+for reason in missed:
+    print(f"{mode}: MISSED: {reason}")
+sys.exit(1 if missed else 0)
 PY
+  then
+    status=1
+  fi
 done
+exit $status

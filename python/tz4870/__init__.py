@@ -2,8 +2,9 @@
 
 The same engine as the tz4870 window and tz4870-cli, for scripts and
 notebooks: a capture here reads the codes `tz4870-cli capture` reads, a log
-writes the file `tz4870-cli log` writes, and analyze() gives the figures of
-`tz4870-cli analyze --json`.
+writes the file `tz4870-cli log` writes, and analyze(), linearity() and
+sine() give the figures of `tz4870-cli analyze`, `linearity` and `sine`
+with --json.
 
     import tz4870
 
@@ -13,6 +14,8 @@ writes the file `tz4870-cli log` writes, and analyze() gives the figures of
         dev.log("run_1.adc", points=5000, period_ms=0)
     rec = tz4870.load("run_1.adc")        # rec.codes, rec.volts, rec.bits, ...
     figures = tz4870.analyze(rec, period_ms=1)
+    dnl = tz4870.linearity(rec)["dnl"]     # (codes, 2) float64: code, LSB
+    tone = tz4870.sine(rec, period_ms=1)   # SNR, THD, SINAD, SFDR, ENOB, ...
 
 The environment selects the controllers as for the programs:
 TZ4870_SIMULATE=1 (or key=value pairs) for the simulated controller,
@@ -22,13 +25,15 @@ default device, TZ4870_BAUD for the line rate.
 Every failure raises a subclass of tz4870.Error carrying the message
 tz4870-cli prints and, as exit_code, the status it exits with:
 ConfigurationError (2), NoDeviceError (3), UnsupportedBoardError (4),
-DeviceOpenError (5), ReadError (6), DeviceResetError (7), FileError (8).
+DeviceOpenError (5), ReadError (6), DeviceResetError (7), FileError (8),
+AnalysisError (9).
 """
 
 import warnings as _warnings
 
 from tz4870 import _tz4870
 from tz4870._tz4870 import (
+    AnalysisError,
     ConfigurationError,
     Device,
     DeviceOpenError,
@@ -43,6 +48,7 @@ from tz4870._tz4870 import (
 )
 
 __all__ = [
+    "AnalysisError",
     "ConfigurationError",
     "Device",
     "DeviceOpenError",
@@ -55,8 +61,10 @@ __all__ = [
     "UnsupportedBoardError",
     "analyze",
     "devices",
+    "linearity",
     "load",
     "open",
+    "sine",
 ]
 
 
@@ -161,4 +169,71 @@ def analyze(codes, period_ms=None, bits=None, ref_voltage=None, span=None):
         12 if bits is None else int(bits),
         4.096 if ref_voltage is None else float(ref_voltage),
         1.0 if span is None else float(span),
+    )
+
+
+def _codes_and_bits(numpy, codes, bits):
+    """The codes as int32 and the converter's resolution: a Recording's own
+    unless bits is given, else bits or the command line's 12."""
+    if isinstance(codes, Recording):
+        bits = codes.bits if bits is None else bits
+        codes = codes.codes
+    return _int32_codes(numpy, codes), 12 if bits is None else int(bits)
+
+
+def linearity(codes_or_recording, input="sine", codes=None, line="best-fit", bits=None):  # noqa: A002
+    """DNL and INL by the code-density (histogram) test, as `tz4870-cli linearity --json` gives them.
+
+    codes_or_recording is a Recording (its bits are the converter's) or any
+    one-dimensional array of whole numbers recorded with a sine (input="sine")
+    or a ramp/triangle (input="ramp") overdriving both ends of the range of
+    a converter of bits (default 12). codes=(lo, hi) analyses only those
+    codes (both included), which must lie inside the codes hit; the input
+    need not then overdrive the range. line is "best-fit" (least squares
+    through every transition) or "end-point" for the INL.
+
+    Returns a dict with exactly the keys and values of the CLI's JSON: input,
+    samples, codes [lo, hi], dnl_min, dnl_max, inl_min, inl_max,
+    missing_codes, hits_per_code, beta_lsb_99, and "dnl" and "inl" as float64
+    arrays of rows (code, LSB). Raises AnalysisError (exit_code 9, the CLI's
+    message) when the record cannot give the figures, ValueError for an
+    argument out of range, TypeError for codes that are not whole numbers.
+    """
+    import numpy
+
+    run, bits = _codes_and_bits(numpy, codes_or_recording, bits)
+    window = None
+    if codes is not None:
+        lo, hi = codes
+        window = (int(lo), int(hi))
+    return _tz4870.linearity(run, bits, input, window, line)
+
+
+def sine(codes_or_recording, period_ms=None, window="bh7", harmonics=9, bits=None):
+    """SNR, THD, SINAD, SFDR and ENOB of a sine, as `tz4870-cli sine --json` gives them.
+
+    codes_or_recording is a Recording (its bits give the ENOB at full scale)
+    or any one-dimensional array of whole numbers (bits default 12).
+    period_ms is the time between samples (0.001 to 3600000); without it the
+    frequencies are in cycles per sample and a warning says so. window is
+    "bh7" (7-term Blackman-Harris), "rect" (for a whole number of cycles) or
+    "hann"; harmonics (2 to 100) is the highest harmonic in THD.
+
+    Returns a dict with exactly the keys and values of the CLI's JSON:
+    frequency_hz, amplitude_codes, offset_codes, snr_db, thd_db, sinad_db,
+    sfdr_db, enob_bits, enob_fs_bits, fit_sinad_db, fit_enob_bits,
+    noise_floor_db, jitter_limit_db (None: the codes hold no times),
+    "harmonics" as a float64 array of rows (order, frequency_hz, dbc) and
+    warnings, a list of str. At most the first 2**25 codes are analysed (a
+    warning says so). Raises AnalysisError (exit_code 9, the CLI's message)
+    for fewer than 256 samples, a constant record or no tone, ValueError for
+    an argument out of range, TypeError for codes that are not whole numbers.
+    """
+    import numpy
+
+    run, bits = _codes_and_bits(numpy, codes_or_recording, bits)
+    if run.size > _tz4870.MOST_HELD_CODES:
+        _warnings.warn(f"analysing the first {_tz4870.MOST_HELD_CODES} samples", stacklevel=2)
+    return _tz4870.sine(
+        run, bits, None if period_ms is None else float(period_ms), window, int(harmonics)
     )

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -38,6 +41,30 @@ TEST_P(DataFileCodesRules, FollowTheCountAndEndOfFileRulesOfLoadData) {
     EXPECT_EQ(codes, GetParam().codes);
     EXPECT_EQ(count.announced, GetParam().announced);
     EXPECT_EQ(count.present, static_cast<std::int32_t>(GetParam().codes.size()));
+}
+
+// A caller holding the codes makes room for them from this count, once.
+TEST_P(DataFileCodesRules, TellTheAnnouncedCountBeforeTheFirstCode) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("announced_" + std::to_string(::getpid()) + ".adc");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << GetParam().text;
+    }
+    std::vector<std::int32_t> told;
+    std::size_t codesBeforeTold = 0;
+    std::vector<std::int32_t> codes;
+    ReadDataFileCodes(
+        path,
+        [&](std::int32_t announced) {
+            told.push_back(announced);
+            codesBeforeTold = codes.size();
+        },
+        [&](std::span<const std::int32_t> block) { codes.insert(codes.end(), block.begin(), block.end()); });
+    std::filesystem::remove(path);
+    EXPECT_EQ(told, std::vector<std::int32_t>{GetParam().announced});
+    EXPECT_EQ(codesBeforeTold, 0u);
+    EXPECT_EQ(codes, GetParam().codes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

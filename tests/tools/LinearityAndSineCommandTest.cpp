@@ -169,6 +169,117 @@ TEST_F(LinearityAndSineCommands, SineGivesEveryKey) {
     EXPECT_FALSE(output.contains("jitter_limit_db")) << output.toStdString();
 }
 
+struct PrintedCase {
+    QStringList args;
+    const char* printed;
+};
+
+// What each command prints, every byte of it, on small records: the keys,
+// their order, the digits of each figure, lists, nulls and warnings.
+TEST_F(LinearityAndSineCommands, PrintTheirFiguresAsTextAndJson) {
+    const QString file = Overdriven();
+    const QString shortRecord =
+        WriteDataFile("short_sine.adc", Simulated("noise=50;signal=sine;freq=1237;amp=10.5;offset=0", 20000));
+    const QString tone = WriteDataFile("tone.adc", Simulated(kTone, 65536));
+    const PrintedCase cases[] = {
+        {{"linearity", file, "--codes", "996:1003"},
+         "input: sine\n"
+         "samples: 1000000\n"
+         "codes: 996 1003\n"
+         "dnl_min: -1\n"
+         "dnl_max: 0.2941\n"
+         "inl_min: -0.384\n"
+         "inl_max: 0.616\n"
+         "missing_codes: 1000\n"
+         "hits_per_code: 8.5\n"
+         "beta_lsb_99: 0.8837\n"},
+        {{"linearity", file, "--codes", "996:1003", "--json"},
+         "{\"input\": \"sine\", \"samples\": 1000000, \"codes\": [996, 1003], \"dnl\": [[996, 0.0588264], "
+         "[997, 0.0588256], [998, 0.176472], [999, 0.294118], [1000, -1], [1001, 0.0588226], [1002, "
+         "0.0588217], [1003, 0.294114]], \"inl\": [[996, -0.188916], [997, -0.080083], [998, 0.0287486], "
+         "[999, 0.260783], [1000, 0.616019], [1001, -0.383981], [1002, -0.275153], [1003, -0.166325]], "
+         "\"dnl_min\": -1, \"dnl_max\": 0.294118, \"inl_min\": -0.383981, \"inl_max\": 0.616019, "
+         "\"missing_codes\": [1000], \"hits_per_code\": 8.5, \"beta_lsb_99\": 0.8837}\n"},
+        {{"linearity", file, "--codes", "-3:3", "--line", "end-point", "--input", "ramp", "--json"},
+         "{\"input\": \"ramp\", \"samples\": 1000000, \"codes\": [-3, 3], \"dnl\": [[-3, -0.164179], [-2, "
+         "0.149254], [-1, 0.0447761], [0, -0.0597015], [1, -0.0597015], [2, -0.0597015], [3, 0.149254]], "
+         "\"inl\": [[-3, 0], [-2, -0.164179], [-1, -0.0149254], [0, 0.0298507], [1, -0.0298507], [2, "
+         "-0.0895522], [3, -0.149254]], \"dnl_min\": -0.164179, \"dnl_max\": 0.149254, \"inl_min\": "
+         "-0.164179, \"inl_max\": 0.0298507, \"missing_codes\": [], \"hits_per_code\": 9.57143, "
+         "\"beta_lsb_99\": 0.8326}\n"},
+        {{"linearity", shortRecord},
+         "input: sine\n"
+         "samples: 20000\n"
+         "codes: -32767 32766\n"
+         "dnl_min: -1\n"
+         "dnl_max: 4.277\n"
+         "inl_min: -242.7\n"
+         "inl_max: 304.1\n"
+         "missing_codes: -32767 -32763 -32756 -32755 -32749 -32744 -32737 -32734 -32727 -32725 -32722 -32721 "
+         "-32720 -32714 -32703 -32697 -32696 -32693 -32685 -32682 ... (48387 in all)\n"
+         "hits_per_code: 0.261956\n"
+         "beta_lsb_99: 5.917\n"},
+        {{"sine", tone, "--period", "0.001"},
+         "frequency_hz: 10000.3\n"
+         "amplitude_codes: 28799.995\n"
+         "offset_codes: 1.3892673e-05\n"
+         "snr_db: 85.894\n"
+         "thd_db: -70.017\n"
+         "sinad_db: 69.906\n"
+         "sfdr_db: 70.017\n"
+         "enob_bits: 11.32\n"
+         "enob_fs_bits: 11.51\n"
+         "fit_sinad_db: 69.898\n"
+         "fit_enob_bits: 11.32\n"
+         "noise_floor_db: -131.05\n"
+         "harmonic: 2 20000.6 -117.12\n"
+         "harmonic: 3 30000.9 -70.017\n"
+         "harmonic: 4 40001.2 -118.91\n"
+         "harmonic: 5 50001.5 -118.22\n"
+         "harmonic: 6 60001.8 -115.72\n"
+         "harmonic: 7 70002.1 -122.41\n"
+         "harmonic: 8 80002.4 -117.57\n"
+         "harmonic: 9 90002.7 -117.83\n"},
+        {{"sine", tone, "--period", "0.001", "--json"},
+         "{\"frequency_hz\": 10000.3, \"amplitude_codes\": 28799.995, \"offset_codes\": 1.3892673e-05, "
+         "\"snr_db\": 85.894, \"thd_db\": -70.017, \"sinad_db\": 69.906, \"sfdr_db\": 70.017, \"enob_bits\": "
+         "11.32, \"enob_fs_bits\": 11.51, \"fit_sinad_db\": 69.898, \"fit_enob_bits\": 11.32, "
+         "\"noise_floor_db\": -131.05, \"jitter_limit_db\": null, \"harmonics\": [[2, 20000.6, -117.12], [3, "
+         "30000.9, -70.017], [4, 40001.2, -118.91], [5, 50001.5, -118.22], [6, 60001.8, -115.72], [7, "
+         "70002.1, -122.41], [8, 80002.4, -117.57], [9, 90002.7, -117.83]], \"warnings\": []}\n"},
+        {{"sine", tone, "--window", "rect", "--harmonics", "3"},
+         "frequency_hz: 0.0100003\n"
+         "amplitude_codes: 28799.995\n"
+         "offset_codes: 1.3892679e-05\n"
+         "snr_db: 8.6771\n"
+         "thd_db: -62.55\n"
+         "sinad_db: 8.6771\n"
+         "sfdr_db: 12.613\n"
+         "enob_bits: 1.149\n"
+         "enob_fs_bits: 1.335\n"
+         "fit_sinad_db: 69.898\n"
+         "fit_enob_bits: 11.32\n"
+         "noise_floor_db: -53.831\n"
+         "harmonic: 2 0.0200006 -63.423\n"
+         "harmonic: 3 0.0300009 -69.95\n"
+         "warning: no --period: frequencies are in cycles per sample (a rate of 1 Hz)\n"
+         "warning: the record is not coherent (655.37966 cycles) and the window lets the tone leak above a "
+         "tenth of the noise; use bh7 or a whole number of cycles\n"},
+        {{"sine", tone, "--window", "hann", "--harmonics", "4", "--json"},
+         "{\"frequency_hz\": 0.0100003, \"amplitude_codes\": 28799.995, \"offset_codes\": 1.3892677e-05, "
+         "\"snr_db\": 42.691, \"thd_db\": -70.011, \"sinad_db\": 42.683, \"sfdr_db\": 42.599, \"enob_bits\": "
+         "6.798, \"enob_fs_bits\": 6.984, \"fit_sinad_db\": 69.898, \"fit_enob_bits\": 11.32, "
+         "\"noise_floor_db\": -87.845, \"jitter_limit_db\": null, \"harmonics\": [[2, 0.0200006, -120.81], "
+         "[3, 0.0300009, -70.011], [4, 0.0400012, -122.27]], \"warnings\": [\"no --period: frequencies are "
+         "in cycles per sample (a rate of 1 Hz)\", \"the record is not coherent (655.37966 cycles) and the "
+         "window lets the tone leak above a tenth of the noise; use bh7 or a whole number of cycles\"]}\n"},
+    };
+    for (const PrintedCase& c : cases) {
+        EXPECT_EQ(Run(c.args), 0) << c.args.join(' ').toStdString() << ": " << errors;
+        EXPECT_EQ(output.toStdString(), c.printed) << c.args.join(' ').toStdString();
+    }
+}
+
 // A log through the in-process simulator in simulated time: its samples
 // come every 200 µs, so the log's own record gives the tone back exactly.
 TEST_F(LinearityAndSineCommands, SineOfALogInSimulatedTime) {

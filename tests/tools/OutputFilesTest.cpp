@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 
 #include "tests/tools/AnalysisCliFixture.h"
@@ -21,7 +23,20 @@ class OutputFiles : public AnalysisCliFixture {
         const char* name;
         QStringList args;  // OUT stands for the output, IN for the input
         const char* output;
+        bool needsASine = false;
     };
+
+    // Noise for most writers; an overdriving sine for those whose analyses
+    // need one.
+    QString In(const Writer& writer) {
+        if (!writer.needsASine) return WriteDataFile("in.adc", NoiseCodes(3000, 3.0, 100.0, 1));
+        std::vector<std::int32_t> codes(20000);
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const double value = 40000.0 * std::sin(0.0123 * static_cast<double>(i));
+            codes[i] = static_cast<std::int32_t>(std::clamp(std::lround(value), -32768L, 32767L));
+        }
+        return WriteDataFile("sine.adc", codes);
+    }
 
     QStringList Args(const Writer& writer, const QString& in, const QString& out) const {
         QStringList args = writer.args;
@@ -35,11 +50,11 @@ class OutputFiles : public AnalysisCliFixture {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    // Names in the folder other than the data file: a left-over temporary
+    // Names in the folder other than the data files: a left-over temporary
     // file shows here.
-    QStringList Others(const QString& keep) const {
+    QStringList Others() const {
         QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        names.removeAll(QFileInfo(keep).fileName());
+        names.removeIf([](const QString& name) { return name.endsWith(".adc"); });
         return names;
     }
 
@@ -68,6 +83,8 @@ class OutputFiles : public AnalysisCliFixture {
         {"plot", {"plot", "IN", "-o", "OUT"}, "out.png"},
         {"report", {"report", "IN", "-o", "OUT"}, "out.pdf"},
         {"analyze --plot", {"analyze", "IN", "--period", "1", "--plot", "OUT"}, "out.png"},
+        {"linearity --plot", {"linearity", "IN", "--plot", "OUT"}, "out.pdf", true},
+        {"sine --plot", {"sine", "IN", "--plot", "OUT"}, "out.pdf", true},
     };
     // Writers checked for refusals only: their analyses need a sine's codes.
     const std::vector<Writer> refusing{
@@ -77,10 +94,10 @@ class OutputFiles : public AnalysisCliFixture {
 };
 
 TEST_F(OutputFiles, NeverReplaceTheirInputOrAnExistingFileUnasked) {
-    const QString in = WriteDataFile("in.adc", NoiseCodes(3000, 3.0, 100.0, 1));
-    const QByteArray input = Contents(in);
     for (const Writer& writer : writers) {
         SCOPED_TRACE(writer.name);
+        const QString in = In(writer);
+        const QByteArray input = Contents(in);
         // Pictures are refused by their name already; a CSV by being the input.
         EXPECT_EQ(Run(Args(writer, in, in) << "--force"), 2);
         if (QString(writer.output).endsWith(".csv")) {
@@ -104,7 +121,7 @@ TEST_F(OutputFiles, NeverReplaceTheirInputOrAnExistingFileUnasked) {
         EXPECT_EQ(Run(Args(writer, in, out) << "--force"), 8);
         EXPECT_NE(errors.find("is a folder"), std::string::npos) << errors;
         QDir(dir.path()).rmdir(writer.output);
-        EXPECT_EQ(Others(in), QStringList()) << "left behind";
+        EXPECT_EQ(Others(), QStringList()) << "left behind";
     }
 }
 
@@ -140,19 +157,19 @@ TEST_F(OutputFiles, AFailingInputLeavesAnExistingOutputAsItWas) {
         EXPECT_EQ(Contents(out), "keep me");
         QFile::remove(out);
     }
-    EXPECT_EQ(Others(Path("notdata.adc")), QStringList());
+    EXPECT_EQ(Others(), QStringList());
 }
 
 TEST_F(OutputFiles, AFullDiskIsAFailureAndLeavesNoFile) {
-    const QString in = WriteDataFile("in.adc", NoiseCodes(3000, 3.0, 100.0, 1));
     for (const Writer& writer : writers) {
         SCOPED_TRACE(writer.name);
+        const QString in = In(writer);
         const QString out = Path(writer.output);
         // Too little room for any of the outputs.
         EXPECT_EQ(RunLimited(Args(writer, in, out), 2000), 8);
         EXPECT_NE(errors.find("File too large"), std::string::npos) << errors;
         EXPECT_FALSE(QFile::exists(out));
-        EXPECT_EQ(Others(in), QStringList()) << "left behind";
+        EXPECT_EQ(Others(), QStringList()) << "left behind";
     }
 }
 
@@ -173,9 +190,9 @@ TEST_F(OutputFiles, ALogIsNeverAFolderOrAPipe) {
 }
 
 TEST_F(OutputFiles, PicturesAreDrawnWithoutQtsWarningsOutsideADesktopSession) {
-    const QString in = WriteDataFile("in.adc", NoiseCodes(300, 3.0, 100.0, 1));
     for (const Writer& writer : writers) {
         SCOPED_TRACE(writer.name);
+        const QString in = In(writer);
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));

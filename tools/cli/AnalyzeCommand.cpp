@@ -4,11 +4,8 @@
 #include <ostream>
 
 #include "analysis/AnalysisResult.h"
-#include "analysis/DataFileCodes.h"
 #include "analysis/NoiseAccumulator.h"
 #include "analysis/NoiseAnalysis.h"
-#include "datafiles/DataFileError.h"
-#include "datafiles/DataFileFormatError.h"
 #include "display/DisplayModel.h"
 #include "platform/draw/QtDeviceContext.h"
 #include "platform/text/NumberText.h"
@@ -76,10 +73,8 @@ void DrawPanels(DeviceContext& dc, LinePlot& spectrum, LinePlot& allan) {
 }
 
 std::string RenderPlot(const std::string& path, const AnalysisResult& result) {
-    LinePlot spectrum =
-        LogLogPlot(result.Curve("asd")->Pairs(), "Frequency (Hz)", "ASD (codes/rtHz)");
-    LinePlot allan =
-        LogLogPlot(result.Curve("adev")->Pairs(), "Tau (s)", "Allan Deviation (codes)");
+    LinePlot spectrum = LogLogPlot(result.Curve("asd")->Pairs(), "Frequency (Hz)", "ASD (codes/rtHz)");
+    LinePlot allan = LogLogPlot(result.Curve("adev")->Pairs(), "Tau (s)", "Allan Deviation (codes)");
     return WritePicture(path, kPlotWidth, kPlotHeight, Qt::white, "tz4870-cli analyze",
                         [&](DeviceContext& dc) { DrawPanels(dc, spectrum, allan); });
 }
@@ -94,25 +89,10 @@ int Analyze(const std::vector<std::string>& argList, std::ostream& out, std::ost
 
     NoiseAccumulator accumulator;
     std::vector<std::int32_t> held;
-    std::int32_t notNumbers = 0;
-    try {
-        notNumbers = ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) {
-                         accumulator.Add(block);
-                         if (args.periodMs && held.size() < kMostHeld) {
-                             held.insert(held.end(), block.begin(),
-                                         block.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                             block.size(), kMostHeld - held.size())));
-                         }
-                     }).notNumbers;
-    } catch (const DataFileFormatError&) {
-        err << "tz4870-cli analyze: '" << args.input << "' is not a data file\n";
+    if (!ReadDataFileCodesFor(
+            "analyze", args.input, held, args.periodMs ? kMostHeld : 0,
+            [&](std::span<const std::int32_t> block) { accumulator.Add(block); }, err))
         return kExitFile;
-    } catch (const DataFileError& error) {
-        err << "tz4870-cli analyze: " << error.what() << '\n';
-        return kExitFile;
-    }
-
-    WarnNotNumbers("analyze", notNumbers, err);
     if (accumulator.Count() == 0) {
         err << "tz4870-cli analyze: no samples in '" << args.input << "'\n";
         return kExitFile;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -81,10 +82,15 @@ std::optional<std::int32_t> ParseWholeIn(const std::string& text, long long lowe
     return static_cast<std::int32_t>(*value);
 }
 
-std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const std::string& path,
-                                            SampleWindow& window, std::ostream& err) {
+namespace {
+
+// What `read` found in the data file `path`, the lines read as 0 told;
+// nothing after telling `err` why the file cannot be read.
+template <typename Counts>
+std::optional<Counts> ReadingDataFile(const std::string& command, const std::string& path,
+                                      const std::function<Counts()>& read, std::ostream& err) {
     try {
-        const LoadedCounts counts = LoadDataFile(path, window);
+        const Counts counts = read();
         WarnNotNumbers(command, counts.notNumbers, err);
         return counts;
     } catch (const DataFileFormatError&) {
@@ -93,6 +99,38 @@ std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const st
         err << "tz4870-cli " << command << ": " << error.what() << '\n';
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const std::string& path,
+                                            SampleWindow& window, std::ostream& err) {
+    return ReadingDataFile<LoadedCounts>(
+        command, path, [&] { return LoadDataFile(path, window); }, err);
+}
+
+std::optional<DataFileCodeCount> ReadDataFileCodesFor(
+    const std::string& command, const std::string& path, std::vector<std::int32_t>& held, std::size_t most,
+    const std::function<void(std::span<const std::int32_t>)>& visit, std::ostream& err) {
+    // Grown block by block, a vector of millions of codes would take up to
+    // twice their size, and both copies while it moves.
+    const auto makeRoom = [&](std::int32_t announced) {
+        if (most > 0) held.reserve(std::min(most, static_cast<std::size_t>(announced)));
+    };
+    const auto keep = [&](std::span<const std::int32_t> block) {
+        const std::size_t kept = std::min(block.size(), most - std::min(most, held.size()));
+        held.insert(held.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(kept));
+        if (visit) visit(block);
+    };
+    return ReadingDataFile<DataFileCodeCount>(
+        command, path, [&] { return ReadDataFileCodes(path, makeRoom, keep); }, err);
+}
+
+std::optional<DataFileCodeCount> ReadDataFileCodesFor(
+    const std::string& command, const std::string& path,
+    const std::function<void(std::span<const std::int32_t>)>& visit, std::ostream& err) {
+    std::vector<std::int32_t> none;
+    return ReadDataFileCodesFor(command, path, none, 0, visit, err);
 }
 
 int CheckOutput(const std::string& command, const std::string& output, const std::string& input, bool force,

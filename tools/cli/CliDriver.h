@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "analysis/DataFileCodes.h"
 #include "datafiles/DataFileReader.h"
 #include "platform/usb/UsbDriver.h"
 
@@ -62,6 +65,19 @@ void WarnNotNumbers(const std::string& command, std::int32_t notNumbers, std::os
 // "tz4870-cli <command>: ...", why the file is of no use.
 std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const std::string& path,
                                             SampleWindow& window, std::ostream& err);
+
+// Every code of the data file `path` handed to `visit` in blocks
+// (ReadDataFileCodes) for a command that analyses them, the lines read as 0
+// told; nothing after telling `err`, as "tz4870-cli <command>: ...", why the
+// file cannot be read. What `visit` throws goes on to the caller.
+std::optional<DataFileCodeCount> ReadDataFileCodesFor(
+    const std::string& command, const std::string& path,
+    const std::function<void(std::span<const std::int32_t>)>& visit, std::ostream& err);
+// The same, also keeping the first `most` codes in `held`, with room made once
+// for as many as the file announces.
+std::optional<DataFileCodeCount> ReadDataFileCodesFor(
+    const std::string& command, const std::string& path, std::vector<std::int32_t>& held, std::size_t most,
+    const std::function<void(std::span<const std::int32_t>)>& visit, std::ostream& err);
 
 // The commands that draw need a Qt GUI application (fonts, PDF, images) but
 // no display: without one, the offscreen platform unless QT_QPA_PLATFORM says

@@ -3,6 +3,7 @@
 #include "platform/text/NumberText.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
+#include "tools/cli/PictureFile.h"
 
 namespace tz4870 {
 
@@ -92,6 +93,13 @@ void AddPeriodOption(CliOptions& options, std::optional<double>& periodMs) {
             periodMs,
             period && *period >= kShortestPeriodMs && *period <= kLongestPeriodMs ? period : std::nullopt,
             "--period needs milliseconds from 0.001 (1 us) to 3600000 (an hour) (see --help)");
+    });
+}
+
+void AddPlotOption(CliOptions& options, std::string& plot) {
+    options.Value("--plot", [&plot](const std::string& name) {
+        return CliOptions::Store(plot, IsPictureName(name) ? std::optional(name) : std::nullopt,
+                                 "--plot needs a file name ending in .png or .pdf (see --help)");
     });
 }
 

@@ -32,6 +32,9 @@ void AddCenterOption(CliOptions& options, std::optional<std::int32_t>& center);
 // --units volts|counts|ppm.
 void AddUnitsOption(CliOptions& options, DisplayUnits& units);
 
+// --plot OUT.png|OUT.pdf, the picture an analysis draws.
+void AddPlotOption(CliOptions& options, std::string& plot);
+
 // --period MS between the samples of a data file, which holds no times.
 void AddPeriodOption(CliOptions& options, std::optional<double>& periodMs);
 

@@ -1,11 +1,8 @@
 #include <optional>
 #include <ostream>
 
-#include "analysis/DataFileCodes.h"
 #include "analysis/NoiseFigures.h"
 #include "analysis/NumberFormat.h"
-#include "datafiles/DataFileError.h"
-#include "datafiles/DataFileFormatError.h"
 #include "display/DisplayModel.h"
 #include "platform/files/WholeFile.h"
 #include "platform/text/NumberText.h"
@@ -97,19 +94,13 @@ int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostr
     WholeFile csv(args.output);
     CsvRows rows(csv, args.periodMs, unitsPerCode);
     rows.Header(std::string("index") + (args.periodMs ? ",time_s" : "") + ",code," + unitsName + "\r\n");
-    try {
-        const DataFileCodeCount read =
-            ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) {
-                for (const std::int32_t code : block) rows.Add(code);
-            });
-        WarnNotNumbers("export", read.notNumbers, err);
-    } catch (const DataFileFormatError&) {
-        err << "tz4870-cli export: '" << args.input << "' is not a data file\n";
-        return kExitFile;
-    } catch (const DataFileError& error) {
-        err << "tz4870-cli export: " << error.what() << '\n';
-        return kExitFile;
-    }
+    const auto read = ReadDataFileCodesFor(
+        "export", args.input,
+        [&](std::span<const std::int32_t> block) {
+            for (const std::int32_t code : block) rows.Add(code);
+        },
+        err);
+    if (!read) return kExitFile;
     if (!rows.Flush() || !csv.Commit()) {
         err << "tz4870-cli export: cannot write '" << args.output << "': " << csv.Error() << '\n';
         return kExitFile;

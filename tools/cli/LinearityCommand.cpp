@@ -1,20 +1,17 @@
-#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 
 #include "analysis/CodeDensity.h"
-#include "analysis/DataFileCodes.h"
-#include "analysis/NumberFormat.h"
-#include "datafiles/DataFileError.h"
-#include "datafiles/DataFileFormatError.h"
+#include "analysis/LinearityResult.h"
 #include "plot/XYPlot.h"
 #include "session/CaptureSession.h"
+#include "tools/cli/AnalysisOutput.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CommonOptions.h"
-#include "tools/cli/PanelImage.h"
+#include "tools/cli/PictureFile.h"
 
 namespace tz4870 {
 
@@ -22,14 +19,12 @@ namespace {
 
 constexpr int kPlotWidth = 1200;
 constexpr int kPanelHeight = 400;
-constexpr std::size_t kMostMissingShown = 20;
 
 struct Args {
     std::string input;
     CodeDensityOptions options;
     bool windowGiven = false;
-    bool json = false;
-    std::string plot;
+    AnalysisOutput output{"linearity", false, "", kPlotWidth, 2 * kPanelHeight};
     bool force = false;
 };
 
@@ -46,7 +41,7 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
     CliOptions options("linearity", " (see --help)", CliOptions::MissingValue::Check);
     options.NameUnknownOptions();
     options.Positional(parsed.input);
-    options.Flag("--json", parsed.json);
+    options.Flag("--json", parsed.output.json);
     options.Value("--input", [&parsed](const std::string& value) -> std::optional<std::string> {
         if (value == "sine") {
             parsed.options.input = CodeDensityOptions::Input::Sine;
@@ -73,121 +68,48 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
                                  "--codes needs LO:HI, two whole codes with LO at most HI (see --help)");
     });
     AddForceOption(options, parsed.force);
-    options.Value("--plot", [&parsed](const std::string& name) {
-        return CliOptions::Store(parsed.plot, IsPngName(name) ? std::optional(name) : std::nullopt,
-                                 "--plot needs a file name ending in .png (see --help)");
-    });
+    AddPlotOption(options, parsed.output.plot);
     if (!options.Parse(args, err)) return false;
     if (parsed.input.empty()) return options.Fail("no data file given", err);
     return true;
 }
 
-void PrintPairs(std::ostream& out, const std::vector<std::pair<std::int32_t, double>>& values) {
-    out << '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        out << (i ? ", [" : "[") << values[i].first << ", " << FormatNumber(values[i].second, 6) << ']';
-    }
-    out << ']';
-}
-
-const char* InputName(CodeDensityOptions::Input input) {
-    return input == CodeDensityOptions::Input::Sine ? "sine" : "ramp";
-}
-
-void PrintJson(const CodeDensityResult& r, std::ostream& out) {
-    out << "{\"input\": \"" << InputName(r.input) << "\", \"samples\": " << r.samples << ", \"codes\": ["
-        << r.lo << ", " << r.hi << "], \"dnl\": ";
-    PrintPairs(out, r.dnl);
-    out << ", \"inl\": ";
-    PrintPairs(out, r.inl);
-    out << ", \"dnl_min\": " << FormatNumber(r.dnlMin, 6) << ", \"dnl_max\": " << FormatNumber(r.dnlMax, 6)
-        << ", \"inl_min\": " << FormatNumber(r.inlMin, 6) << ", \"inl_max\": " << FormatNumber(r.inlMax, 6)
-        << ", \"missing_codes\": [";
-    for (std::size_t i = 0; i < r.missingCodes.size(); ++i) out << (i ? ", " : "") << r.missingCodes[i];
-    out << "], \"hits_per_code\": " << FormatNumber(r.hitsPerCode, 6)
-        << ", \"beta_lsb_99\": " << FormatNumber(r.betaLsb99, 4) << "}\n";
-}
-
-void PrintText(const CodeDensityResult& r, std::ostream& out) {
-    out << "input: " << InputName(r.input) << "\nsamples: " << r.samples << "\ncodes: " << r.lo << ' ' << r.hi
-        << "\ndnl_min: " << FormatNumber(r.dnlMin, 4) << "\ndnl_max: " << FormatNumber(r.dnlMax, 4)
-        << "\ninl_min: " << FormatNumber(r.inlMin, 4) << "\ninl_max: " << FormatNumber(r.inlMax, 4)
-        << "\nmissing_codes:";
-    // A record too short for its codes misses thousands; the JSON lists them all.
-    const std::size_t shown = std::min(r.missingCodes.size(), kMostMissingShown);
-    for (std::size_t i = 0; i < shown; ++i) out << ' ' << r.missingCodes[i];
-    if (shown < r.missingCodes.size()) out << " ... (" << r.missingCodes.size() << " in all)";
-    out << "\nhits_per_code: " << FormatNumber(r.hitsPerCode, 6)
-        << "\nbeta_lsb_99: " << FormatNumber(r.betaLsb99, 4) << '\n';
-}
-
-bool RenderPlot(const std::string& path, const CodeDensityResult& r) {
-    std::vector<std::pair<double, double>> dnl;
-    std::vector<std::pair<double, double>> inl;
-    for (const auto& [code, value] : r.dnl) dnl.emplace_back(code, value);
-    for (const auto& [code, value] : r.inl) inl.emplace_back(code, value);
-    LinePlot dnlPlot = XYPlot(dnl, "Code", "DNL (LSB)");
-    LinePlot inlPlot = XYPlot(inl, "Code", "INL (LSB)");
-    return SavePanelsPng(path, {&dnlPlot, &inlPlot}, kPlotWidth, kPanelHeight);
-}
-
-// The converter's codes as the file's header tells its resolution: straight
-// binary up to 14 bits, two's complement above.
-std::pair<std::int32_t, std::int32_t> CodeRange(int bits) {
-    if (bits <= 14) return {0, (1 << bits) - 1};
-    return {-(1 << (bits - 1)), (1 << (bits - 1)) - 1};
-}
-
 int Linearity(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
-    if (!args.plot.empty()) {
-        if (const int refused = CheckOutput("linearity", args.plot, args.input, args.force, err))
+    if (!args.output.plot.empty()) {
+        if (const int refused = CheckOutput("linearity", args.output.plot, args.input, args.force, err))
             return refused;
     }
     CodeHistogram histogram;
     try {
-        const DataFileCodeCount read =
-            ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) { histogram.Add(block); });
-        WarnNotNumbers("linearity", read.notNumbers, err);
-    } catch (const DataFileFormatError&) {
-        err << "tz4870-cli linearity: '" << args.input << "' is not a data file\n";
-        return kExitFile;
-    } catch (const DataFileError& error) {
-        err << "tz4870-cli linearity: " << error.what() << '\n';
-        return kExitFile;
+        if (!ReadDataFileCodesFor(
+                "linearity", args.input, [&](std::span<const std::int32_t> block) { histogram.Add(block); },
+                err))
+            return kExitFile;
+        // The whole range must be overdriven; a window of codes needs only
+        // to lie inside the codes hit.
+        if (!args.windowGiven)
+            args.options.range = ConverterCodeRange(Recording::FromHeader(args.input).board.resolutionBits);
+        const AnalysisResult result = LinearityResult(AnalyseCodeDensity(histogram, args.options));
+        const auto draw = [&result](DeviceContext& dc) {
+            LinePlot dnl = XYPlot(result.Curve("dnl")->Pairs(), "Code", "DNL (LSB)");
+            LinePlot inl = XYPlot(result.Curve("inl")->Pairs(), "Code", "INL (LSB)");
+            DrawStacked(dc, {&dnl, &inl}, kPlotWidth, kPanelHeight);
+        };
+        return FinishAnalysis(args.output, result, draw, out, err);
     } catch (const std::invalid_argument& error) {
         err << "tz4870-cli linearity: " << error.what() << '\n';
         return kExitData;
     }
-    // The whole range must be overdriven; a window of codes needs only to
-    // lie inside the codes hit.
-    if (!args.windowGiven)
-        args.options.range = CodeRange(Recording::FromHeader(args.input).board.resolutionBits);
-    CodeDensityResult result;
-    try {
-        result = AnalyseCodeDensity(histogram, args.options);
-    } catch (const std::invalid_argument& error) {
-        err << "tz4870-cli linearity: " << error.what() << '\n';
-        return kExitData;
-    }
-    if (!args.plot.empty() && !RenderPlot(args.plot, result)) {
-        err << "tz4870-cli linearity: cannot write '" << args.plot << "'\n";
-        return kExitFile;
-    }
-    if (args.json) {
-        PrintJson(result, out);
-    } else {
-        PrintText(result, out);
-    }
-    return kExitOk;
 }
 
 const CliRegistration registration({
     "linearity",
     "DNL and INL of a data file by the code-density (histogram) test",
     "usage: tz4870-cli linearity FILE [--input sine|ramp] [--codes LO:HI]\n"
-    "                            [--line best-fit|end-point] [--json] [--plot OUT.png [--force]]\n\n"
+    "                            [--line best-fit|end-point] [--json]\n"
+    "                            [--plot OUT.png|OUT.pdf [--force]]\n\n"
     "Reads every code of the data file FILE, recorded with a sine or a ramp\n"
     "(triangle) at the input that overdrives both ends of the converter's range,\n"
     "and finds each code's transition levels from the cumulative histogram (the\n"
@@ -212,7 +134,9 @@ const CliRegistration registration({
     "                       (default), or through the first and last\n"
     "  --json               one JSON object instead, adding \"dnl\" and \"inl\" as\n"
     "                       [code, lsb] pairs\n"
-    "  --plot OUT.png       DNL above INL against the code (1200x800)\n\n"
+    "  --plot OUT           DNL above INL against the code, as PNG or PDF\n"
+    "                       (1200x800); written whole, an existing OUT replaced\n"
+    "                       only with --force\n\n"
     "Exit status: 0 done; 2 usage; 8 FILE cannot be opened or is not a data file,\n"
     "or OUT could not be written; 9 the record cannot give the figures (too few\n"
     "codes hit, the range not overdriven, --codes outside the codes hit).\n",

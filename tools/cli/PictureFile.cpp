@@ -10,6 +10,7 @@
 
 #include "platform/draw/QtDeviceContext.h"
 #include "platform/files/WholeFile.h"
+#include "plot/LinePlot.h"
 #include "tools/cli/CliDriver.h"
 
 namespace tz4870 {
@@ -73,6 +74,16 @@ std::string WritePicture(const std::string& path, int width, int height, QColor 
     if (!drawn) return "the picture could not be drawn";
     return WriteWholeFile(
         path, std::string_view(buffer.data().constData(), static_cast<std::size_t>(buffer.data().size())));
+}
+
+void DrawStacked(DeviceContext& dc, const std::vector<LinePlot*>& plots, int width, int panelHeight) {
+    for (std::size_t i = 0; i < plots.size(); ++i) {
+        const DcPoint origin{0, static_cast<int>(i) * panelHeight};
+        dc.SetViewportOrigin(origin);
+        dc.SelectClipRect(DcRect{0, origin.y, width, origin.y + panelHeight});
+        dc.FillSolidRect(DcRect{0, 0, width, panelHeight}, plots[i]->backColor.value);
+        plots[i]->Draw(dc, width, panelHeight, false);
+    }
 }
 
 }  // namespace tz4870

@@ -3,10 +3,12 @@
 #include <QColor>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tz4870 {
 
 class DeviceContext;
+class LinePlot;
 
 // Whether the name ends in .png or .pdf, in any case.
 bool IsPictureName(const std::string& path);
@@ -18,5 +20,9 @@ bool IsPictureName(const std::string& path);
 // else the reason.
 std::string WritePicture(const std::string& path, int width, int height, QColor background,
                          const char* creator, const std::function<void(DeviceContext&)>& draw);
+
+// The plots one below the other, each `width` x `panelHeight` pixels on its
+// own background: what WritePicture's `draw` does for a stack of panels.
+void DrawStacked(DeviceContext& dc, const std::vector<LinePlot*>& plots, int width, int panelHeight);
 
 }  // namespace tz4870

@@ -1,21 +1,16 @@
-#include <cmath>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 
-#include "analysis/DataFileCodes.h"
-#include "analysis/NumberFormat.h"
-#include "analysis/SineAnalysis.h"
-#include "datafiles/DataFileError.h"
-#include "datafiles/DataFileFormatError.h"
-#include "platform/text/NumberText.h"
+#include "analysis/SineAnalysisResult.h"
 #include "plot/XYPlot.h"
 #include "session/CaptureSession.h"
+#include "tools/cli/AnalysisOutput.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CommonOptions.h"
-#include "tools/cli/PanelImage.h"
+#include "tools/cli/PictureFile.h"
 
 namespace tz4870 {
 
@@ -23,17 +18,16 @@ namespace {
 
 constexpr int kPlotWidth = 1200;
 constexpr int kPlotHeight = 500;
-// Held as 32-bit codes with a spectrum buffer of twice that beside them:
-// 2^25 samples take 384 MB at the most. Longer records are analysed over
-// their first 2^25 samples.
+// Held as 32-bit codes with the spectrum's work beside them, at most twice
+// their size: 2^25 samples take 384 MB at the most. Longer records are
+// analysed over their first 2^25 samples.
 constexpr std::size_t kMostHeld = std::size_t{1} << 25;
 
 struct Args {
     std::string input;
     std::optional<double> periodMs;
     SineOptions options;
-    bool json = false;
-    std::string plot;
+    AnalysisOutput output{"sine", false, "", kPlotWidth, kPlotHeight};
     bool force = false;
 };
 
@@ -41,7 +35,7 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
     CliOptions options("sine", " (see --help)", CliOptions::MissingValue::Check);
     options.NameUnknownOptions();
     options.Positional(parsed.input);
-    options.Flag("--json", parsed.json);
+    options.Flag("--json", parsed.output.json);
     AddPeriodOption(options, parsed.periodMs);
     options.Value("--window", [&parsed](const std::string& value) -> std::optional<std::string> {
         if (value == "bh7") {
@@ -60,124 +54,46 @@ bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream&
                                  "--harmonics needs a whole number from 2 to 100 (see --help)");
     });
     AddForceOption(options, parsed.force);
-    options.Value("--plot", [&parsed](const std::string& name) {
-        return CliOptions::Store(parsed.plot, IsPngName(name) ? std::optional(name) : std::nullopt,
-                                 "--plot needs a file name ending in .png (see --help)");
-    });
+    AddPlotOption(options, parsed.output.plot);
     if (!options.Parse(args, err)) return false;
     if (parsed.input.empty()) return options.Fail("no data file given", err);
     return true;
 }
 
-// A JSON string: the warnings are our own text, but quotes and backslashes
-// would still break the object.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') quoted.push_back('\\');
-        quoted.push_back(c);
-    }
-    return quoted + "\"";
-}
-
-void PrintJson(const SineResult& r, std::ostream& out) {
-    out << "{\"frequency_hz\": " << FormatNumber(r.frequencyHz, 10)
-        << ", \"amplitude_codes\": " << FormatNumber(r.amplitudeCodes, 8)
-        << ", \"offset_codes\": " << FormatNumber(r.offsetCodes, 8)
-        << ", \"snr_db\": " << FormatNumber(r.snrDb, 5) << ", \"thd_db\": " << FormatNumber(r.thdDb, 5)
-        << ", \"sinad_db\": " << FormatNumber(r.sinadDb, 5) << ", \"sfdr_db\": " << FormatNumber(r.sfdrDb, 5)
-        << ", \"enob_bits\": " << FormatNumber(r.enobBits, 4)
-        << ", \"enob_fs_bits\": " << FormatNumber(r.enobFsBits, 4)
-        << ", \"fit_sinad_db\": " << FormatNumber(r.fitSinadDb, 5)
-        << ", \"fit_enob_bits\": " << FormatNumber(r.fitEnobBits, 4)
-        << ", \"noise_floor_db\": " << FormatNumber(r.noiseFloorDb, 5) << ", \"jitter_limit_db\": "
-        << (r.jitterLimitDb ? FormatNumber(*r.jitterLimitDb, 5) : std::string("null"))
-        << ", \"harmonics\": [";
-    for (std::size_t i = 0; i < r.harmonics.size(); ++i) {
-        const SineHarmonic& h = r.harmonics[i];
-        out << (i ? ", [" : "[") << h.order << ", " << FormatNumber(h.frequencyHz, 10) << ", "
-            << FormatNumber(h.dbc, 5) << ']';
-    }
-    out << "], \"warnings\": [";
-    for (std::size_t i = 0; i < r.warnings.size(); ++i) out << (i ? ", " : "") << Quoted(r.warnings[i]);
-    out << "]}\n";
-}
-
-void PrintText(const SineResult& r, std::ostream& out) {
-    out << "frequency_hz: " << FormatNumber(r.frequencyHz, 10)
-        << "\namplitude_codes: " << FormatNumber(r.amplitudeCodes, 8)
-        << "\noffset_codes: " << FormatNumber(r.offsetCodes, 8) << "\nsnr_db: " << FormatNumber(r.snrDb, 5)
-        << "\nthd_db: " << FormatNumber(r.thdDb, 5) << "\nsinad_db: " << FormatNumber(r.sinadDb, 5)
-        << "\nsfdr_db: " << FormatNumber(r.sfdrDb, 5) << "\nenob_bits: " << FormatNumber(r.enobBits, 4)
-        << "\nenob_fs_bits: " << FormatNumber(r.enobFsBits, 4)
-        << "\nfit_sinad_db: " << FormatNumber(r.fitSinadDb, 5)
-        << "\nfit_enob_bits: " << FormatNumber(r.fitEnobBits, 4)
-        << "\nnoise_floor_db: " << FormatNumber(r.noiseFloorDb, 5) << '\n';
-    if (r.jitterLimitDb) out << "jitter_limit_db: " << FormatNumber(*r.jitterLimitDb, 5) << '\n';
-    for (const SineHarmonic& h : r.harmonics) {
-        out << "harmonic: " << h.order << ' ' << FormatNumber(h.frequencyHz, 10) << ' '
-            << FormatNumber(h.dbc, 5) << '\n';
-    }
-    for (const std::string& warning : r.warnings) out << "warning: " << warning << '\n';
-}
-
 int Sine(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
-    if (!args.plot.empty()) {
-        if (const int refused = CheckOutput("sine", args.plot, args.input, args.force, err)) return refused;
+    if (!args.output.plot.empty()) {
+        if (const int refused = CheckOutput("sine", args.output.plot, args.input, args.force, err))
+            return refused;
     }
     std::vector<std::int32_t> codes;
-    DataFileCodeCount count;
-    try {
-        count = ReadDataFileCodes(args.input, [&](std::span<const std::int32_t> block) {
-            const std::size_t room = kMostHeld - std::min(kMostHeld, codes.size());
-            codes.insert(codes.end(), block.begin(),
-                         block.begin() + static_cast<std::ptrdiff_t>(std::min(room, block.size())));
-        });
-    } catch (const DataFileFormatError&) {
-        err << "tz4870-cli sine: '" << args.input << "' is not a data file\n";
-        return kExitFile;
-    } catch (const DataFileError& error) {
-        err << "tz4870-cli sine: " << error.what() << '\n';
-        return kExitFile;
-    }
-    WarnNotNumbers("sine", count.notNumbers, err);
-    if (static_cast<std::size_t>(count.present) > codes.size()) {
+    const auto count = ReadDataFileCodesFor("sine", args.input, codes, kMostHeld, nullptr, err);
+    if (!count) return kExitFile;
+    if (static_cast<std::size_t>(count->present) > codes.size()) {
         err << "tz4870-cli sine: analysing the first " << codes.size() << " samples\n";
     }
     args.options.bits = Recording::FromHeader(args.input).board.resolutionBits;
-    SineResult result;
+    SineResult sine;
     try {
-        result = AnalyseSine(codes, SampleTimes{{}, args.periodMs.value_or(1000.0) / 1000.0}, args.options);
+        sine = AnalyseSine(codes, SampleTimes{{}, args.periodMs.value_or(1000.0) / 1000.0}, args.options);
     } catch (const std::invalid_argument& error) {
         err << "tz4870-cli sine: " << error.what() << '\n';
         return kExitData;
     }
-    if (!args.periodMs) {
-        result.warnings.insert(result.warnings.begin(),
-                               "no --period: frequencies are in cycles per sample (a rate of 1 Hz)");
-    }
-    if (!args.plot.empty()) {
-        LinePlot spectrum = XYPlot(result.spectrum, "Frequency (Hz)", "dB below the fundamental", 20.0);
-        if (!SavePanelsPng(args.plot, {&spectrum}, kPlotWidth, kPlotHeight)) {
-            err << "tz4870-cli sine: cannot write '" << args.plot << "'\n";
-            return kExitFile;
-        }
-    }
-    if (args.json) {
-        PrintJson(result, out);
-    } else {
-        PrintText(result, out);
-    }
-    return kExitOk;
+    std::vector<std::int32_t>().swap(codes);
+    const auto draw = [&sine](DeviceContext& dc) {
+        LinePlot spectrum = XYPlot(sine.spectrum, "Frequency (Hz)", "dB below the fundamental", 20.0);
+        DrawStacked(dc, {&spectrum}, kPlotWidth, kPlotHeight);
+    };
+    return FinishAnalysis(args.output, SineAnalysisResult(sine, args.periodMs.has_value()), draw, out, err);
 }
 
 const CliRegistration registration({
     "sine",
     "SNR, THD, SINAD, SFDR and ENOB of a data file recorded with a sine at the input",
     "usage: tz4870-cli sine FILE [--period MS] [--window bh7|rect|hann] [--harmonics N]\n"
-    "                       [--json] [--plot OUT.png [--force]]\n\n"
+    "                       [--json] [--plot OUT.png|OUT.pdf [--force]]\n\n"
     "Reads the codes of the data file FILE (the first 33554432 of a longer one),\n"
     "fits a sine to them (four parameters: frequency, amplitude, offset, phase)\n"
     "and takes the spectrum of the whole record through a window. Prints, as\n"
@@ -205,7 +121,9 @@ const CliRegistration registration({
     "  --harmonics N    the highest harmonic in THD, 2 to 100 (default 9)\n"
     "  --json           one JSON object instead (jitter_limit_db null without\n"
     "                   times; harmonics as [order, frequency_hz, dbc]; warnings)\n"
-    "  --plot OUT.png   the spectrum, dB below the fundamental (1200x500)\n\n"
+    "  --plot OUT       the spectrum, dB below the fundamental, as PNG or PDF\n"
+    "                   (1200x500); written whole, an existing OUT replaced\n"
+    "                   only with --force\n\n"
     "Exit status: 0 done; 2 usage; 8 FILE cannot be opened or is not a data file,\n"
     "or OUT could not be written; 9 the record gives no figures (fewer than 256\n"
     "samples, constant, no tone above the noise).\n",

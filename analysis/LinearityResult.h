@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "analysis/AnalysisResult.h"
+#include "analysis/CodeDensity.h"
+
+namespace tz4870 {
+
+// The code-density test's figures under the keys the command line prints:
+// input, samples, codes [lo, hi], the dnl and inl curves [code, lsb], their
+// least and greatest values, missing_codes, hits_per_code and beta_lsb_99.
+// The nonlinearities carry six digits (four in text): the record's own
+// confidence interval is wider than that.
+AnalysisResult LinearityResult(const CodeDensityResult& density);
+
+// The codes of a converter of `bits` as data files hold them: straight
+// binary up to 14 bits, two's complement above. A full-range test must
+// reach both ends.
+std::pair<std::int32_t, std::int32_t> ConverterCodeRange(int bits);
+
+}  // namespace tz4870

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "analysis/WindowedPowerSpectrum.h"
+
+namespace tz4870 {
+
+namespace {
+
+// The DFT straight from its definition, angles from exact indices.
+std::vector<double> DirectPower(const std::vector<std::int32_t>& codes, double mean,
+                                const SpectrumWindow& window) {
+    const std::size_t n = codes.size();
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) x[i] = codes[i] - mean;
+    window.Apply(x.data(), n);
+    std::vector<double> cosines(n);
+    std::vector<double> sines(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        cosines[i] = std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
+        sines[i] = std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
+    }
+    std::vector<double> power(n / 2 + 1);
+    for (std::size_t k = 0; k < power.size(); ++k) {
+        double re = 0.0;
+        double im = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            re += x[i] * cosines[(k * i) % n];
+            im -= x[i] * sines[(k * i) % n];
+        }
+        power[k] = re * re + im * im;
+    }
+    return power;
+}
+
+// Lengths whose table has even and odd sides (the rows that are their own
+// mirror differ), a batch of one row, and lengths without a side worth a
+// table.
+TEST(WindowedPowerSpectrum, EveryBinIsTheTransformsOwnForEveryShapeOfLength) {
+    const std::size_t lengths[] = {1024, 900, 1000, 1016, 1155, 1018, 1021, 256};
+    const SpectrumWindow windows[] = {SpectrumWindow::BlackmanHarris7(), SpectrumWindow::Hann(),
+                                      SpectrumWindow::Rectangular()};
+    std::mt19937_64 generator(7);
+    std::normal_distribution<double> noise(0.0, 3.0);
+    for (const std::size_t n : lengths) {
+        std::vector<std::int32_t> codes(n);
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            codes[i] = static_cast<std::int32_t>(
+                std::lround(500.0 + 2000.0 * std::sin(0.37 * static_cast<double>(i)) + noise(generator)));
+            sum += codes[i];
+        }
+        const double mean = sum / static_cast<double>(n);
+        for (const SpectrumWindow& window : windows) {
+            const std::vector<double> expected = DirectPower(codes, mean, window);
+            const std::vector<double> power = WindowedPowerSpectrum(codes, mean, window);
+            ASSERT_EQ(power.size(), expected.size()) << n;
+            double largest = 0.0;
+            for (const double p : expected) largest = std::max(largest, p);
+            for (std::size_t k = 0; k < power.size(); ++k) {
+                ASSERT_NEAR(power[k], expected[k], 1e-9 * expected[k] + 1e-13 * largest)
+                    << "length " << n << ", bin " << k << ", lobe " << window.LobeBins();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace tz4870

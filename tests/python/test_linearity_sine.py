@@ -1,0 +1,134 @@
+"""linearity() and sine() against tz4870-cli linearity --json and sine --json
+on the same files."""
+
+import json
+
+import numpy
+import pytest
+import tz4870
+from conftest import run_cli
+
+
+def logged(tmp_path_factory, name, configuration, points):
+    path = tmp_path_factory.mktemp(name) / f"{name}_1.adc"
+    env = {"TZ4870_SIMULATE": "clock=virtual;" + configuration}
+    run_cli(["log", "-o", str(path), "--points", str(points), "--period", "0"], env)
+    return path
+
+
+@pytest.fixture(scope="module")
+def ramp_file(tmp_path_factory):
+    """A 12-bit converter with a bowed transfer and a missing code, fed a
+    triangle overdriving both ends."""
+    return logged(tmp_path_factory, "lin", "noise=100;signal=triangle;freq=7.3;amp=2.15;offset=2.048;"
+                  "inl=bow:1.5;missing=3000", 100000)
+
+
+@pytest.fixture(scope="module")
+def tone_file(tmp_path_factory):
+    return logged(tmp_path_factory, "sine", "part=TZ48016C-6;noise=312.5;signal=sine;freq=997.1;amp=9;"
+                  "offset=0;harmonic=3:-80", 16384)
+
+
+def cli(command, path, args, check=True):
+    return run_cli([command, str(path), *args], {}, check=check)
+
+
+def as_json(figures):
+    """The dict with its arrays as the lists of rows JSON holds."""
+    return {k: v.tolist() if isinstance(v, numpy.ndarray) else v for k, v in figures.items()}
+
+
+LINEARITY = [
+    ([], {}),
+    (["--input", "ramp"], {"input": "ramp"}),
+    (["--codes", "1000:3100", "--line", "end-point"], {"codes": (1000, 3100), "line": "end-point"}),
+]
+
+
+@pytest.mark.parametrize("args, kwargs", LINEARITY)
+def test_linearity_of_a_recording_is_the_clis_json(ramp_file, args, kwargs):
+    figures = tz4870.linearity(tz4870.load(ramp_file), **kwargs)
+    assert as_json(figures) == json.loads(cli("linearity", ramp_file, ["--json", *args]).stdout)
+    assert figures["dnl"].dtype == numpy.float64
+    assert figures["dnl"].shape == figures["inl"].shape == (figures["codes"][1] - figures["codes"][0] + 1, 2)
+    # The bowed transfer and the missing code are found, not just printed.
+    if not args:
+        assert 3000 in figures["missing_codes"] and figures["inl_max"] > 1
+
+
+SINE = [
+    (["--period", "0.2"], {"period_ms": 0.2}),
+    ([], {}),
+    (["--window", "rect", "--harmonics", "3"], {"window": "rect", "harmonics": 3}),
+    (["--window", "hann", "--period", "0.2", "--harmonics", "20"], {"window": "hann", "period_ms": 0.2,
+                                                                    "harmonics": 20}),
+]
+
+
+@pytest.mark.parametrize("args, kwargs", SINE)
+def test_sine_of_a_recording_is_the_clis_json(tone_file, args, kwargs):
+    figures = tz4870.sine(tz4870.load(tone_file), **kwargs)
+    assert as_json(figures) == json.loads(cli("sine", tone_file, ["--json", *args]).stdout)
+    assert figures["harmonics"].shape == (kwargs.get("harmonics", 9) - 1, 3)
+    assert figures["jitter_limit_db"] is None
+    assert all(isinstance(w, str) for w in figures["warnings"])
+
+
+def test_plain_codes_take_the_converter_from_bits(ramp_file, tone_file):
+    ramp = tz4870.load(ramp_file)
+    expected = as_json(tz4870.linearity(ramp))
+    for codes in (ramp.codes, ramp.codes.astype(numpy.int64), ramp.codes.tolist()):
+        assert as_json(tz4870.linearity(codes, bits=ramp.bits)) == expected
+    tone = tz4870.load(tone_file)
+    assert as_json(tz4870.sine(tone.codes.tolist(), period_ms=0.2, bits=16)) == as_json(
+        tz4870.sine(tone, period_ms=0.2))
+    # The range to overdrive is the converter's: a 12-bit record never
+    # reaches a 14-bit converter's top code.
+    with pytest.raises(tz4870.AnalysisError):
+        tz4870.linearity(ramp.codes, bits=14)
+
+
+def constant_file(tmp_path):
+    path = tmp_path / "constant.adc"
+    path.write_bytes(b"TZ48016C-6,101\r\nADC,65536,2.5,0.0,0.0\r\nChanID,0,0,CH0,0-2.5\r\n0,2.5,0.0,0.0,Volts\r\n"
+                     b"1000,1,    ,X\r\n" + b"7\r\n" * 1000 + b"END\r\n")
+    return path
+
+
+@pytest.mark.parametrize("command, analyse, args", [
+    ("linearity", tz4870.linearity, {}),
+    ("sine", tz4870.sine, {}),
+    ("linearity", tz4870.linearity, {"codes": (-20000, 0)}),
+])
+def test_a_record_without_figures_raises_the_clis_failure(tmp_path, command, analyse, args):
+    path = constant_file(tmp_path)
+    cli_args = ["--codes", "%d:%d" % args["codes"]] if "codes" in args else []
+    result = cli(command, path, cli_args, check=False)
+    with pytest.raises(tz4870.AnalysisError) as raised:
+        analyse(tz4870.load(path), **args)
+    assert raised.value.exit_code == result.returncode == 9
+    assert f"tz4870-cli {command}: " + str(raised.value) == result.stderr.decode().strip()
+
+
+@pytest.mark.parametrize("analyse, kwargs, error", [
+    (tz4870.linearity, {"input": "square"}, ValueError),
+    (tz4870.linearity, {"line": "straight"}, ValueError),
+    (tz4870.linearity, {"codes": (9, 3)}, ValueError),
+    (tz4870.linearity, {"bits": 11}, ValueError),
+    (tz4870.sine, {"window": "kaiser"}, ValueError),
+    (tz4870.sine, {"harmonics": 1}, ValueError),
+    (tz4870.sine, {"period_ms": 0}, ValueError),
+    (tz4870.sine, {"bits": 21}, ValueError),
+])
+def test_arguments_the_cli_refuses_are_value_errors(analyse, kwargs, error):
+    with pytest.raises(error):
+        analyse(numpy.arange(1000, dtype=numpy.int32), **kwargs)
+
+
+@pytest.mark.parametrize("analyse", [tz4870.linearity, tz4870.sine])
+def test_codes_that_are_not_whole_numbers_are_refused(analyse):
+    with pytest.raises(TypeError):
+        analyse(numpy.zeros(1000))
+    with pytest.raises(ValueError):
+        analyse(numpy.zeros((2, 500), dtype=numpy.int32))
