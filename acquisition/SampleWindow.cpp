@@ -8,12 +8,6 @@ namespace tz4870 {
 
 namespace {
 
-// Whole numbers up to 2^31 keep every running sum exact: the window sum stays
-// within 2^62 and the sum of squares of the RMS range within 2^93.
-bool IsExact(double sample) {
-    return sample == std::trunc(sample) && std::fabs(sample) <= 2147483648.0;
-}
-
 // "Integer part of (deviation × 100 + 0.5)": the deviation is never negative,
 // so this is half-up rounding to two decimals.
 double RoundRms(double deviation) {
@@ -28,7 +22,7 @@ SampleWindow::SampleWindow()
 
 void SampleWindow::SetCapacity(std::int32_t newCapacity) {
     if (newCapacity < 1) throw std::invalid_argument("sample window capacity must be at least 1");
-    std::vector<double>(static_cast<std::size_t>(newCapacity)).swap(ring);
+    std::vector<std::int32_t>(static_cast<std::size_t>(newCapacity)).swap(ring);
     std::vector<std::int64_t>(static_cast<std::size_t>(newCapacity)).swap(stampRing);
     capacity = newCapacity;
     Clear();
@@ -38,14 +32,12 @@ void SampleWindow::Clear() {
     oldest = 0;
     count = 0;
     windowSum = 0;
-    inexactInWindow = 0;
     rmsSumCount = 0;
     rmsSum = 0;
     rmsSquares = 0;
-    inexactInRms = 0;
 }
 
-double SampleWindow::At(std::int32_t indexFromOldest) const {
+std::int32_t SampleWindow::At(std::int32_t indexFromOldest) const {
     std::int32_t index = oldest + indexFromOldest;
     if (index >= capacity) index -= capacity;
     return ring[static_cast<std::size_t>(index)];
@@ -55,65 +47,45 @@ std::int32_t SampleWindow::RmsRange() const {
     return std::min(std::max(1, rmsCount), capacity);
 }
 
-void SampleWindow::TrackWindow(double sample, int direction) {
-    if (IsExact(sample)) {
-        windowSum += direction * static_cast<std::int64_t>(sample);
-    } else {
-        inexactInWindow += direction;
-    }
-}
-
-void SampleWindow::TrackRms(double sample, int direction) {
+void SampleWindow::TrackRms(std::int32_t code, int direction) {
     rmsSumCount += direction;
-    if (IsExact(sample)) {
-        const auto value = static_cast<std::int64_t>(sample);
-        rmsSum += direction * value;
-        rmsSquares += direction * static_cast<Int128>(value) * value;
-    } else {
-        inexactInRms += direction;
-    }
+    rmsSum += direction * static_cast<std::int64_t>(code);
+    rmsSquares += direction * static_cast<Int128>(code) * code;
 }
 
 void SampleWindow::RebuildRmsSums() {
     rmsSumCount = 0;
     rmsSum = 0;
     rmsSquares = 0;
-    inexactInRms = 0;
     rmsTracked = std::max(1, rmsCount);
     const std::int32_t n = std::min(RmsRange(), count);
     for (std::int32_t i = count - n; i < count; ++i) TrackRms(At(i), +1);
 }
 
-void SampleWindow::AddSample(double sample, std::int64_t stampNs) {
+void SampleWindow::AddSample(std::int32_t code, std::int64_t stampNs) {
     const bool rebuild = std::max(1, rmsCount) != rmsTracked;
     const std::int32_t range = RmsRange();
     if (!rebuild && rmsSumCount == range) TrackRms(At(count - range), -1);
     if (count == capacity) {
-        TrackWindow(At(0), -1);
+        windowSum -= At(0);
         oldest = oldest + 1 == capacity ? 0 : oldest + 1;
         --count;
     }
     std::int32_t slot = oldest + count;
     if (slot >= capacity) slot -= capacity;
-    ring[static_cast<std::size_t>(slot)] = sample;
+    ring[static_cast<std::size_t>(slot)] = code;
     stampRing[static_cast<std::size_t>(slot)] = stampNs;
     ++count;
     ++added;
-    TrackWindow(sample, +1);
+    windowSum += code;
     if (rebuild) {
         RebuildRmsSums();
     } else {
-        TrackRms(sample, +1);
+        TrackRms(code, +1);
     }
 
-    mean = inexactInWindow > 0 ? NaiveMean() : static_cast<double>(windowSum) / count;
-    rmsNoise = inexactInRms > 0 ? NaiveRms(rmsSumCount) : ExactRms(rmsSumCount);
-}
-
-double SampleWindow::NaiveMean() const {
-    long double sum = 0.0L;
-    for (std::int32_t i = 0; i < count; ++i) sum += At(i);
-    return static_cast<double>(sum) / count;
+    mean = static_cast<double>(windowSum) / count;
+    rmsNoise = ExactRms(rmsSumCount);
 }
 
 double SampleWindow::NaiveRms(std::int32_t n) const {
@@ -143,8 +115,8 @@ double SampleWindow::ExactRms(std::int32_t n) const {
     return static_cast<double>(std::trunc(v)) / 100.0;
 }
 
-std::vector<double> SampleWindow::CopySamples() const {
-    std::vector<double> copy;
+std::vector<std::int32_t> SampleWindow::CopySamples() const {
+    std::vector<std::int32_t> copy;
     copy.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) copy.push_back(At(i));
     return copy;
@@ -191,13 +163,13 @@ void SampleWindow::SetRmsCount(std::int32_t newCount) {
     // keeps the statistics it last had, as Clear does.
     if (count == 0 || std::max(1, rmsCount) == rmsTracked) return;
     RebuildRmsSums();
-    rmsNoise = inexactInRms > 0 ? NaiveRms(rmsSumCount) : ExactRms(rmsSumCount);
+    rmsNoise = ExactRms(rmsSumCount);
 }
 
-std::vector<double> SubtractDc(const std::vector<double>& samples, double dc) {
+std::vector<double> SubtractDc(const std::vector<std::int32_t>& codes, double dc) {
     std::vector<double> result;
-    result.reserve(samples.size());
-    for (double sample : samples) result.push_back(sample - dc);
+    result.reserve(codes.size());
+    for (const std::int32_t code : codes) result.push_back(code - dc);
     return result;
 }
 

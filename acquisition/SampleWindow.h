@@ -5,17 +5,16 @@
 
 namespace tz4870 {
 
-// The most recent samples (whole ADC codes held as doubles), oldest first, up
-// to a capacity, with the mean of the window and the RMS noise of the last
-// rmsCount samples kept current on every insertion. It takes no lock: its
-// owner (a capture session) guards it with the session's own lock, so that
-// two sessions never contend.
+// The most recent samples (ADC codes), oldest first, up to a capacity, with
+// the mean of the window and the RMS noise of the last rmsCount samples kept
+// current on every insertion. It takes no lock: its owner (a capture
+// session) guards it with the session's own lock, so that two sessions never
+// contend.
 //
-// The statistics equal a from-scratch recomputation over the window after
-// each insertion, but an insertion costs the same whatever the capacity: the
-// samples sit in a ring buffer and exact integer sums follow the window and
-// the RMS range. Only samples that are not whole numbers (which the
-// controller never delivers) fall back to the from-scratch sums.
+// The statistics equal a from-scratch recomputation in double over the window
+// after each insertion, but an insertion costs the same whatever the
+// capacity: the codes sit in a ring buffer and exact integer sums follow the
+// window and the RMS range.
 class SampleWindow {
   public:
     static constexpr std::int32_t kDefaultCapacity = 1000;
@@ -32,8 +31,8 @@ class SampleWindow {
     // Appends, dropping the oldest sample when the window is full, and
     // recomputes the mean and the RMS noise. `stampNs` is the host's
     // monotonic time of the sample (HostNowNs), kept beside it.
-    void AddSample(double sample, std::int64_t stampNs = kNoStamp);
-    std::vector<double> CopySamples() const;
+    void AddSample(std::int32_t code, std::int64_t stampNs = kNoStamp);
+    std::vector<std::int32_t> CopySamples() const;
     // The stamps of the samples CopySamples gives, in the same order.
     std::vector<std::int64_t> CopyStamps() const;
     // Empties the window; the capacity and the statistics stay until the next
@@ -58,11 +57,9 @@ class SampleWindow {
     std::uint64_t Added() const;
 
   private:
-    double At(std::int32_t indexFromOldest) const;
-    void TrackWindow(double sample, int direction);
-    void TrackRms(double sample, int direction);
+    std::int32_t At(std::int32_t indexFromOldest) const;
+    void TrackRms(std::int32_t code, int direction);
     void RebuildRmsSums();
-    double NaiveMean() const;
     double NaiveRms(std::int32_t n) const;
     double ExactRms(std::int32_t n) const;
     std::int32_t RmsRange() const;
@@ -70,7 +67,7 @@ class SampleWindow {
     __extension__ using Int128 = __int128;
 
     std::int32_t capacity = kDefaultCapacity;
-    std::vector<double> ring;
+    std::vector<std::int32_t> ring;
     // Beside `ring`, slot for slot: a separate array keeps the samples
     // contiguous for the copies the display takes every tick.
     std::vector<std::int64_t> stampRing;
@@ -82,19 +79,17 @@ class SampleWindow {
     std::uint64_t added = 0;
 
     // Sums over the whole window and over the RMS range (the last
-    // min(rmsCount, capacity) samples), of the samples that are whole numbers;
-    // the others are only counted, and while any is in a range its statistic
-    // is recomputed from scratch.
+    // min(rmsCount, capacity) samples): 32-bit codes keep them exact, the
+    // window sum within 2^62 and the squares of the RMS range within 2^93.
     std::int64_t windowSum = 0;
-    std::int32_t inexactInWindow = 0;
     std::int32_t rmsTracked = kDefaultRmsCount;
     std::int32_t rmsSumCount = 0;
     std::int64_t rmsSum = 0;
     Int128 rmsSquares = 0;
-    std::int32_t inexactInRms = 0;
 };
 
-// Each sample minus the DC value, for the deviation view of the plots.
-std::vector<double> SubtractDc(const std::vector<double>& samples, double dc);
+// Each code minus the DC value, for the deviation view of the plots, which
+// keep doubles for their coordinates.
+std::vector<double> SubtractDc(const std::vector<std::int32_t>& codes, double dc);
 
 }  // namespace tz4870

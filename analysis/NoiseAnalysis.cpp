@@ -48,8 +48,10 @@ void AddFigures(AnalysisResult& result, const NoiseFigures& f, const NoiseScale&
     result.Add("peak_to_peak_6p6sigma_volts", ifSpread(sixSigma * std::abs(volts)), "V");
 }
 
-template <typename Sample>
-AnalysisResult Analyse(const NoiseFigures& figures, std::span<const Sample> run, const NoiseScale& scale) {
+}  // namespace
+
+AnalysisResult AnalyseNoise(const NoiseFigures& figures, std::span<const std::int32_t> run,
+                            const NoiseScale& scale) {
     AnalysisResult result;
     AddFigures(result, figures, scale);
     if (!scale.sampleRateHz) return result;
@@ -77,18 +79,6 @@ AnalysisResult Analyse(const NoiseFigures& figures, std::span<const Sample> run,
     }
     result.curves = {std::move(asd), std::move(adev), std::move(bounds)};
     return result;
-}
-
-}  // namespace
-
-AnalysisResult AnalyseNoise(const NoiseFigures& figures, std::span<const std::int32_t> run,
-                            const NoiseScale& scale) {
-    return Analyse(figures, run, scale);
-}
-
-AnalysisResult AnalyseNoise(const NoiseFigures& figures, std::span<const double> run,
-                            const NoiseScale& scale) {
-    return Analyse(figures, run, scale);
 }
 
 }  // namespace tz4870

@@ -33,9 +33,6 @@ struct NoiseScale {
 // low_codes, high_codes).
 AnalysisResult AnalyseNoise(const NoiseFigures& figures, std::span<const std::int32_t> run,
                             const NoiseScale& scale);
-// The same for whole codes held as doubles (the display window's samples).
-AnalysisResult AnalyseNoise(const NoiseFigures& figures, std::span<const double> run,
-                            const NoiseScale& scale);
 
 // The spread that holds 99.9 % of normally distributed noise: 6.6 standard
 // deviations, the convention noise-free resolution is quoted by.

@@ -1,41 +1,11 @@
 #include "analysis/NoiseFigures.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
+#include <utility>
 
 #include "analysis/NoiseAccumulator.h"
 
 namespace tz4870 {
-
-namespace {
-
-bool IsWholeCode(double sample) {
-    return sample == std::floor(sample) && sample >= std::numeric_limits<std::int32_t>::min() &&
-           sample <= std::numeric_limits<std::int32_t>::max();
-}
-
-NoiseFigures TwoPass(std::span<const double> samples, std::int32_t resolutionBits) {
-    NoiseFigures figures;
-    figures.count = static_cast<std::int64_t>(samples.size());
-    double sum = 0.0;
-    for (const double s : samples) sum += s;
-    figures.mean = sum / static_cast<double>(samples.size());
-    // The second pass about the mean keeps the cancellation of
-    // sum(x^2) - N mean^2 out of the result.
-    double squares = 0.0;
-    for (const double s : samples) squares += (s - figures.mean) * (s - figures.mean);
-    figures.std = std::sqrt(squares / static_cast<double>(samples.size()));
-    const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
-    figures.min = *lowest;
-    figures.max = *highest;
-    figures.peakToPeak = figures.max - figures.min;
-    figures.effectiveResolutionBits = ResolutionBits(resolutionBits, figures.std);
-    figures.noiseFreeResolutionBits = ResolutionBits(resolutionBits, figures.peakToPeak);
-    return figures;
-}
-
-}  // namespace
 
 NoiseFigures NoiseFigures::InUnits(double unitsPerCode) const {
     NoiseFigures scaled = *this;
@@ -48,10 +18,9 @@ NoiseFigures NoiseFigures::InUnits(double unitsPerCode) const {
     return scaled;
 }
 
-NoiseFigures ComputeNoiseFigures(std::span<const double> samples, std::int32_t resolutionBits) {
-    if (!std::all_of(samples.begin(), samples.end(), IsWholeCode)) return TwoPass(samples, resolutionBits);
+NoiseFigures ComputeNoiseFigures(std::span<const std::int32_t> codes, std::int32_t resolutionBits) {
     NoiseAccumulator accumulator;
-    for (const double s : samples) accumulator.Add(static_cast<std::int32_t>(s));
+    accumulator.Add(codes);
     return accumulator.Figures(resolutionBits);
 }
 

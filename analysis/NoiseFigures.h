@@ -29,11 +29,10 @@ struct NoiseFigures {
     NoiseFigures InUnits(double unitsPerCode) const;
 };
 
-// The figures of `samples` for a converter of `resolutionBits`. Whole-number
-// samples give exact sums, as the sample window keeps them; any fractional
-// sample makes the whole run use a two-pass floating-point computation.
-// An empty run gives a zero count and zero figures.
-NoiseFigures ComputeNoiseFigures(std::span<const double> samples, std::int32_t resolutionBits);
+// The figures of `codes` for a converter of `resolutionBits`, from exact
+// integer sums as the sample window keeps them. An empty run gives a zero
+// count and zero figures.
+NoiseFigures ComputeNoiseFigures(std::span<const std::int32_t> codes, std::int32_t resolutionBits);
 
 // bits - log2(spread), at most `bits`: a spread of one code or less gives
 // the full resolution. Shared by every resolution so that they follow one

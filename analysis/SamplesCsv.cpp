@@ -4,8 +4,8 @@
 
 namespace tz4870 {
 
-void WriteSamplesCsv(std::ostream& out, std::span<const double> codes, std::span<const std::int64_t> stamps,
-                     double unitsPerCode, const char* unitsColumn) {
+void WriteSamplesCsv(std::ostream& out, std::span<const std::int32_t> codes,
+                     std::span<const std::int64_t> stamps, double unitsPerCode, const char* unitsColumn) {
     out << "index,time_s,code," << unitsColumn << "\r\n";
     const bool timed = !stamps.empty() && stamps.front() >= 0;
     for (std::size_t i = 0; i < codes.size(); ++i) {

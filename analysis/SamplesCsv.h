@@ -12,7 +12,7 @@ namespace tz4870 {
 // without a time, or all empty when the first has none), `code`, and the
 // code times `unitsPerCode` under the heading `unitsColumn`. `stamps` holds
 // one monotonic time in nanoseconds per sample, negative for none.
-void WriteSamplesCsv(std::ostream& out, std::span<const double> codes, std::span<const std::int64_t> stamps,
-                     double unitsPerCode, const char* unitsColumn);
+void WriteSamplesCsv(std::ostream& out, std::span<const std::int32_t> codes,
+                     std::span<const std::int64_t> stamps, double unitsPerCode, const char* unitsColumn);
 
 }  // namespace tz4870

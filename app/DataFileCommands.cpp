@@ -86,9 +86,13 @@ std::optional<LoadedData> DataFileCommands::OnLoadData() {
 
 std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) {
     const std::filesystem::path path = Files::NativePath(TakeDataPath(chosen));
-    LoadedCounts counts;
+    LoadedCodes loaded;
     try {
-        session.FillDisplay([&](SampleWindow& window) { counts = LoadDataFile(path, window); });
+        session.FillDisplay([&](SampleWindow& window) {
+            loaded = LoadDataFile(path, window.Capacity());
+            window.SetCapacity(loaded.capacity);
+            for (const std::int32_t code : loaded.codes) window.AddSample(code);
+        });
     } catch (const DataFileFormatError& error) {
         shell.ShowMessageBox(
             {ShellOwner{&window}, "Error reading data", error.what(), ShellButtons::Ok, ShellIcon::None});
@@ -97,7 +101,7 @@ std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) 
         ShowError("Error reading data", error.what());
         return std::nullopt;
     }
-    return LoadedData{Recording::FromHeader(path), path.filename().string(), counts};
+    return LoadedData{Recording::FromHeader(path), path.filename().string(), loaded.counts};
 }
 
 void DataFileCommands::OnExportCsv(DisplayUnits units, double scale) {

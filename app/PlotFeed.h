@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "plot/CodeCounts.h"
+#include "analysis/CodeCounts.h"
 #include "session/CaptureSession.h"
 
 namespace tz4870 {
@@ -20,7 +20,7 @@ class PlotFeed {
 
     // The line plot gets the samples less `lineOffset` (0 for raw codes);
     // the histogram, the samples less `centre` in bins of its present width.
-    void Show(DisplaySnapshot snapshot, std::int32_t lineOffset, std::int32_t centre);
+    void Show(const DisplaySnapshot& snapshot, std::int32_t lineOffset, std::int32_t centre);
 
   private:
     // Brings the counts level with the snapshot from the samples added

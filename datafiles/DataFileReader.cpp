@@ -78,25 +78,30 @@ bool HasFormatMark(std::string_view firstLine) {
     return false;
 }
 
-LoadedCounts LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window) {
+std::int32_t LoadedCapacity(std::int32_t capacity, std::int32_t read) {
+    return std::min(kMostSamples, std::max(capacity, read));
+}
+
+LoadedCodes LoadDataFile(std::istream& in, const std::filesystem::path& path, std::int32_t capacity) {
     std::string line;
     ReadDataFileLine(in, line);
     if (!HasFormatMark(line)) throw DataFileFormatError(path);
     for (int skipped = 0; skipped < 3; ++skipped) ReadDataFileLine(in, line);
-    return LoadCodeLines(in, ReadDataFileLine(in, line) ? LeadingInteger(line) : 0, window);
+    return LoadCodeLines(in, ReadDataFileLine(in, line) ? LeadingInteger(line) : 0, capacity);
 }
 
-LoadedCounts LoadCodeLines(std::istream& in, std::int32_t announced, SampleWindow& window) {
+LoadedCodes LoadCodeLines(std::istream& in, std::int32_t announced, std::int32_t capacity) {
     std::string line;
-    LoadedCounts counts;
+    LoadedCodes loaded;
+    LoadedCounts& counts = loaded.counts;
     counts.announced = announced;
 
     // Only the last 30000 codes can reach the window, whatever the file's
     // length, so no more are held while the capacity is not yet known.
-    std::vector<double> last;
+    std::vector<std::int32_t> last;
     std::vector<bool> number;
     for (; counts.read < counts.announced && ReadDataFileLine(in, line) && line != "END"; ++counts.read) {
-        const double code = LeadingInteger(line);
+        const std::int32_t code = LeadingInteger(line);
         if (last.size() < static_cast<std::size_t>(kMostSamples)) {
             last.push_back(code);
             number.push_back(StartsWithNumber(line));
@@ -105,13 +110,14 @@ LoadedCounts LoadCodeLines(std::istream& in, std::int32_t announced, SampleWindo
             number[static_cast<std::size_t>(counts.read % kMostSamples)] = StartsWithNumber(line);
         }
     }
-    window.SetCapacity(std::min(kMostSamples, std::max(window.Capacity(), counts.read)));
-    const std::int32_t kept = std::min(counts.read, window.Capacity());
+    loaded.capacity = LoadedCapacity(capacity, counts.read);
+    const std::int32_t kept = std::min(counts.read, loaded.capacity);
+    loaded.codes.reserve(static_cast<std::size_t>(kept));
     for (std::int32_t i = counts.read - kept; i < counts.read; ++i) {
-        window.AddSample(last[static_cast<std::size_t>(i % kMostSamples)]);
+        loaded.codes.push_back(last[static_cast<std::size_t>(i % kMostSamples)]);
         counts.notNumbers += !number[static_cast<std::size_t>(i % kMostSamples)];
     }
-    return counts;
+    return loaded;
 }
 
 std::ifstream OpenDataFile(const std::filesystem::path& path) {
@@ -127,9 +133,9 @@ std::ifstream OpenDataFile(const std::filesystem::path& path) {
     return in;
 }
 
-LoadedCounts LoadDataFile(const std::filesystem::path& path, SampleWindow& window) {
+LoadedCodes LoadDataFile(const std::filesystem::path& path, std::int32_t capacity) {
     std::ifstream in = OpenDataFile(path);
-    return LoadDataFileSkimming(in, path, window);
+    return LoadDataFileSkimming(in, path, capacity);
 }
 
 }  // namespace tz4870

@@ -6,25 +6,34 @@
 #include <istream>
 #include <string>
 #include <string_view>
-
-#include "acquisition/SampleWindow.h"
+#include <vector>
 
 namespace tz4870 {
 
-// Load Data: the rules by which a data file's codes replace a window's
-// contents. Only the format mark on line 1 and the count at the start of line
-// 5 are read from the header. Then at most count lines are read, up to the
-// end of the file or a line END: a file cut short (a log that was cancelled)
-// gives only the codes it holds, while a line that is there but does not
-// start with a number reads as 0. The window's capacity becomes the smaller
-// of 30000 and the larger of its capacity and the codes read, which then
-// fill it. Nothing after the count-th code is read.
+// Load Data: the rules by which a data file's codes replace the display
+// window's contents. Only the format mark on line 1 and the count at the
+// start of line 5 are read from the header. Then at most count lines are
+// read, up to the end of the file or a line END: a file cut short (a log that
+// was cancelled) gives only the codes it holds, while a line that is there
+// but does not start with a number reads as 0. The window's capacity becomes
+// the smaller of 30000 and the larger of its capacity and the codes read, and
+// the last codes read fill it. Nothing after the count-th code is read.
 struct LoadedCounts {
     std::int32_t announced = 0;  // the count on line 5
     std::int32_t read = 0;       // the codes the file held of them
-    // Of the codes that reached the window, those read as 0 from a line that
+    // Of the codes that reach the window, those read as 0 from a line that
     // is not a number: the user is told, since they look like samples.
     std::int32_t notNumbers = 0;
+};
+
+// What a window of a given capacity becomes by Load Data: its new capacity
+// and the codes that fill it, oldest first (the last `capacity` codes read,
+// or all of them). The caller sets the capacity, which empties the window,
+// then adds the codes.
+struct LoadedCodes {
+    LoadedCounts counts;
+    std::int32_t capacity = 0;
+    std::vector<std::int32_t> codes;
 };
 
 // Opens a data file for reading. Throws DataFileError when it cannot be
@@ -37,19 +46,23 @@ std::ifstream OpenDataFile(const std::filesystem::path& path);
 // start of a line, and the rest of an absurdly long one is skipped, not held.
 bool ReadDataFileLine(std::istream& in, std::string& line);
 
-// Throws DataFileError when the file cannot be opened, and
-// DataFileFormatError (leaving the window as it was) when the mark is wrong.
-// Reads the file as LoadDataFileSkimming (DataFileSkim.h) does: the result of
-// the forward read below, parsing only the lines that reach the window.
-LoadedCounts LoadDataFile(const std::filesystem::path& path, SampleWindow& window);
+// Load Data of the file for a window of `capacity` (at least 1). Throws
+// DataFileError when the file cannot be opened, and DataFileFormatError when
+// the mark is wrong (the window is then to stay as it was). Reads the file as
+// LoadDataFileSkimming (DataFileSkim.h) does: the result of the forward read
+// below, parsing only the lines that reach the window.
+LoadedCodes LoadDataFile(const std::filesystem::path& path, std::int32_t capacity);
 
 // The forward read from a stream of the file's bytes, line by line; `path`
 // only names the file in errors.
-LoadedCounts LoadDataFile(std::istream& in, const std::filesystem::path& path, SampleWindow& window);
+LoadedCodes LoadDataFile(std::istream& in, const std::filesystem::path& path, std::int32_t capacity);
 
 // Its second half: the code lines from the stream's position (just after
 // line 5), `announced` the count read from line 5.
-LoadedCounts LoadCodeLines(std::istream& in, std::int32_t announced, SampleWindow& window);
+LoadedCodes LoadCodeLines(std::istream& in, std::int32_t announced, std::int32_t capacity);
+
+// The capacity a window of `capacity` gets for `read` codes.
+std::int32_t LoadedCapacity(std::int32_t capacity, std::int32_t read);
 
 // The decimal integer at the start of `text`, after any leading white space:
 // an optional sign and digits, 0 when there are none, clamped to 32 bits.

@@ -114,17 +114,17 @@ class LineScan {
 };
 
 // The forward read of the code lines from `codesStart`.
-LoadedCounts ForwardFrom(std::istream& in, std::int64_t codesStart, std::int32_t announced,
-                         SampleWindow& window) {
+LoadedCodes ForwardFrom(std::istream& in, std::int64_t codesStart, std::int32_t announced,
+                        std::int32_t capacity) {
     in.clear();
     in.seekg(codesStart);
-    return LoadCodeLines(in, announced, window);
+    return LoadCodeLines(in, announced, capacity);
 }
 
 }  // namespace
 
-LoadedCounts LoadDataFileSkimming(std::istream& in, const std::filesystem::path& path, SampleWindow& window,
-                                  std::size_t blockBytes, bool* readForward) {
+LoadedCodes LoadDataFileSkimming(std::istream& in, const std::filesystem::path& path, std::int32_t capacity,
+                                 std::size_t blockBytes, bool* readForward) {
     bool ignored = false;
     bool& forward = readForward != nullptr ? *readForward : ignored;
     forward = true;
@@ -132,7 +132,8 @@ LoadedCounts LoadDataFileSkimming(std::istream& in, const std::filesystem::path&
     ReadDataFileLine(in, line);
     if (!HasFormatMark(line)) throw DataFileFormatError(path);
     for (int skipped = 0; skipped < 3; ++skipped) ReadDataFileLine(in, line);
-    LoadedCounts counts;
+    LoadedCodes loaded;
+    LoadedCounts& counts = loaded.counts;
     counts.announced = ReadDataFileLine(in, line) ? LeadingInteger(line) : 0;
 
     in.clear(in.rdstate() & ~std::ios::eofbit);
@@ -140,7 +141,7 @@ LoadedCounts LoadDataFileSkimming(std::istream& in, const std::filesystem::path&
     if (codesStart < 0) {
         // Not a stream that can be positioned: read on from here.
         in.clear();
-        return LoadCodeLines(in, counts.announced, window);
+        return LoadCodeLines(in, counts.announced, capacity);
     }
     LineScan scan(codesStart, counts.announced);
     if (counts.announced > 0) {
@@ -161,32 +162,30 @@ LoadedCounts LoadDataFileSkimming(std::istream& in, const std::filesystem::path&
 
     // The lines that reach the window, read back in one piece and parsed as
     // the forward reader parses them.
-    const std::int32_t capacity = std::min(kMostSamples, std::max(window.Capacity(), counts.read));
-    const std::int32_t kept = std::min(counts.read, capacity);
-    std::vector<double> codes;
+    loaded.capacity = LoadedCapacity(capacity, counts.read);
+    const std::int32_t kept = std::min(counts.read, loaded.capacity);
+    std::vector<std::int32_t>& codes = loaded.codes;
     if (kept > 0) {
         const std::int64_t from = scan.StartOf(counts.read - kept);
         const std::int64_t size = scan.EndOfRead() - from;
-        if (size > kMostKeptBytes) return ForwardFrom(in, codesStart, counts.announced, window);
+        if (size > kMostKeptBytes) return ForwardFrom(in, codesStart, counts.announced, capacity);
         std::string bytes(static_cast<std::size_t>(size), '\0');
         in.clear();
         in.seekg(from);
         in.read(bytes.data(), static_cast<std::streamsize>(size));
-        if (in.gcount() != size) return ForwardFrom(in, codesStart, counts.announced, window);
+        if (in.gcount() != size) return ForwardFrom(in, codesStart, counts.announced, capacity);
         std::istringstream keptLines(std::move(bytes));
         codes.reserve(static_cast<std::size_t>(kept));
         while (ReadDataFileLine(keptLines, line)) {
-            if (line == "END") return ForwardFrom(in, codesStart, counts.announced, window);
+            if (line == "END") return ForwardFrom(in, codesStart, counts.announced, capacity);
             codes.push_back(LeadingInteger(line));
             counts.notNumbers += !StartsWithNumber(line);
         }
         if (codes.size() != static_cast<std::size_t>(kept))
-            return ForwardFrom(in, codesStart, counts.announced, window);
+            return ForwardFrom(in, codesStart, counts.announced, capacity);
     }
     forward = false;
-    window.SetCapacity(capacity);
-    for (double code : codes) window.AddSample(code);
-    return counts;
+    return loaded;
 }
 
 }  // namespace tz4870

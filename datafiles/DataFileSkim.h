@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <istream>
 
-#include "acquisition/SampleWindow.h"
 #include "datafiles/DataFileReader.h"
 
 namespace tz4870 {
@@ -21,16 +20,15 @@ namespace tz4870 {
 // kept lines alone are then read back and parsed with the forward reader's
 // own line rules.
 //
-// The result (the window and the counts) is that of LoadDataFile(in, ...):
-// the same SetCapacity and the same AddSample calls. A stream that cannot be
-// positioned is read on forward; a kept part larger than kMostKeptBytes, or
-// one that reads back differently (the file changed meanwhile), is read
-// forward again from line 6.
+// The result (the counts, the capacity and the codes) is that of
+// LoadDataFile(in, ...). A stream that cannot be positioned is read on
+// forward; a kept part larger than kMostKeptBytes, or one that reads back
+// differently (the file changed meanwhile), is read forward again from line 6.
 // `blockBytes` (at least 1) is the size of the blocks scanned; tests make it
 // small so that lines straddle blocks. `readForward`, when given, tells
 // whether the codes were read forward after all.
-LoadedCounts LoadDataFileSkimming(std::istream& in, const std::filesystem::path& path, SampleWindow& window,
-                                  std::size_t blockBytes = std::size_t{1} << 20, bool* readForward = nullptr);
+LoadedCodes LoadDataFileSkimming(std::istream& in, const std::filesystem::path& path, std::int32_t capacity,
+                                 std::size_t blockBytes = std::size_t{1} << 20, bool* readForward = nullptr);
 
 // Beyond this the kept lines are not read back in one piece.
 constexpr std::int64_t kMostKeptBytes = std::int64_t{64} << 20;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdint>
 
 #include "datafiles/DataFileError.h"
 #include "platform/files/WholeFile.h"
@@ -22,17 +20,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 
 }  // namespace
 
-void AppendCodeLine(std::string& text, double sample) {
-    // Codes are whole and well inside 32 bits; the clamp only keeps a stray
-    // value from being undefined when it is converted.
-    std::int32_t code = 0;
-    if (sample >= 2147483647.0) {
-        code = 2147483647;
-    } else if (sample <= -2147483648.0) {
-        code = -2147483647 - 1;
-    } else if (!std::isnan(sample)) {
-        code = static_cast<std::int32_t>(sample);
-    }
+void AppendCodeLine(std::string& text, std::int32_t code) {
     char digits[16];
     const auto result = std::to_chars(digits, digits + sizeof digits, code);
     text.append(digits, result.ptr);
@@ -40,10 +28,10 @@ void AppendCodeLine(std::string& text, double sample) {
 }
 
 void WriteDataFile(const std::filesystem::path& path, const DataFileHeader& header,
-                   const std::vector<double>& samples) {
+                   const std::vector<std::int32_t>& codes) {
     std::string text = header.Format();
-    const std::size_t lines = std::min(samples.size(), static_cast<std::size_t>(std::max(0, header.count)));
-    for (std::size_t i = 0; i < lines; ++i) AppendCodeLine(text, samples[i]);
+    const std::size_t lines = std::min(codes.size(), static_cast<std::size_t>(std::max(0, header.count)));
+    for (std::size_t i = 0; i < lines; ++i) AppendCodeLine(text, codes[i]);
     text += "END\r\n";
     WriteFile(path, text);
 }

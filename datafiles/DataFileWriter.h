@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,11 +15,11 @@ namespace tz4870 {
 // created or written.
 
 // Save Data: replaces the file with the header, the first header.count
-// samples and the END line.
+// codes and the END line.
 void WriteDataFile(const std::filesystem::path& path, const DataFileHeader& header,
-                   const std::vector<double>& samples);
+                   const std::vector<std::int32_t>& codes);
 
-// One sample line: the code without its fraction, then CR LF.
-void AppendCodeLine(std::string& text, double sample);
+// One sample line: the code, then CR LF.
+void AppendCodeLine(std::string& text, std::int32_t code);
 
 }  // namespace tz4870

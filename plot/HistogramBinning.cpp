@@ -138,7 +138,7 @@ HistogramBins BinSamples(const std::vector<double>& samples, double binWidth, st
     return result;
 }
 
-HistogramBins BinCounts(const std::map<std::int64_t, std::int32_t>& codes, std::int64_t centre,
+HistogramBins BinCounts(const std::map<std::int32_t, std::int32_t>& codes, std::int64_t centre,
                         double binWidth, std::size_t keepBins) {
     HistogramBins result;
     if (codes.empty()) return result;

@@ -33,10 +33,11 @@ struct HistogramBins {
 // samples and keepBins, not with the spread of the codes.
 HistogramBins BinSamples(const std::vector<double>& samples, double binWidth, std::size_t keepBins);
 
-// The same bins from the codes counted by value (CodeCounts::Codes), for the
-// samples code - centre: equal, member for member, to BinSamples of those
-// samples, at a cost that grows with the distinct codes and keepBins only.
-HistogramBins BinCounts(const std::map<std::int64_t, std::int32_t>& codes, std::int64_t centre,
+// The same bins from the codes counted by value (each code with the number
+// of samples that hold it), for the samples code - centre: equal, member for
+// member, to BinSamples of those samples, at a cost that grows with the
+// distinct codes and keepBins only.
+HistogramBins BinCounts(const std::map<std::int32_t, std::int32_t>& codes, std::int64_t centre,
                         double binWidth, std::size_t keepBins);
 
 }  // namespace tz4870

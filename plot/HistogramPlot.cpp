@@ -34,12 +34,12 @@ void HistogramPlot::SetData(const std::vector<double>& samples) {
     SetBins(BinSamples(samples, binWidth, kKeptBins));
 }
 
-void HistogramPlot::SetCounts(const CodeCounts& counts, std::int64_t centre) {
-    if (counts.Count() == 0) {
+void HistogramPlot::SetCounts(const std::map<std::int32_t, std::int32_t>& codes, std::int64_t centre) {
+    if (codes.empty()) {
         SetEmpty();
         return;
     }
-    SetBins(BinCounts(counts.Codes(), centre, binWidth, kKeptBins));
+    SetBins(BinCounts(codes, centre, binWidth, kKeptBins));
 }
 
 void HistogramPlot::SetEmpty() {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "plot/CodeCounts.h"
+#include <cstdint>
+#include <map>
+
 #include "plot/HistogramBinning.h"
 #include "plot/Plot.h"
 
@@ -21,10 +23,11 @@ class HistogramPlot final : public Plot {
 
     // Samples are whole numbers: codes minus a whole centre code.
     void SetData(const std::vector<double>& samples) override;
-    // The same for the samples code - centre of the counted codes: what
-    // SetData of those samples sets, without a copy of the window and at a
-    // cost that grows with the distinct codes, not with the samples.
-    void SetCounts(const CodeCounts& counts, std::int64_t centre);
+    // The same for the samples code - centre of codes counted by value (each
+    // code with the number of samples that hold it): what SetData of those
+    // samples sets, without a copy of the window and at a cost that grows
+    // with the distinct codes, not with the samples.
+    void SetCounts(const std::map<std::int32_t, std::int32_t>& codes, std::int64_t centre);
     // Keeps the middle bins that fit at 4 pixels each and sets the x range.
     // The dropped bins stay dropped until the next SetData; a second draw
     // finds nothing more to drop and shows no counts.

@@ -11,13 +11,10 @@
 namespace tz4870 {
 
 void LinePlot::SetData(const std::vector<double>& samples) {
-    SetSamples(samples, 0.0);
+    SetSamples(samples);
 }
 
-void LinePlot::SetSamples(std::vector<double> samples, double offset) {
-    if (offset != 0.0) {
-        for (double& sample : samples) sample -= offset;
-    }
+void LinePlot::SetSamples(std::vector<double> samples) {
     const std::size_t n = samples.size();
     xMin = 0;
     xMax = windowLength;

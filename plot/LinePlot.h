@@ -26,9 +26,9 @@ class LinePlot final : public Plot {
     // beyond the extreme; never narrower than +-16 codes (deviation) or 0 to
     // 32 (full scale).
     void SetData(const std::vector<double>& samples) override;
-    // SetData of each sample minus `offset`, taking the samples over: the
-    // display's deviation view without a second copy of the window.
-    void SetSamples(std::vector<double> samples, double offset);
+    // SetData taking the samples over: the display's view of the window
+    // (SubtractDc of its codes) without a second copy.
+    void SetSamples(std::vector<double> samples);
     void DrawAxes(DeviceContext& dc, bool printing) override;
     void DrawData(DeviceContext& dc, bool printing) override;
 

@@ -26,17 +26,17 @@ SampleReport::SampleReport(const SampleWindow& window, const SampleReportOptions
         plot->plotColor = options.plotColor;
         plot->printColor = options.printColor;
     }
-    const std::vector<double> samples = window.CopySamples();
+    const std::vector<std::int32_t> codes = window.CopySamples();
     linePlot.xTitle = "Samples";
     linePlot.yTitle = model.UnitName();
     linePlot.windowLength = options.windowLength;
     linePlot.scale = input.displayScale;
     linePlot.volts = model.InVolts();
-    linePlot.SetData(SubtractDc(samples, dcCode));
+    linePlot.SetData(SubtractDc(codes, dcCode));
     histogramPlot.xTitle = "ADC Counts";
     histogramPlot.yTitle = "Samples";
     histogramPlot.binWidth = options.binWidth;
-    histogramPlot.SetData(SubtractDc(samples, input.centerBin));
+    histogramPlot.SetData(SubtractDc(codes, input.centerBin));
 }
 
 }  // namespace tz4870

@@ -57,7 +57,7 @@ struct DisplaySnapshot {
     std::int32_t count = 0;
     double mean = 0.0;
     double rmsNoise = 0.0;
-    std::vector<double> samples;
+    std::vector<std::int32_t> samples;
     // SampleWindow::Added and Capacity at the same moment.
     std::uint64_t added = 0;
     std::int32_t capacity = 0;

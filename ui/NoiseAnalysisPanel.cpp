@@ -44,7 +44,7 @@ bool NoiseAnalysisPanel::Due(Clock::time_point now) const {
     return !lastAnalysis || now - *lastAnalysis >= kInterval;
 }
 
-void NoiseAnalysisPanel::Analyse(std::span<const double> samples, std::span<const std::int64_t> stamps,
+void NoiseAnalysisPanel::Analyse(std::span<const std::int32_t> samples, std::span<const std::int64_t> stamps,
                                  const DisplayModel& model, Clock::time_point now) {
     lastAnalysis = now;
     view.Analyse(samples, stamps, model);

@@ -37,7 +37,7 @@ class NoiseAnalysisPanel : public QWidget {
     bool Due(Clock::time_point now) const;
     // Analyses and redraws; the caller decides when (Due, or after the
     // samples changed outside a run).
-    void Analyse(std::span<const double> samples, std::span<const std::int64_t> stamps,
+    void Analyse(std::span<const std::int32_t> samples, std::span<const std::int64_t> stamps,
                  const DisplayModel& model, Clock::time_point now);
 
     NoiseAnalysisView& View() { return view; }

@@ -45,7 +45,7 @@ bool AllStamped(std::span<const std::int64_t> stamps, std::size_t count) {
 
 }  // namespace
 
-void NoiseAnalysisView::Analyse(std::span<const double> samples, std::span<const std::int64_t> stamps,
+void NoiseAnalysisView::Analyse(std::span<const std::int32_t> samples, std::span<const std::int64_t> stamps,
                                 const DisplayModel& model) {
     figures = ComputeNoiseFigures(samples, model.resolutionBits);
     intervals = AllStamped(stamps, samples.size()) ? MeasureSampleIntervals(stamps) : SampleIntervals{};

@@ -26,7 +26,7 @@ class NoiseAnalysisView {
     // in nanoseconds (negative for none). The spectrum and the Allan
     // deviation need the rate, so they are drawn only when every sample has
     // a time and the times span more than zero.
-    void Analyse(std::span<const double> samples, std::span<const std::int64_t> stamps,
+    void Analyse(std::span<const std::int32_t> samples, std::span<const std::int64_t> stamps,
                  const DisplayModel& model);
 
     // The text lines above the plots, as drawn.

@@ -49,11 +49,11 @@ class FromScratchWindow {
     double rms = 0.0;
 };
 
-std::vector<double> Codes() {
+std::vector<std::int32_t> Codes() {
     std::mt19937 random(3);
     std::normal_distribution<double> noise(2048.0, 3.0);
-    std::vector<double> codes(1 << 16);
-    for (double& code : codes) code = std::round(noise(random));
+    std::vector<std::int32_t> codes(1 << 16);
+    for (std::int32_t& code : codes) code = static_cast<std::int32_t>(std::round(noise(random)));
     return codes;
 }
 

@@ -60,13 +60,15 @@ double TickMicroseconds(int samples) {
     std::mt19937 random(7);
     std::normal_distribution<double> noise(2048.0, 3.0);
     window.Session().FillDisplay([&](SampleWindow& display) {
-        for (int i = 0; i < samples; ++i) display.AddSample(std::round(noise(random)));
+        for (int i = 0; i < samples; ++i)
+            display.AddSample(static_cast<std::int32_t>(std::round(noise(random))));
     });
 
     std::vector<double> times;
     for (int round = 0; round < 200; ++round) {
-        window.Session().FillDisplay(
-            [&](SampleWindow& display) { display.AddSample(std::round(noise(random))); });
+        window.Session().FillDisplay([&](SampleWindow& display) {
+            display.AddSample(static_cast<std::int32_t>(std::round(noise(random))));
+        });
         const double start = ThreadMicroseconds();
         window.UpdateStatus();
         window.Client()->repaint();

@@ -47,12 +47,15 @@ void Stats(benchmark::State& state, bool skimming) {
     const auto path = FileOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         SampleWindow window;
+        LoadedCodes loaded;
         if (skimming) {
-            LoadDataFile(path, window);
+            loaded = LoadDataFile(path, window.Capacity());
         } else {
             std::ifstream in = OpenDataFile(path);
-            LoadDataFile(in, path, window);
+            loaded = LoadDataFile(in, path, window.Capacity());
         }
+        window.SetCapacity(loaded.capacity);
+        for (const std::int32_t code : loaded.codes) window.AddSample(code);
         benchmark::DoNotOptimize(window.Mean());
     }
 }

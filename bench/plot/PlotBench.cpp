@@ -11,14 +11,9 @@
 #include <vector>
 
 #include "acquisition/SampleWindow.h"
+#include "analysis/CodeCounts.h"
 #include "platform/draw/QtDeviceContext.h"
 #include "platform/draw/RecordingDeviceContext.h"
-// The histogram from counted codes, where the tree has it (the bench also
-// builds on the tree before it, for the figures before and after).
-#if __has_include("plot/CodeCounts.h")
-#include "plot/CodeCounts.h"
-#define TZ4870_HAS_CODE_COUNTS 1
-#endif
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
 #include "plot/MapCoords.h"
@@ -144,9 +139,7 @@ class WindowTick {
   public:
     WindowTick(int samples, bool counted) : counted(counted), noise(0.0, 3.0) {
         window.SetCapacity(samples);
-#ifdef TZ4870_HAS_CODE_COUNTS
         counts.SetCapacity(samples);
-#endif
         line.windowLength = samples;
         for (int i = 0; i < samples; ++i) Add();
         Run(true);
@@ -154,13 +147,11 @@ class WindowTick {
 
     void Run(bool first = false) {
         for (int i = 0; i < 15; ++i) Add();
-        const std::vector<double> copy = window.CopySamples();
+        const std::vector<std::int32_t> copy = window.CopySamples();
         const double dc = std::round(window.Mean());
-#ifdef TZ4870_HAS_CODE_COUNTS
         if (counted)
-            histogram.SetCounts(counts, static_cast<std::int64_t>(dc));
+            histogram.SetCounts(counts.Codes(), static_cast<std::int64_t>(dc));
         else
-#endif
             histogram.SetData(SubtractDc(copy, dc));
         line.SetData(SubtractDc(copy, dc));
         Draw(line, lineAxes, lineImage, first);
@@ -169,11 +160,9 @@ class WindowTick {
 
   private:
     void Add() {
-        const double code = 2048.0 + std::round(noise(random));
+        const auto code = static_cast<std::int32_t>(2048.0 + std::round(noise(random)));
         window.AddSample(code);
-#ifdef TZ4870_HAS_CODE_COUNTS
-        counts.Push(static_cast<std::int64_t>(code));
-#endif
+        counts.Push(code);
     }
 
     static void Draw(Plot& plot, QImage& axesPicture, QImage& image, bool first) {
@@ -197,9 +186,7 @@ class WindowTick {
     std::mt19937 random{5};
     std::normal_distribution<double> noise;
     SampleWindow window;
-#ifdef TZ4870_HAS_CODE_COUNTS
     CodeCounts counts;
-#endif
     LinePlot line;
     HistogramPlot histogram;
     QImage lineAxes, lineImage, histogramAxes, histogramImage;
@@ -211,13 +198,11 @@ void BM_WindowTick(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTick)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
-#ifdef TZ4870_HAS_CODE_COUNTS
 void BM_WindowTickCounted(benchmark::State& state) {
     WindowTick tick(static_cast<int>(state.range(0)), true);
     for (auto _ : state) tick.Run();
 }
 BENCHMARK(BM_WindowTickCounted)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
-#endif
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:

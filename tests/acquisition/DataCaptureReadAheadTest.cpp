@@ -21,7 +21,7 @@ namespace {
 // the simulated controller, the codes and the error at any depth are those of
 // one command at a time.
 struct Outcome {
-    std::vector<double> codes;
+    std::vector<std::int32_t> codes;
     int errorLine = 0;
     std::string errorText;
     bool open = false;
@@ -100,7 +100,7 @@ TEST(DataCaptureReadAhead, DiscardLeavesTheLinkCleanAndRepeatsNothing) {
     DataCapture capture(bench.driver);
     capture.Reset();
     capture.SetReadAhead(8);
-    std::vector<double> codes;
+    std::vector<std::int32_t> codes;
     for (int i = 0; i < 3; ++i) codes.push_back(capture.ReadSample());
     capture.DiscardReadAhead();
 
@@ -110,7 +110,7 @@ TEST(DataCaptureReadAhead, DiscardLeavesTheLinkCleanAndRepeatsNothing) {
     codes.push_back(capture.ReadSample(1));
 
     const auto expected = bench.ExpectedCodes(9);
-    EXPECT_EQ(codes, (std::vector<double>{expected[0], expected[1], expected[2], expected[8]}));
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{expected[0], expected[1], expected[2], expected[8]}));
     EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 9);
 }
 

@@ -102,7 +102,7 @@ TEST_F(LoggingWorkerTest, ZeroPointsResetsTheControllerAndReadsNothing) {
 TEST_F(LoggingWorkerTest, NeverDropsAPointWhenTheWriterFallsBehind) {
     queue = std::make_unique<CodeQueue>(16);
     StartRun(3000, 0);
-    std::vector<double> written;
+    std::vector<std::int32_t> written;
     std::vector<StampedCode> batch;
     while (queue->TakeAll(batch)) {
         for (const StampedCode& code : batch) written.push_back(code.code);

@@ -22,7 +22,7 @@ TEST(SampleStamps, FollowTheirSamplesThroughTheRing) {
     window.SetCapacity(4);
     for (int i = 1; i <= 6; ++i) window.AddSample(i, 1000 + i);
     window.AddSample(7);
-    EXPECT_EQ(window.CopySamples(), (std::vector<double>{4, 5, 6, 7}));
+    EXPECT_EQ(window.CopySamples(), (std::vector<std::int32_t>{4, 5, 6, 7}));
     EXPECT_EQ(window.CopyStamps(), (std::vector<std::int64_t>{1004, 1005, 1006, SampleWindow::kNoStamp}));
     window.Clear();
     EXPECT_TRUE(window.CopyStamps().empty());

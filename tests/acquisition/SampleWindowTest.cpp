@@ -23,7 +23,7 @@ class FromScratchWindow {
     FromScratchWindow(std::int32_t capacity, std::int32_t rmsCount)
         : capacity(capacity), rmsCount(rmsCount) {}
 
-    void Add(double x) {
+    void Add(std::int32_t x) {
         if (static_cast<std::int32_t>(samples.size()) == capacity) samples.erase(samples.begin());
         samples.push_back(x);
         long double sum = 0.0L;
@@ -43,14 +43,14 @@ class FromScratchWindow {
 
     std::int32_t capacity;
     std::int32_t rmsCount;
-    std::vector<double> samples;
+    std::vector<std::int32_t> samples;
     double mean = 0.0;
     double rms = 0.0;
 };
 
 struct StatisticsCase {
     std::string name;
-    std::vector<double> samples;
+    std::vector<std::int32_t> samples;
     std::int32_t rmsCount;
     double mean;
     double rms;
@@ -60,8 +60,8 @@ void PrintTo(const StatisticsCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<double> Repeat(std::vector<std::pair<double, int>> runs) {
-    std::vector<double> out;
+std::vector<std::int32_t> Repeat(std::vector<std::pair<std::int32_t, int>> runs) {
+    std::vector<std::int32_t> out;
     for (auto [value, times] : runs) out.insert(out.end(), static_cast<std::size_t>(times), value);
     return out;
 }
@@ -72,7 +72,7 @@ TEST_P(SampleWindowStatistics, GivesMeanAndRoundedRms) {
     const auto& c = GetParam();
     SampleWindow window;
     window.SetRmsCount(c.rmsCount);
-    for (double x : c.samples) window.AddSample(x);
+    for (std::int32_t x : c.samples) window.AddSample(x);
     EXPECT_DOUBLE_EQ(window.Mean(), c.mean);
     EXPECT_EQ(window.RmsNoise(), c.rms);
 }
@@ -84,8 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatisticsCase{"FewerThanRmsCountUsesAll", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 64, 5.5, 2.87},
         StatisticsCase{"AllEqual", {2048, 2048, 2048}, 64, 2048, 0.0},
         StatisticsCase{"RmsOnlyOverLastSamples", {100, 0, 0, 0, 0}, 4, 20, 0.0},
-        StatisticsCase{"ExactEighthRoundsUp", {0, 0.25}, 64, 0.125, 0.13},
-        StatisticsCase{"BelowHalfHundredthRoundsDown", {0, 0.0098}, 64, 0.0049, 0.0},
+        // One code either side of 126 zeros: deviation exactly 0.125.
+        StatisticsCase{"ExactEighthRoundsUp", Repeat({{-1, 1}, {0, 126}, {1, 1}}), 128, 0.0, 0.13},
+        // 51 zeros, two ones and a two: deviation 0.3249987, just below the half.
+        StatisticsCase{"BelowHalfHundredthRoundsDown", Repeat({{0, 51}, {1, 2}, {2, 1}}), 64, 4.0 / 54, 0.32},
         // 57 zeros, 6 ones and a two: deviation exactly 0.375.
         StatisticsCase{"WholeCodesOnRoundingBoundary", Repeat({{5, 57}, {6, 6}, {7, 1}}), 64, 5.125, 0.38},
         StatisticsCase{"TwentyBitExtremes", {-524288, 524287}, 64, -0.5, 524287.5}),
@@ -103,12 +105,12 @@ TEST(SampleWindow, DropsTheOldestWhenFull) {
 
 TEST(SampleWindow, ANewRmsCountAppliesToTheSamplesHeld) {
     SampleWindow window;
-    for (double x : {10.0, 20.0, 30.0, 31.0}) window.AddSample(x);
+    for (std::int32_t x : {10, 20, 30, 31}) window.AddSample(x);
     window.SetRmsCount(2);
     EXPECT_EQ(window.RmsNoise(), 0.5);
     window.SetRmsCount(64);
     EXPECT_EQ(window.RmsNoise(), 8.53);  // sqrt(72.6875), rounded as the window rounds it
-    window.AddSample(32.0);
+    window.AddSample(32);
     window.SetRmsCount(2);
     EXPECT_EQ(window.RmsNoise(), 0.5);
 }
@@ -116,7 +118,7 @@ TEST(SampleWindow, ANewRmsCountAppliesToTheSamplesHeld) {
 TEST(SampleWindow, ClearAndSetCapacityEmptyButKeepTheStatistics) {
     SampleWindow window;
     window.SetRmsCount(3);
-    for (double x : {10.0, 20.0, 30.0}) window.AddSample(x);
+    for (std::int32_t x : {10, 20, 30}) window.AddSample(x);
     const double mean = window.Mean();
     const double rms = window.RmsNoise();
 
@@ -126,7 +128,7 @@ TEST(SampleWindow, ClearAndSetCapacityEmptyButKeepTheStatistics) {
     EXPECT_EQ(window.RmsNoise(), rms);
     EXPECT_EQ(window.Capacity(), 1000);
 
-    for (double x : {1.0, 2.0}) window.AddSample(x);
+    for (std::int32_t x : {1, 2}) window.AddSample(x);
     window.SetCapacity(5);
     EXPECT_EQ(window.Count(), 0);
     EXPECT_EQ(window.Capacity(), 5);
@@ -134,7 +136,7 @@ TEST(SampleWindow, ClearAndSetCapacityEmptyButKeepTheStatistics) {
     EXPECT_DOUBLE_EQ(window.Mean(), 1.5);
 
     window.AddSample(7);
-    EXPECT_EQ(window.CopySamples(), std::vector<double>{7});
+    EXPECT_EQ(window.CopySamples(), std::vector<std::int32_t>{7});
     EXPECT_EQ(window.Mean(), 7);
     EXPECT_EQ(window.RmsNoise(), 0);
 }
@@ -149,14 +151,13 @@ TEST(SampleWindow, RefusesAnEmptyCapacity) {
 // Every insertion of long sequences against the from-scratch recomputation,
 // bit for bit, across the shapes that stress the running sums: the window
 // wrapping, an RMS range larger than the window, rmsCount changed between
-// insertions, large DC with small noise, codes far from zero, and samples
-// that are not whole numbers entering and leaving the window.
+// insertions, large DC with small noise, codes near the ends of 32 bits.
 struct SequenceCase {
     std::string name;
     std::int32_t capacity;
     std::int32_t rmsCount;
     int length;
-    std::function<double(std::mt19937&)> next;
+    std::function<std::int32_t(std::mt19937&)> next;
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* os) {
@@ -178,7 +179,7 @@ TEST_P(SampleWindowMatchesFromScratch, OnEveryInsertion) {
             window.SetRmsCount(rmsCount);
             reference.rmsCount = rmsCount;
         }
-        const double x = c.next(random);
+        const std::int32_t x = c.next(random);
         window.AddSample(x);
         reference.Add(x);
         ASSERT_EQ(window.Mean(), reference.mean) << "insertion " << i;
@@ -187,8 +188,8 @@ TEST_P(SampleWindowMatchesFromScratch, OnEveryInsertion) {
     EXPECT_EQ(window.CopySamples(), reference.samples);
 }
 
-double Gaussian(std::mt19937& random, double mean, double sigma) {
-    return std::round(std::normal_distribution<double>(mean, sigma)(random));
+std::int32_t Gaussian(std::mt19937& random, double mean, double sigma) {
+    return static_cast<std::int32_t>(std::round(std::normal_distribution<double>(mean, sigma)(random)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,12 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"RmsLargerThanWindow", 50, 256, 2000, [](auto& r) { return Gaussian(r, 10, 3); }},
         SequenceCase{"CapacityOne", 1, 64, 200, [](auto& r) { return Gaussian(r, 0, 1000); }},
         SequenceCase{"RmsCountChanges", 500, 64, 4000, [](auto& r) { return Gaussian(r, 300000, 0.7); }},
-        SequenceCase{"FarFromZero", 400, 256, 3000, [](auto& r) { return Gaussian(r, 2147483000.0, 200); }},
+        SequenceCase{"FarFromZero", 400, 256, 3000, [](auto& r) { return Gaussian(r, 2147480000.0, 200); }},
+        SequenceCase{"FarBelowZero", 400, 256, 3000, [](auto& r) { return Gaussian(r, -2147480000.0, 200); }},
         SequenceCase{"FewDistinctCodes", 200, 64, 20000,
-                     [](auto& r) { return static_cast<double>(r() % 3); }},
-        SequenceCase{
-            "SomeFractionalSamples", 300, 64, 3000,
-            [](auto& r) { return r() % 50 == 0 ? Gaussian(r, 100, 5) + 0.25 : Gaussian(r, 100, 5); }}),
+                     [](auto& r) { return static_cast<std::int32_t>(r() % 3); }}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SubtractDc, RemovesTheValueFromEverySample) {

@@ -45,7 +45,7 @@ class WorkerTestOwner : public CaptureOwner {
         std::lock_guard guard(lock);
         return displayWindow.Count();
     }
-    std::vector<double> DisplaySamples() const {
+    std::vector<std::int32_t> DisplaySamples() const {
         std::lock_guard guard(lock);
         return displayWindow.CopySamples();
     }
@@ -78,10 +78,10 @@ struct SimulatedBench {
 
     void Connect(CaptureOwner& owner) { owner.dataCapture = std::make_unique<DataCapture>(driver); }
 
-    std::vector<double> ExpectedCodes(std::size_t count) const {
+    std::vector<std::int32_t> ExpectedCodes(std::size_t count) const {
         NoiseModel model(config);
         const BoardCoding coding = BoardCatalogue::CodingFor(config.part, config.BoardName());
-        std::vector<double> codes;
+        std::vector<std::int32_t> codes;
         for (std::size_t i = 0; i < count; ++i) codes.push_back(model.NextCode(0.0, coding));
         return codes;
     }
@@ -92,8 +92,8 @@ struct SimulatedBench {
 };
 
 // Everything a closed queue still holds, as the log writer would take it.
-inline std::vector<double> QueuedCodes(CodeQueue& queue) {
-    std::vector<double> codes;
+inline std::vector<std::int32_t> QueuedCodes(CodeQueue& queue) {
+    std::vector<std::int32_t> codes;
     std::vector<StampedCode> batch;
     while (queue.Count() > 0 && queue.TakeAll(batch)) {
         for (const StampedCode& code : batch) codes.push_back(code.code);

@@ -73,18 +73,18 @@ TEST(NoiseAnalysis, LeavesOutWhatTooShortARunCannotGive) {
 
 TEST(NoiseAnalysis, ReadsTheNoiseDensityOfWhiteNoiseWithoutBias) {
     // Averaged over many runs, so that what is left is the bias: the median
-    // of the bins read 1.3 % low.
+    // of the bins read 1.3 % low. Rounding to codes adds 1/12 of a code
+    // squared of white noise.
     constexpr double sigma = 5.0;
     constexpr double rate = 1000.0;
     double sum = 0;
     constexpr int runs = 40;
     for (int seed = 1; seed <= runs; ++seed) {
-        const auto samples = WhiteNoise(20000, sigma, 0.0, static_cast<std::uint64_t>(seed));
-        NoiseScale scale{16, 0.001, rate};
-        sum += *AnalyseNoise(ComputeNoiseFigures(samples, 16), std::span<const double>(samples), scale)
-                    .Value("noise_density_codes_per_rthz");
+        const auto codes = WhiteNoiseCodes(20000, sigma, 0.0, static_cast<std::uint64_t>(seed));
+        sum += *Analysed(codes, 16, rate).Value("noise_density_codes_per_rthz");
     }
-    EXPECT_NEAR(sum / runs, sigma * std::sqrt(2.0 / rate), 0.003 * sigma * std::sqrt(2.0 / rate));
+    const double expected = std::sqrt(sigma * sigma + 1.0 / 12.0) * std::sqrt(2.0 / rate);
+    EXPECT_NEAR(sum / runs, expected, 0.003 * expected);
 }
 
 TEST(NoiseAnalysis, BoundsEachAllanPointByItsConfidence) {

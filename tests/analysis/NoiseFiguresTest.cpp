@@ -14,13 +14,13 @@ namespace {
 
 struct ConstantCase {
     std::int32_t bits;
-    double code;
+    std::int32_t code;
 };
 
 class ConstantCodes : public ::testing::TestWithParam<ConstantCase> {};
 
 TEST_P(ConstantCodes, HaveNoSpreadAndTheFullResolution) {
-    const std::vector<double> samples(1000, GetParam().code);
+    const std::vector<std::int32_t> samples(1000, GetParam().code);
     const NoiseFigures figures = ComputeNoiseFigures(samples, GetParam().bits);
     EXPECT_EQ(figures.count, 1000);
     EXPECT_EQ(figures.mean, GetParam().code);
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, ConstantCodes,
 TEST(NoiseFigures, OfAKnownRunAreExact) {
     // Mean 2, deviations -2..2: variance (4+1+0+1+4)/5 = 2 (the population
     // form; the sample form would give 2.5).
-    const std::vector<double> samples{0, 1, 2, 3, 4};
+    const std::vector<std::int32_t> samples{0, 1, 2, 3, 4};
     const NoiseFigures figures = ComputeNoiseFigures(samples, 16);
     EXPECT_EQ(figures.mean, 2.0);
     EXPECT_DOUBLE_EQ(figures.std, std::sqrt(2.0));
@@ -51,7 +51,7 @@ TEST(NoiseFigures, OfAKnownRunAreExact) {
 TEST(NoiseFigures, StayExactForLargeCodesWhereFloatingSumsCancel) {
     // A spread of one code on top of 2^30: sum(x^2) - N mean^2 in doubles
     // loses everything to cancellation; the integer sums do not.
-    std::vector<double> samples;
+    std::vector<std::int32_t> samples;
     for (int i = 0; i < 100000; ++i) samples.push_back((1 << 30) + (i % 2));
     const NoiseFigures figures = ComputeNoiseFigures(samples, 20);
     EXPECT_EQ(figures.mean, (1 << 30) + 0.5);
@@ -78,7 +78,7 @@ TEST(NoiseFigures, OfWhiteNoiseLieWithinTheirStatisticalBounds) {
 TEST(NoiseFigures, AgreeWithANaiveComputation) {
     const auto codes = WhiteNoiseCodes(5000, 40.0, -1000.0, 7);
     const std::vector<double> samples(codes.begin(), codes.end());
-    const NoiseFigures figures = ComputeNoiseFigures(samples, 18);
+    const NoiseFigures figures = ComputeNoiseFigures(codes, 18);
 
     long double sum = 0;
     for (const double s : samples) sum += s;
@@ -95,15 +95,6 @@ TEST(NoiseFigures, AgreeWithANaiveComputation) {
     EXPECT_EQ(figures.max, highest);
     EXPECT_EQ(figures.peakToPeak, highest - lowest);
     EXPECT_NEAR(figures.noiseFreeResolutionBits, 18 - std::log2(highest - lowest), 1e-12);
-
-    // Fractional samples take the floating-point path; the same run shifted
-    // by half a code has the same spread.
-    std::vector<double> shifted = samples;
-    for (double& s : shifted) s += 0.5;
-    const NoiseFigures fractional = ComputeNoiseFigures(shifted, 18);
-    EXPECT_NEAR(fractional.mean, figures.mean + 0.5, 1e-9);
-    EXPECT_NEAR(fractional.std, figures.std, 1e-9);
-    EXPECT_EQ(fractional.peakToPeak, figures.peakToPeak);
 }
 
 TEST(NoiseAccumulator, GivesTheSameFiguresInBlocksAndOneByOne) {
@@ -130,7 +121,7 @@ TEST(NoiseAccumulator, OfNothingHasAZeroCount) {
 }
 
 TEST(NoiseFigures, InUnitsScaleTheValuesButNotTheBits) {
-    const std::vector<double> samples{2046, 2048, 2050};
+    const std::vector<std::int32_t> samples{2046, 2048, 2050};
     const NoiseFigures codes = ComputeNoiseFigures(samples, 12);
     const double perCode = 0.001;
     const NoiseFigures volts = codes.InUnits(perCode);

@@ -14,7 +14,7 @@ using namespace MenuCommand;
 
 class DataCommandsTest : public CommandsFixture {
   protected:
-    std::vector<double> Displayed() const { return dialog->Session().Snapshot().samples; }
+    std::vector<std::int32_t> Displayed() const { return dialog->Session().Snapshot().samples; }
 
     // Collects from a noisy board until the display holds `count` samples,
     // then pauses.
@@ -25,16 +25,16 @@ class DataCommandsTest : public CommandsFixture {
         dialog->OnCollect();
     }
 
-    static std::string CodeLines(const std::vector<double>& samples) {
+    static std::string CodeLines(const std::vector<std::int32_t>& samples) {
         std::string lines;
-        for (double sample : samples) lines += std::to_string(static_cast<int>(sample)) + "\r\n";
+        for (std::int32_t sample : samples) lines += std::to_string(sample) + "\r\n";
         return lines;
     }
 };
 
 TEST_F(DataCommandsTest, SavedDataLoadsBackIntoAnotherWindow) {
     CollectNoisy(300);
-    const std::vector<double> saved = Displayed();
+    const std::vector<std::int32_t> saved = Displayed();
     const auto path = folder / "run_3.adc";
     shell.QueueSavePath(path.string());
     dialog->Menu().Action(kSaveData)->trigger();
@@ -61,7 +61,7 @@ TEST_F(DataCommandsTest, SavedDataLoadsBackIntoAnotherWindow) {
 // the next start, where it would come back broken, and the user hears why.
 TEST_F(DataCommandsTest, APathThePreferencesCannotHoldIsUsedButNotRemembered) {
     CollectNoisy(50);
-    const std::vector<double> saved = Displayed();
+    const std::vector<std::int32_t> saved = Displayed();
     const std::wstring remembered = dialog->CurrentPreferences().dataPath;
     const auto path = folder / "two\nlines.adc";
     shell.QueueSavePath(path.string());
@@ -136,7 +136,7 @@ TEST_F(DataCommandsTest, FilesThatCannotBeWrittenOrReadAreNamedWithTheReason) {
 
 TEST_F(DataCommandsTest, LoadRefusesAFileWithoutTheFormatMarkAndKeepsTheDisplay) {
     CollectNoisy(100);
-    const std::vector<double> before = Displayed();
+    const std::vector<std::int32_t> before = Displayed();
     for (const char* firstLine : {"101", "", "TZ48010C-2,102"}) {
         SCOPED_TRACE(firstLine);
         shell.ClearRecords();
@@ -197,7 +197,7 @@ TEST_F(DataCommandsTest, LoadSizesTheDisplayForTheFileUpToItsLimit) {
         shell.QueueOpenPath((folder / "big.adc").string());
         dialog->OnCommand(kLoadData);
         EXPECT_EQ(dialog->Session().DisplayCapacity(), c.capacity);
-        const std::vector<double> shown = Displayed();
+        const std::vector<std::int32_t> shown = Displayed();
         ASSERT_EQ(static_cast<int>(shown.size()), c.shown);
         EXPECT_EQ(shown.back(), (c.written - 1) % 100 - 17);
     }

@@ -67,13 +67,11 @@ class LoggingTest : public CommandsFixture {
     }
 
     // What the data-file reader makes of the file.
-    static std::vector<double> ReadBack(const std::filesystem::path& path,
-                                        std::int32_t* announced = nullptr) {
-        SampleWindow window;
-        window.SetCapacity(30000);
-        const LoadedCounts counts = LoadDataFile(path, window);
-        if (announced != nullptr) *announced = counts.announced;
-        return window.CopySamples();
+    static std::vector<std::int32_t> ReadBack(const std::filesystem::path& path,
+                                              std::int32_t* announced = nullptr) {
+        const LoadedCodes loaded = LoadDataFile(path, 30000);
+        if (announced != nullptr) *announced = loaded.counts.announced;
+        return loaded.codes;
     }
 };
 
@@ -108,7 +106,7 @@ TEST_F(LoggingTest, PointsRunFromStartToEnd) {
     EXPECT_EQ(lines[4], "200,1,    ,X");
     EXPECT_EQ(lines.back(), "END");
     std::int32_t announced = 0;
-    const std::vector<double> logged = ReadBack(path, &announced);
+    const std::vector<std::int32_t> logged = ReadBack(path, &announced);
     EXPECT_EQ(announced, 200);
     EXPECT_EQ(logged, dialog->Session().Snapshot().samples) << "the display shows what the file got";
     EXPECT_NEAR(logged[100], 1500, 30);
@@ -139,9 +137,9 @@ TEST_F(LoggingTest, TimeRunLogsTheDurationOverThePeriod) {
     // 16 bits, span factor 5.
     EXPECT_EQ(lines[1], "ADC,65536,4.096,0.0003125,0.0");
     EXPECT_EQ(lines.back(), "END");
-    const std::vector<double> logged = ReadBack(path);
+    const std::vector<std::int32_t> logged = ReadBack(path);
     ASSERT_EQ(logged.size(), 250u);
-    for (double code : logged) EXPECT_LT(code, 0) << "two's complement codes of a negative input";
+    for (std::int32_t code : logged) EXPECT_LT(code, 0) << "two's complement codes of a negative input";
 }
 
 TEST_F(LoggingTest, CancelKeepsWhatWasWrittenWithoutEnd) {
@@ -263,7 +261,7 @@ TEST_F(LoggingTest, RunsThatDoNotStart) {
     shell.ClearRecords();
     CollectUntilSamples(100);
     dialog->OnCollect();
-    const std::vector<double> shown = dialog->Session().Snapshot().samples;
+    const std::vector<std::int32_t> shown = dialog->Session().Snapshot().samples;
     const auto unreachable = folder / "missing" / "log.adc";
     QueueLogDialog({.points = 10, .path = unreachable});
     dialog->OnCommand(kDataLogging);

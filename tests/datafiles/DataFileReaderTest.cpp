@@ -35,7 +35,7 @@ struct LoadCase {
     std::string name;
     std::string bytes;
     std::int32_t count;
-    std::vector<double> samples;
+    std::vector<std::int32_t> codes;
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) {
@@ -46,14 +46,12 @@ class DataFileLoad : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(DataFileLoad, ReplacesTheWindowByTheRules) {
     const auto& c = GetParam();
-    SampleWindow window;
-    window.AddSample(555);
     std::istringstream in(c.bytes);
-    const LoadedCounts counts = LoadDataFile(in, "case.adc", window);
-    EXPECT_EQ(counts.announced, c.count);
-    EXPECT_EQ(counts.read, static_cast<std::int32_t>(c.samples.size()));
-    EXPECT_EQ(window.CopySamples(), c.samples);
-    EXPECT_EQ(window.Capacity(), 1000);
+    const LoadedCodes loaded = LoadDataFile(in, "case.adc", 1000);
+    EXPECT_EQ(loaded.counts.announced, c.count);
+    EXPECT_EQ(loaded.counts.read, static_cast<std::int32_t>(c.codes.size()));
+    EXPECT_EQ(loaded.codes, c.codes);
+    EXPECT_EQ(loaded.capacity, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"CodesBeyondThirtyTwoBits",
                  File("2", {"99999999999", "-99999999999"}),
                  2,
-                 {2147483647, -2147483648.0}}),
+                 {2147483647, -2147483647 - 1}}),
     [](const auto& info) { return info.param.name; });
 
 struct MarkCase {
@@ -99,16 +97,11 @@ TEST(DataFileLoad, RecognisesTheMarkOnlyAsTheSecondField) {
     }
 }
 
-TEST(DataFileLoad, AWrongMarkLeavesTheWindowAlone) {
-    SampleWindow window;
-    window.SetCapacity(50);
-    window.AddSample(3);
+TEST(DataFileLoad, AWrongMarkIsAFormatError) {
     for (const std::string& bytes : {std::string(), std::string("101\r\n") + kHeaderTail + "1\r\n5\r\n",
                                      std::string("\x89PNG\r\n\x1a\n", 8)}) {
         std::istringstream in(bytes);
-        EXPECT_THROW(LoadDataFile(in, "x.adc", window), DataFileFormatError);
-        EXPECT_EQ(window.CopySamples(), std::vector<double>{3});
-        EXPECT_EQ(window.Capacity(), 50);
+        EXPECT_THROW(LoadDataFile(in, "x.adc", 50), DataFileFormatError);
     }
 }
 
@@ -125,14 +118,12 @@ TEST(DataFileLoad, CapacityGrowsToTheCodesReadUpToThirtyThousand) {
         std::vector<std::string> lines(static_cast<std::size_t>(c.count));
         for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = std::to_string(i);
         std::istringstream in(File(std::to_string(c.count), lines));
-        SampleWindow window;
-        window.SetCapacity(c.before);
-        LoadDataFile(in, "x.adc", window);
-        EXPECT_EQ(window.Capacity(), c.after) << c.count;
-        const auto samples = window.CopySamples();
-        ASSERT_EQ(samples.size(), static_cast<std::size_t>(std::min(c.after, c.count)));
-        EXPECT_EQ(samples.back(), c.count - 1);
-        EXPECT_EQ(samples.front(), c.count - static_cast<double>(samples.size()));
+        const LoadedCodes loaded = LoadDataFile(in, "x.adc", c.before);
+        EXPECT_EQ(loaded.capacity, c.after) << c.count;
+        const auto& codes = loaded.codes;
+        ASSERT_EQ(codes.size(), static_cast<std::size_t>(std::min(c.after, c.count)));
+        EXPECT_EQ(codes.back(), c.count - 1);
+        EXPECT_EQ(codes.front(), c.count - static_cast<std::int32_t>(codes.size()));
     }
 }
 
@@ -140,13 +131,11 @@ TEST(DataFileLoad, CapacityGrowsToTheCodesReadUpToThirtyThousand) {
 // missing lines, nor count them as samples.
 TEST(DataFileLoad, AHugeCountOnAShortFileGivesOnlyItsCodes) {
     std::istringstream in(File("2147483647", {"12", "13"}));
-    SampleWindow window;
-    const LoadedCounts counts = LoadDataFile(in, "x.adc", window);
-    EXPECT_EQ(counts.announced, 2147483647);
-    EXPECT_EQ(counts.read, 2);
-    EXPECT_EQ(window.Capacity(), 1000);
-    EXPECT_EQ(window.CopySamples(), (std::vector<double>{12, 13}));
-    EXPECT_EQ(window.Mean(), 12.5);
+    const LoadedCodes loaded = LoadDataFile(in, "x.adc", 1000);
+    EXPECT_EQ(loaded.counts.announced, 2147483647);
+    EXPECT_EQ(loaded.counts.read, 2);
+    EXPECT_EQ(loaded.capacity, 1000);
+    EXPECT_EQ(loaded.codes, (std::vector<std::int32_t>{12, 13}));
 }
 
 // A file longer than the largest window keeps its last 30000 codes in order.
@@ -155,32 +144,47 @@ TEST(DataFileLoad, ALongFileKeepsItsLastCodes) {
     for (int i = 0; i < 70001; ++i) lines.push_back(std::to_string(i));
     lines.push_back("END");
     std::istringstream in(File("70001", lines));
-    SampleWindow window;
-    EXPECT_EQ(LoadDataFile(in, "x.adc", window).read, 70001);
-    const auto samples = window.CopySamples();
-    ASSERT_EQ(samples.size(), 30000u);
-    EXPECT_EQ(samples.front(), 40001);
-    EXPECT_EQ(samples.back(), 70000);
+    const LoadedCodes loaded = LoadDataFile(in, "x.adc", 1000);
+    EXPECT_EQ(loaded.counts.read, 70001);
+    ASSERT_EQ(loaded.codes.size(), 30000u);
+    EXPECT_EQ(loaded.codes.front(), 40001);
+    EXPECT_EQ(loaded.codes.back(), 70000);
+}
+
+// The user is told of the lines read as 0 among the codes that reach the
+// window only: one dropped with the oldest codes of a long file is not shown.
+TEST(DataFileLoad, CountsTheLinesNotNumbersAmongTheCodesKept) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::int32_t notNumbers;
+    };
+    std::vector<std::string> longFile(30002, "5");
+    longFile.front() = "x";
+    longFile.back() = "-";
+    const Case cases[] = {{{"1", "x", "", " 7", "END"}, 2}, {{"1", "2"}, 0}, {longFile, 1}};
+    for (const auto& c : cases) {
+        std::istringstream in(File(std::to_string(c.lines.size()), c.lines));
+        EXPECT_EQ(LoadDataFile(in, "x.adc", 1000).counts.notNumbers, c.notNumbers) << c.lines.size();
+    }
 }
 
 TEST(DataFileLoad, ReadsBackWhatSaveWrote) {
     TempFolder folder;
     const auto file = folder / "round.adc";
-    const std::vector<double> codes = {-131072, 131071, -1, 0, 77};
+    const std::vector<std::int32_t> codes = {-131072, 131071, -1, 0, 77};
     WriteDataFile(file, DataFileHeader::ForSave(L"TZ48018C-8", 18, 4.096, 5.0, 5), codes);
-    SampleWindow window;
-    EXPECT_EQ(LoadDataFile(file, window).announced, 5);
-    EXPECT_EQ(window.CopySamples(), codes);
+    const LoadedCodes loaded = LoadDataFile(file, 1000);
+    EXPECT_EQ(loaded.counts.announced, 5);
+    EXPECT_EQ(loaded.codes, codes);
 }
 
 TEST(DataFileLoad, AFileThatCannotBeOpenedIsNamedWithTheReason) {
     TempFolder folder;
-    SampleWindow window;
     for (const auto& [file, reason] :
          {std::pair{folder / "absent.adc", std::string("No such file or directory")},
           std::pair{folder.path, std::string("Is a directory")}}) {
         try {
-            LoadDataFile(file, window);
+            LoadDataFile(file, 1000);
             ADD_FAILURE() << "no error for " << file;
         } catch (const DataFileFormatError&) {
             ADD_FAILURE() << "a file that cannot be opened is not a format error";
@@ -209,9 +213,8 @@ TEST(DataFileLoad, WhatIsNotARegularFileIsRefusedAtOnce) {
         auto outcome = std::make_shared<std::promise<std::string>>();
         auto done = outcome->get_future();
         std::thread([file, outcome] {
-            SampleWindow window;
             try {
-                LoadDataFile(file, window);
+                LoadDataFile(file, 1000);
                 outcome->set_value("loaded");
             } catch (const std::exception& error) {
                 outcome->set_value(error.what());

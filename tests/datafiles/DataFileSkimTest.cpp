@@ -13,8 +13,8 @@
 namespace tz4870 {
 
 // The skimming reader against the forward reader, on regular and irregular
-// files: the same counts, the same window (capacity, samples, statistics),
-// the same refusal of a file without the format mark.
+// files: the same counts, the same window (capacity and codes), the same
+// refusal of a file without the format mark.
 namespace {
 
 const std::string kHeader =
@@ -22,59 +22,45 @@ const std::string kHeader =
 
 struct Outcome {
     bool rejected = false;
-    LoadedCounts counts;
-    std::int32_t capacity = 0;
-    std::vector<double> samples;
-    double mean = 0.0;
-    double rms = 0.0;
+    LoadedCodes loaded;
 };
 
-SampleWindow StartingWindow(std::int32_t capacity) {
-    SampleWindow window;
-    window.SetCapacity(capacity);
-    window.AddSample(555);
-    return window;
-}
-
 template <typename Loader>
-Outcome Load(std::int32_t capacity, Loader load) {
-    SampleWindow window = StartingWindow(capacity);
+Outcome Load(Loader load) {
     Outcome outcome;
     try {
-        outcome.counts = load(window);
+        outcome.loaded = load();
     } catch (const DataFileFormatError&) {
         outcome.rejected = true;
     }
-    outcome.capacity = window.Capacity();
-    outcome.samples = window.CopySamples();
-    outcome.mean = window.Mean();
-    outcome.rms = window.RmsNoise();
     return outcome;
 }
 
 // Empty when both readers agree, else what differs.
 std::string Compare(const std::string& bytes, std::int32_t capacity, std::size_t block) {
-    const Outcome forward = Load(capacity, [&](SampleWindow& window) {
+    const Outcome forward = Load([&] {
         std::istringstream in(bytes);
-        return LoadDataFile(in, "case.adc", window);
+        return LoadDataFile(in, "case.adc", capacity);
     });
     bool readForward = false;
-    const Outcome skimmed = Load(capacity, [&](SampleWindow& window) {
+    const Outcome skimmed = Load([&] {
         std::istringstream in(bytes);
-        return LoadDataFileSkimming(in, "case.adc", window, block, &readForward);
+        return LoadDataFileSkimming(in, "case.adc", capacity, block, &readForward);
     });
     // An unchanged file in a string never needs the forward read (which
     // would hide a scan that went wrong); a rejected one never got to it.
     if (readForward && !skimmed.rejected) return "the codes were read forward after all";
     if (forward.rejected != skimmed.rejected) return "rejection differs";
-    if (forward.counts.announced != skimmed.counts.announced) return "announced count differs";
-    if (forward.counts.read != skimmed.counts.read) {
-        return "codes read differ: " + std::to_string(forward.counts.read) + " forward, " +
-               std::to_string(skimmed.counts.read) + " skimmed";
+    const LoadedCounts& a = forward.loaded.counts;
+    const LoadedCounts& b = skimmed.loaded.counts;
+    if (a.announced != b.announced) return "announced count differs";
+    if (a.read != b.read) {
+        return "codes read differ: " + std::to_string(a.read) + " forward, " + std::to_string(b.read) +
+               " skimmed";
     }
-    if (forward.capacity != skimmed.capacity) return "capacity differs";
-    if (forward.samples != skimmed.samples) return "samples differ";
-    if (forward.mean != skimmed.mean || forward.rms != skimmed.rms) return "statistics differ";
+    if (a.notNumbers != b.notNumbers) return "lines not a number differ";
+    if (forward.loaded.capacity != skimmed.loaded.capacity) return "capacity differs";
+    if (forward.loaded.codes != skimmed.loaded.codes) return "codes differ";
     return {};
 }
 
@@ -201,15 +187,16 @@ TEST(DataFileSkim, LoadDataFileOfAPathSkimsAndGivesTheForwardResult) {
             std::ofstream out(path, std::ios::binary);
             out << file.bytes;
         }
-        const Outcome forward = Load(1000, [&](SampleWindow& window) {
+        const Outcome forward = Load([&] {
             std::istringstream in(file.bytes);
-            return LoadDataFile(in, "case.adc", window);
+            return LoadDataFile(in, "case.adc", 1000);
         });
-        const Outcome fromPath = Load(1000, [&](SampleWindow& window) { return LoadDataFile(path, window); });
+        const Outcome fromPath = Load([&] { return LoadDataFile(path, 1000); });
         EXPECT_EQ(forward.rejected, fromPath.rejected) << file.name;
-        EXPECT_EQ(forward.counts.read, fromPath.counts.read) << file.name;
-        EXPECT_EQ(forward.capacity, fromPath.capacity) << file.name;
-        EXPECT_EQ(forward.samples, fromPath.samples) << file.name;
+        EXPECT_EQ(forward.loaded.counts.read, fromPath.loaded.counts.read) << file.name;
+        EXPECT_EQ(forward.loaded.counts.notNumbers, fromPath.loaded.counts.notNumbers) << file.name;
+        EXPECT_EQ(forward.loaded.capacity, fromPath.loaded.capacity) << file.name;
+        EXPECT_EQ(forward.loaded.codes, fromPath.loaded.codes) << file.name;
     }
 }
 
@@ -229,16 +216,15 @@ TEST(DataFileSkim, AStreamThatCannotBePositionedIsReadForward) {
     const std::string bytes = kHeader + "31000,1,    ,X\r\n" + Codes(31000) + "END\r\n";
     NoSeekBuffer buffer(bytes);
     std::istream in(&buffer);
-    SampleWindow window = StartingWindow(1000);
     bool readForward = false;
-    const LoadedCounts counts = LoadDataFileSkimming(in, "x.adc", window, 4096, &readForward);
+    const LoadedCodes skimmed = LoadDataFileSkimming(in, "x.adc", 1000, 4096, &readForward);
     EXPECT_TRUE(readForward);
-    EXPECT_EQ(counts.read, 31000);
-    const Outcome forward = Load(1000, [&](SampleWindow& w) {
+    EXPECT_EQ(skimmed.counts.read, 31000);
+    const Outcome forward = Load([&] {
         std::istringstream plain(bytes);
-        return LoadDataFile(plain, "x.adc", w);
+        return LoadDataFile(plain, "x.adc", 1000);
     });
-    EXPECT_EQ(window.CopySamples(), forward.samples);
+    EXPECT_EQ(skimmed.codes, forward.loaded.codes);
 }
 
 }  // namespace

@@ -62,13 +62,13 @@ TEST(DataFileHeader, KeepsALongPartNameWhole) {
     EXPECT_TRUE(text.ends_with("\r\n0,1,    ,X\r\n"));
 }
 
-TEST(DataFileWriter, SaveWritesTheCountedCodesWithoutFractionsThenEnd) {
+TEST(DataFileWriter, SaveWritesTheCountedCodesThenEnd) {
     TempFolder folder;
     const auto file = folder / "save.adc";
     WriteDataFile(file, DataFileHeader::ForSave(L"TZ48010C-2", 12, 4.096, 1.0, 4),
-                  {2047, -17, 2048.9, -2.5, 9999});
+                  {2047, -17, INT32_MAX, INT32_MIN, 9999});
     EXPECT_EQ(TempFolder::Read(file), DataFileHeader::ForSave(L"TZ48010C-2", 12, 4.096, 1.0, 4).Format() +
-                                          "2047\r\n-17\r\n2048\r\n-2\r\nEND\r\n");
+                                          "2047\r\n-17\r\n2147483647\r\n-2147483648\r\nEND\r\n");
 }
 
 TEST(DataFileWriter, AnEmptyWindowGivesHeaderAndEnd) {
@@ -109,7 +109,7 @@ TEST(DataFileWriter, AFailedSaveKeepsTheFileItWasToReplace) {
     const auto file = folder / "good.adc";
     const std::string good = DataFileHeader::ForSave(L"P", 12, 4.096, 1.0, 1).Format() + "7\r\nEND\r\n";
     TempFolder::Write(file, good);
-    const std::vector<double> samples(3000, 2047.0);
+    const std::vector<std::int32_t> samples(3000, 2047);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     ::getrlimit(RLIMIT_FSIZE, &previous);

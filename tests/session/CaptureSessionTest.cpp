@@ -240,7 +240,8 @@ TEST_F(SessionBench, AcquireReadsTheCodesInOrderWithTheirTimes) {
     EXPECT_TRUE(s.HasLink()) << "Acquire opens the link it needs";
     ASSERT_EQ(acquired.codes.size(), 500u);
     ASSERT_EQ(acquired.stampsNs.size(), 500u);
-    EXPECT_EQ(std::vector<double>(acquired.codes.begin(), acquired.codes.end()), bench.ExpectedCodes(500));
+    EXPECT_EQ(std::vector<std::int32_t>(acquired.codes.begin(), acquired.codes.end()),
+              bench.ExpectedCodes(500));
     EXPECT_GE(acquired.stampsNs.front(), before);
     EXPECT_TRUE(std::is_sorted(acquired.stampsNs.begin(), acquired.stampsNs.end()));
     EXPECT_LE(acquired.stampsNs.back(), HostNowNs());
@@ -262,7 +263,7 @@ TEST_F(SessionBench, AcquireStoppedEarlyLeavesTheLinkClean) {
         },
         100);
     EXPECT_EQ(read, 300);
-    EXPECT_EQ(std::vector<double>(seen.begin(), seen.end()), bench.ExpectedCodes(300));
+    EXPECT_EQ(std::vector<std::int32_t>(seen.begin(), seen.end()), bench.ExpectedCodes(300));
     const AcquiredCodes next = s.Acquire(10);
     EXPECT_EQ(next.codes.size(), 10u);
     s.DropLinkUnlessSameBoard();
@@ -284,7 +285,7 @@ TEST_F(SessionBench, AcquireHandsOverWhatItReadBeforeAnUnplug) {
                      },
                      64),
                  HardwareException);
-    EXPECT_EQ(std::vector<double>(seen.begin(), seen.end()), bench.ExpectedCodes(250));
+    EXPECT_EQ(std::vector<std::int32_t>(seen.begin(), seen.end()), bench.ExpectedCodes(250));
     EXPECT_FALSE(s.HasLink());
 
     SimulatedBench other;

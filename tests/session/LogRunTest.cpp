@@ -38,9 +38,9 @@ class LogRunTest : public ::testing::Test {
         FAIL() << "the run never ended";
     }
 
-    static std::string Codes(const std::vector<double>& codes) {
+    static std::string Codes(const std::vector<std::int32_t>& codes) {
         std::string text;
-        for (double code : codes) text += std::to_string(static_cast<int>(code)) + "\r\n";
+        for (std::int32_t code : codes) text += std::to_string(code) + "\r\n";
         return text;
     }
 
@@ -65,7 +65,7 @@ TEST_F(LogRunTest, WritesHeaderEveryPointInOrderAndEnd) {
     EXPECT_EQ(run.OnTimer(), LogRun::Tick::Idle);
     // The display saw the same samples as the file, in the same order.
     const auto shown = owner.displayWindow.CopySamples();
-    EXPECT_EQ(shown, std::vector<double>(expected.end() - 1000, expected.end()));
+    EXPECT_EQ(shown, std::vector<std::int32_t>(expected.end() - 1000, expected.end()));
 }
 
 TEST_F(LogRunTest, ZeroPointsGivesHeaderThenEndOnTheNextTick) {

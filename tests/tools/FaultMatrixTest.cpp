@@ -377,15 +377,11 @@ TEST_P(FaultMatrix, Row) {
     EXPECT_EQ(cli->out, row.status == 0 ? "Logging complete.\n" : "");
 
     // Loads as exactly the codes it holds: the data-file reader (Load Data)...
-    SampleWindow window;
-    const LoadedCounts loaded = LoadDataFile(held, window);
-    EXPECT_EQ(loaded.announced, row.points);
-    EXPECT_EQ(loaded.read, written);
+    const LoadedCodes loaded = LoadDataFile(held, SampleWindow::kDefaultCapacity);
+    EXPECT_EQ(loaded.counts.announced, row.points);
+    EXPECT_EQ(loaded.counts.read, written);
     if (written <= 30000) {
-        std::vector<std::int32_t> windowCodes;
-        for (const double sample : window.CopySamples())
-            windowCodes.push_back(static_cast<std::int32_t>(sample));
-        EXPECT_EQ(windowCodes, codes);
+        EXPECT_EQ(loaded.codes, codes);
     }
     // ... and tz4870-cli stats, as a user checks a log.
     ChildProcess stats({TZ4870_CLI, "stats", held.string(), "--capacity", "30000"}, {});

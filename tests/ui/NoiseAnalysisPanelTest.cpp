@@ -25,8 +25,8 @@ using namespace std::chrono_literals;
 
 // 1000 codes cycling 2046..2050: mean 2048, population deviation √2,
 // peak-to-peak 4; on a 12-bit part 11.5 effective and 10 noise-free bits.
-std::vector<double> Codes() {
-    std::vector<double> codes;
+std::vector<std::int32_t> Codes() {
+    std::vector<std::int32_t> codes;
     for (int i = 0; i < 1000; ++i) codes.push_back(2046 + i % 5);
     return codes;
 }

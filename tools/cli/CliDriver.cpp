@@ -106,7 +106,14 @@ std::optional<Counts> ReadingDataFile(const std::string& command, const std::str
 std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const std::string& path,
                                             SampleWindow& window, std::ostream& err) {
     return ReadingDataFile<LoadedCounts>(
-        command, path, [&] { return LoadDataFile(path, window); }, err);
+        command, path,
+        [&] {
+            const LoadedCodes loaded = LoadDataFile(path, window.Capacity());
+            window.SetCapacity(loaded.capacity);
+            for (const std::int32_t code : loaded.codes) window.AddSample(code);
+            return loaded.counts;
+        },
+        err);
 }
 
 std::optional<DataFileCodeCount> ReadDataFileCodesFor(

@@ -103,7 +103,7 @@ int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::os
     // Fed as the status update feeds the panels: the line plot with the
     // deviation from the rounded DC value unless full scale, the histogram
     // around the DC code unless a centre is given.
-    const std::vector<double> samples = window.CopySamples();
+    const std::vector<std::int32_t> codes = window.CopySamples();
     const double mean = window.Mean();
     const std::int32_t dc = DisplayModel::DcCode(mean);
     const double centre = DisplayModel::HistogramCentre(dc, args.center);
@@ -129,18 +129,12 @@ int PlotFile(const std::vector<std::string>& argList, std::ostream& out, std::os
     line.scale = model.Scale();
     line.drawPoints = args.points;
     line.fullscale = args.fullscale;
-    std::vector<double> lineData = samples;
-    if (!args.fullscale) {
-        for (double& s : lineData) s -= dc;
-    }
-    line.SetData(lineData);
+    line.SetSamples(SubtractDc(codes, args.fullscale ? 0 : dc));
 
     histogram.xTitle = "ADC Counts";
     histogram.yTitle = "Samples";
     histogram.binWidth = args.binWidth;
-    std::vector<double> histogramData = samples;
-    for (double& s : histogramData) s -= centre;
-    histogram.SetData(histogramData);
+    histogram.SetData(SubtractDc(codes, centre));
 
     const std::string problem = WritePicture(
         args.output, args.width, args.height,

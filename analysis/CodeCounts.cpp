@@ -1,4 +1,4 @@
-#include "plot/CodeCounts.h"
+#include "analysis/CodeCounts.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ void CodeCounts::Clear() {
     codes.clear();
 }
 
-void CodeCounts::Push(std::int64_t code) {
+void CodeCounts::Push(std::int32_t code) {
     if (count == capacity) {
         const auto dropped = codes.find(ring[static_cast<std::size_t>(oldest)]);
         if (--dropped->second == 0) codes.erase(dropped);

@@ -2,37 +2,44 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <vector>
 
 #include "platform/draw/RecordingDeviceContext.h"
-#include "plot/CodeCounts.h"
 #include "plot/HistogramBinning.h"
 #include "plot/HistogramPlot.h"
 
 namespace tz4870 {
 
-// The histogram binned from codes counted as they arrive must equal, member
+// The histogram binned from the codes counted by value must equal, member
 // for member, the histogram binned from a copy of every sample.
 namespace {
 
 class Lcg {
   public:
     explicit Lcg(std::uint32_t seed) : state(seed) {}
-    std::int64_t Between(std::int64_t lo, std::int64_t hi) {
+    std::int32_t Between(std::int32_t lo, std::int32_t hi) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return lo + static_cast<std::int64_t>((state >> 17) % static_cast<std::uint64_t>(hi - lo + 1));
+        const auto span = static_cast<std::uint64_t>(std::int64_t{hi} - lo + 1);
+        return static_cast<std::int32_t>(lo + static_cast<std::int64_t>((state >> 17) % span));
     }
 
   private:
     std::uint64_t state;
 };
 
-std::vector<double> Deviations(const std::deque<std::int64_t>& window, std::int64_t centre) {
+std::vector<double> Deviations(const std::deque<std::int32_t>& window, std::int64_t centre) {
     std::vector<double> samples;
-    for (std::int64_t code : window)
+    for (std::int32_t code : window)
         samples.push_back(static_cast<double>(code) - static_cast<double>(centre));
     return samples;
+}
+
+std::map<std::int32_t, std::int32_t> Tally(const std::deque<std::int32_t>& window) {
+    std::map<std::int32_t, std::int32_t> codes;
+    for (std::int32_t code : window) ++codes[code];
+    return codes;
 }
 
 void ExpectSameBins(const HistogramBins& a, const HistogramBins& b) {
@@ -43,59 +50,36 @@ void ExpectSameBins(const HistogramBins& a, const HistogramBins& b) {
     EXPECT_EQ(a.samplesAbove, b.samplesAbove);
 }
 
-TEST(CodeCounts, FollowTheWindowAsItFillsAndSlides) {
-    CodeCounts counts;
-    counts.SetCapacity(50);
-    std::deque<std::int64_t> window;
-    Lcg random(1);
-    for (int i = 0; i < 400; ++i) {
-        const std::int64_t code = random.Between(-6, 6);
-        counts.Push(code);
-        window.push_back(code);
-        if (window.size() > 50) window.pop_front();
-        std::map<std::int64_t, std::int32_t> expected;
-        for (std::int64_t c : window) ++expected[c];
-        ASSERT_EQ(counts.Codes(), expected) << i;
-        ASSERT_EQ(counts.Count(), static_cast<std::int32_t>(window.size()));
-    }
-    counts.Clear();
-    EXPECT_TRUE(counts.Codes().empty());
-    EXPECT_EQ(counts.Count(), 0);
-    counts.Push(3);
-    EXPECT_EQ(counts.Codes(), (std::map<std::int64_t, std::int32_t>{{3, 1}}));
-}
-
 TEST(BinCounts, EqualsBinSamplesOfTheDeviations) {
     struct Spread {
-        std::int64_t lo;
-        std::int64_t hi;
+        std::int32_t lo;
+        std::int32_t hi;
     };
-    const Spread spreads[] = {{2040, 2056}, {0, 0},
-                              {-3, 4},      {-500000, 500000},
-                              {0, 1 << 20}, {-(std::int64_t{1} << 40), std::int64_t{1} << 40},
-                              {7, 9}};
+    const Spread spreads[] = {
+        {2040, 2056}, {0, 0},
+        {-3, 4},      {-500000, 500000},
+        {0, 1 << 20}, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()},
+        {7, 9}};
     const double widths[] = {1, 2, 3, 4, 7, 100, 1e6, 1e17};
     const std::size_t keeps[] = {1, 3, 4, 101, HistogramPlot::kKeptBins};
     Lcg random(4870);
     for (const Spread& spread : spreads) {
         for (const int size : {1, 2, 5, 300}) {
-            CodeCounts counts;
-            counts.SetCapacity(size);
-            std::deque<std::int64_t> window;
+            std::deque<std::int32_t> window;
             for (int i = 0; i < size + 7; ++i) {
-                const std::int64_t code = random.Between(spread.lo, spread.hi);
-                counts.Push(code);
-                window.push_back(code);
+                window.push_back(random.Between(spread.lo, spread.hi));
                 if (static_cast<int>(window.size()) > size) window.pop_front();
             }
+            const std::map<std::int32_t, std::int32_t> counts = Tally(window);
             const std::int64_t middle = window[window.size() / 2];
-            for (const std::int64_t centre : {middle, middle + 3, spread.lo - 10, std::int64_t{0}}) {
+            for (const std::int64_t centre :
+                 {middle, middle + 3, std::int64_t{spread.lo} - 10, std::int64_t{0}}) {
                 for (const double width : widths) {
                     for (const std::size_t keep : keeps) {
                         SCOPED_TRACE(testing::Message()
                                      << "codes " << spread.lo << ".." << spread.hi << " size " << size
                                      << " centre " << centre << " width " << width << " keep " << keep);
-                        ExpectSameBins(BinCounts(counts.Codes(), centre, width, keep),
+                        ExpectSameBins(BinCounts(counts, centre, width, keep),
                                        BinSamples(Deviations(window, centre), width, keep));
                     }
                 }
@@ -108,23 +92,19 @@ TEST(BinCounts, EqualsBinSamplesOfTheDeviations) {
 TEST(BinCounts, HistogramPlotFromCountsDrawsWhatItDrawsFromSamples) {
     HistogramPlot fromSamples;
     HistogramPlot fromCounts;
-    CodeCounts counts;
-    counts.SetCapacity(2000);
-    std::deque<std::int64_t> window;
+    std::deque<std::int32_t> window;
     Lcg random(9);
     for (int tick = 0; tick < 40; ++tick) {
         // A spread that widens and narrows, so that the y range moves.
-        const std::int64_t spread = tick < 20 ? 2 + tick * 40 : 3;
+        const std::int32_t spread = tick < 20 ? 2 + tick * 40 : 3;
         for (int i = 0; i < 150; ++i) {
-            const std::int64_t code = 30000 + random.Between(-spread, spread);
-            counts.Push(code);
-            window.push_back(code);
+            window.push_back(30000 + random.Between(-spread, spread));
             if (window.size() > 2000) window.pop_front();
         }
         const std::int64_t centre = 30000 + tick % 3;
         fromSamples.binWidth = fromCounts.binWidth = 1 + tick % 4;
         fromSamples.SetData(Deviations(window, centre));
-        fromCounts.SetCounts(counts, centre);
+        fromCounts.SetCounts(Tally(window), centre);
         RecordingDeviceContext a(600, 300);
         RecordingDeviceContext b(600, 300);
         fromSamples.Draw(a, 600, 300, false);
@@ -135,9 +115,8 @@ TEST(BinCounts, HistogramPlotFromCountsDrawsWhatItDrawsFromSamples) {
         ASSERT_EQ(fromSamples.countBelow, fromCounts.countBelow) << tick;
         ASSERT_EQ(fromSamples.countAbove, fromCounts.countAbove) << tick;
     }
-    counts.Clear();
     fromSamples.SetData({});
-    fromCounts.SetCounts(counts, 0);
+    fromCounts.SetCounts({}, 0);
     EXPECT_EQ(fromSamples.yMax, fromCounts.yMax);
     EXPECT_EQ(fromSamples.xMax, fromCounts.xMax);
 }
