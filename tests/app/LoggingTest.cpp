@@ -1,8 +1,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include "app/MainMenu.h"
@@ -227,12 +227,13 @@ TEST_F(LoggingTest, TheStatusLineStatesTheMeasuredSpacingOnceARunEnds) {
     ASSERT_TRUE(WaitForBox("Finished"));
     EXPECT_EQ(shell.Boxes().back().request.text, "Logging complete.");
 
-    const std::string detail = QString::fromStdWString(Title()->DetailText()).toStdString();
-    const std::regex rate("; 20 points in ([0-9.]+) s, ([0-9.]+) ms per point$");
-    std::smatch figures;
-    ASSERT_TRUE(std::regex_search(detail, figures, rate)) << detail;
-    const double seconds = std::stod(figures[1]);
-    const double perPointMs = std::stod(figures[2]);
+    const QString detailText = QString::fromStdWString(Title()->DetailText());
+    const std::string detail = detailText.toStdString();
+    const QRegularExpressionMatch figures =
+        QRegularExpression("; 20 points in ([0-9.]+) s, ([0-9.]+) ms per point$").match(detailText);
+    ASSERT_TRUE(figures.hasMatch()) << detail;
+    const double seconds = figures.captured(1).toDouble();
+    const double perPointMs = figures.captured(2).toDouble();
     EXPECT_GE(perPointMs, 2.0) << "never less than the period";
     EXPECT_NEAR(perPointMs * 19, seconds * 1000, perPointMs) << detail;
 
