@@ -15,8 +15,6 @@ namespace {
 constexpr std::size_t kShortestSegment = 16;
 constexpr std::size_t kLongestSegment = 8192;
 
-// FFTW's planner is not thread-safe; the analysis runs on one thread at a
-// time (the CLI, or the window's UI thread), which is all it needs.
 template <typename Sample>
 std::vector<SpectrumPoint> Welch(std::span<const Sample> samples, double sampleRateHz,
                                  std::size_t segmentLength) {
@@ -27,8 +25,9 @@ std::vector<SpectrumPoint> Welch(std::span<const Sample> samples, double sampleR
     std::unique_ptr<double, FftwFree> input(static_cast<double*>(fftw_malloc(sizeof(double) * length)));
     std::unique_ptr<fftw_complex, FftwFree> output(
         static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * bins)));
-    std::unique_ptr<fftw_plan_s, PlanDestroy> plan(
-        fftw_plan_dft_r2c_1d(static_cast<int>(length), input.get(), output.get(), FFTW_ESTIMATE));
+    const FftwPlan plan = MakeFftwPlan([&] {
+        return fftw_plan_dft_r2c_1d(static_cast<int>(length), input.get(), output.get(), FFTW_ESTIMATE);
+    });
 
     // The periodic Hann window, whose 50 % overlap sums to a constant.
     std::vector<double> window(length);

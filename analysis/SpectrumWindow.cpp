@@ -60,8 +60,9 @@ double SpectrumWindow::Leakage(double offsetBins) const {
         input.get()[i] = std::cos(2.0 * std::numbers::pi * cycles * static_cast<double>(i) / kLength);
     }
     Apply(input.get(), kLength);
-    const FftwPlan plan(
-        fftw_plan_dft_r2c_1d(static_cast<int>(kLength), input.get(), output.get(), FFTW_ESTIMATE));
+    const FftwPlan plan = MakeFftwPlan([&] {
+        return fftw_plan_dft_r2c_1d(static_cast<int>(kLength), input.get(), output.get(), FFTW_ESTIMATE);
+    });
     fftw_execute(plan.get());
     const auto peak = static_cast<std::size_t>(std::lround(cycles));
     double inside = 0.0;

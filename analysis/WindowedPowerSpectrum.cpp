@@ -33,7 +33,8 @@ std::vector<double> WholeRecord(std::span<const std::int32_t> codes, double mean
     // The power takes the place of the spectrum it comes from.
     std::vector<double> data(2 * bins);
     auto* spectrum = reinterpret_cast<fftw_complex*>(data.data());
-    const FftwPlan plan(fftw_plan_dft_r2c_1d(static_cast<int>(n), data.data(), spectrum, FFTW_ESTIMATE));
+    const FftwPlan plan = MakeFftwPlan(
+        [&] { return fftw_plan_dft_r2c_1d(static_cast<int>(n), data.data(), spectrum, FFTW_ESTIMATE); });
     for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<double>(codes[i]) - mean;
     window.Apply(data.data(), n);
     fftw_execute(plan.get());
@@ -57,8 +58,9 @@ std::vector<double> InTable(std::span<const std::int32_t> codes, double mean, co
     auto column = FftwArray<double>(n1);
     auto columnSpectrum = FftwArray<fftw_complex>(n1 / 2 + 1);
     auto table = FftwArray<fftw_complex>(batch * n2);
-    const FftwPlan columnPlan(
-        fftw_plan_dft_r2c_1d(static_cast<int>(n1), column.get(), columnSpectrum.get(), FFTW_ESTIMATE));
+    const FftwPlan columnPlan = MakeFftwPlan([&] {
+        return fftw_plan_dft_r2c_1d(static_cast<int>(n1), column.get(), columnSpectrum.get(), FFTW_ESTIMATE);
+    });
     const int rowLength = static_cast<int>(n2);
     // The angle of sample N2·n1 + n2 is 2π·n1/N1 + 2π·n2/N: its cosine from
     // a table per side.
@@ -96,9 +98,10 @@ std::vector<double> InTable(std::span<const std::int32_t> codes, double mean, co
             }
         }
         const int howMany = static_cast<int>(count);
-        const FftwPlan rowPlan(fftw_plan_many_dft(1, &rowLength, howMany, table.get(), nullptr, 1, rowLength,
-                                                  table.get(), nullptr, 1, rowLength, FFTW_FORWARD,
-                                                  FFTW_ESTIMATE));
+        const FftwPlan rowPlan = MakeFftwPlan([&] {
+            return fftw_plan_many_dft(1, &rowLength, howMany, table.get(), nullptr, 1, rowLength, table.get(),
+                                      nullptr, 1, rowLength, FFTW_FORWARD, FFTW_ESTIMATE);
+        });
         fftw_execute(rowPlan.get());
         for (std::size_t k1 = first; k1 < first + count; ++k1) {
             const bool ownMirror = k1 == 0 || 2 * k1 == n1;

@@ -77,7 +77,9 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
         {kLoadData, [this] { OnLoadData(); }},
         {kDataLogging, [this] { OnDataLogging(); }},
         {kPrint, [this] { OnPrint(); }},
-        {kNoiseAnalysis, [this] { OnNoiseAnalysis(); }},
+        {kNoiseAnalysis, [this] { OnAnalysisPanel(noiseDock, kNoiseAnalysis); }},
+        {kLinearity, [this] { OnAnalysisPanel(linearityDock, kLinearity); }},
+        {kSineAnalysis, [this] { OnAnalysisPanel(sineDock, kSineAnalysis); }},
         {kExportCsv, [this] { OnExportCsv(); }},
         {kResetPreferences, [this] { ResetPreferences(); }}};
     optionsDlg = new COptionsDlg(this);
@@ -117,7 +119,10 @@ void Ctz4870Dlg::OnCommand(int id) {
 }
 
 void Ctz4870Dlg::LayoutPlots(int width, int height) {
-    controls->Layout(width, height, noiseDock.Layout(width, height), showLinePlot, showHistogram);
+    // The panels stand side by side at the right, in the menu's order.
+    const int plotsWidth =
+        sineDock.Layout(linearityDock.Layout(noiseDock.Layout(width, height), height), height);
+    controls->Layout(width, height, plotsWidth, showLinePlot, showHistogram);
 }
 
 bool Ctz4870Dlg::eventFilter(QObject* watched, QEvent* event) {
@@ -142,7 +147,9 @@ void Ctz4870Dlg::CreateControls() {
 
     controls = std::make_unique<MainControls>(client, *menu, linePlot, histogramPlot,
                                               [this](int id) { OnCommand(id); });
-    status = std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot, noiseDock);
+    status =
+        std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot,
+                                        std::vector<AnalysisDock*>{&noiseDock, &linearityDock, &sineDock});
     controls->linePanel->SetReadout(
         [this](double x, double y) { return LineReadout(linePlot, x, y, linePlot.yTitle); });
     controls->histogramPanel->SetReadout(
@@ -180,14 +187,17 @@ void Ctz4870Dlg::RestorePlacement() {
     const WindowPlacement placement = WindowPlacement::Load(PlacementFile());
     // The panel first: opening it widens the window, and the size restored
     // afterwards is the one the window had with the panel.
-    if (placement.noisePanelOpen) OnNoiseAnalysis();
+    if (placement.noisePanelOpen) OnAnalysisPanel(noiseDock, MenuCommand::kNoiseAnalysis);
+    if (placement.linearityPanelOpen) OnAnalysisPanel(linearityDock, MenuCommand::kLinearity);
+    if (placement.sinePanelOpen) OnAnalysisPanel(sineDock, MenuCommand::kSineAnalysis);
     if (!placement.geometry.isEmpty()) restoreGeometry(placement.geometry);
 }
 
 void Ctz4870Dlg::SavePlacement() {
     // A window that cannot say where it stood opens where the desktop puts it
     // next time; nothing else is lost, so nobody is told.
-    WindowPlacement{saveGeometry(), noiseDock.IsOpen()}.Save(PlacementFile());
+    WindowPlacement{saveGeometry(), noiseDock.IsOpen(), linearityDock.IsOpen(), sineDock.IsOpen()}.Save(
+        PlacementFile());
 }
 
 void Ctz4870Dlg::keyPressEvent(QKeyEvent* event) {

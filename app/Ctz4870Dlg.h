@@ -13,9 +13,11 @@
 #include "app/DataFileCommands.h"
 #include "app/DisplayTimer.h"
 #include "app/HelpCommands.h"
+#include "app/LinearityDock.h"
 #include "app/LinkOpener.h"
 #include "app/LoggingView.h"
 #include "app/NoiseDock.h"
+#include "app/SineDock.h"
 #include "display/DisplayModel.h"
 #include "platform/shell/Shell.h"
 #include "plot/Color.h"
@@ -45,7 +47,7 @@ enum class DeviceEvent;
 // link, the sample windows, the workers and the logging run), the plots and
 // their panels, the settings dialogs, the view flags and colours, and wires
 // the widgets to the session: every tick it shows the session's snapshot.
-// The controls, the data files, logging, the noise panel and the Help menu
+// The controls, the data files, logging, the analysis panels and the Help menu
 // each have a class of their own; the handlers here hand over to them.
 class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     Q_OBJECT
@@ -107,6 +109,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     const LogRun& CurrentLogRun() const { return session.CurrentLogRun(); }
     // Null until View > Noise Analysis first opens it.
     NoiseAnalysisPanel* NoisePanel() const { return noiseDock.Panel(); }
+    // Null until View > Linearity, View > Sine Analysis first open them.
+    LinearityPanel* LinearityAnalysisPanel() const { return linearityDock.Panel(); }
+    SinePanel* SineAnalysisPanel() const { return sineDock.Panel(); }
 
     // Takes the Options dialog's settings over (after the dialog, and when
     // the preferences are applied).
@@ -185,13 +190,15 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // The timer's share of a logging run: when it has ended, the window
     // shows itself idle, then the worker's failure (if any) and the end box.
     void FollowLogRun();
-    void OnNoiseAnalysis();
+    // View > Noise Analysis, Linearity, Sine Analysis: `dock`'s panel opened
+    // or closed, its menu item `command` checked to match.
+    void OnAnalysisPanel(AnalysisDock& dock, int command);
     void OnPrint();
     void OnExportPlotPng(const PlotPanel& panel);
 
     void LoadPreferences();
     void SavePreferences();
-    // The window's size, position and noise panel, kept beside the preferences.
+    // The window's size, position and open panels, kept beside the preferences.
     static std::filesystem::path PlacementFile();
     void RestorePlacement();
     void SavePlacement();
@@ -237,6 +244,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     HelpCommands help{shell, *this, timer, settings};
     LinkOpener links{shell, *this, session, settings.supportAddress};
     NoiseDock noiseDock{shell, *this, timer, session, settings.supportAddress, printLandscape};
+    LinearityDock linearityDock{shell, *this, timer, session, settings.supportAddress, printLandscape};
+    SineDock sineDock{shell, *this, timer, session, settings.supportAddress, printLandscape};
     // Built once the Data Logging dialog is.
     std::unique_ptr<LoggingView> logging;
     // While the preferences are applied, a reset of the display does not go

@@ -16,12 +16,12 @@
 #include "platform/shell/Shell.h"
 #include "report/PrintJob.h"
 #include "report/PrintReport.h"
+#include "ui/AnalysisPanel.h"
 #include "ui/CColorsDlg.h"
 #include "ui/CDoubleEdit.h"
 #include "ui/COptionsDlg.h"
 #include "ui/LogDlg.h"
 #include "ui/LongEdit.h"
-#include "ui/NoiseAnalysisPanel.h"
 #include "ui/OptionsTarget.h"
 #include "ui/PlotPanel.h"
 
@@ -128,7 +128,9 @@ std::unique_ptr<QMenu> Ctz4870Dlg::BuildContextMenu() {
                                           {kZoomOut, zoomOutMode},
                                           {kPan, panMode},
                                           {kFullscale, fullscale},
-                                          {kNoiseAnalysis, noiseDock.IsOpen()}};
+                                          {kNoiseAnalysis, noiseDock.IsOpen()},
+                                          {kLinearity, linearityDock.IsOpen()},
+                                          {kSineAnalysis, sineDock.IsOpen()}};
     return menu->BuildPopup(MainMenu::kViewPopup, this, marks);
 }
 
@@ -245,22 +247,24 @@ void Ctz4870Dlg::FollowLogRun() {
     }
 }
 
-void Ctz4870Dlg::OnNoiseAnalysis() {
-    const bool open = noiseDock.Toggle(*client);
-    menu->SetChecked(MenuCommand::kNoiseAnalysis, open);
-    // Below its own height the panel would cut its plots' titles.
+void Ctz4870Dlg::OnAnalysisPanel(AnalysisDock& dock, int command) {
+    const bool open = dock.Toggle(*client);
+    menu->SetChecked(command, open);
+    // Below its own height a panel would cut its plots' titles.
     const int menuHeight = height() - client->height();
-    const int clientMinimum =
-        open ? std::max(MainControls::kMinimumClientHeight, NoiseDock::kMinimumClientHeight)
-             : MainControls::kMinimumClientHeight;
+    int clientMinimum = MainControls::kMinimumClientHeight;
+    for (const AnalysisDock* each :
+         std::initializer_list<const AnalysisDock*>{&noiseDock, &linearityDock, &sineDock}) {
+        if (each->IsOpen()) clientMinimum = std::max(clientMinimum, each->MinimumClientHeight());
+    }
     setMinimumHeight(menuHeight + clientMinimum);
     // The plots keep their width: the window grows by the panel and gives
     // the room back when it closes, unless the user has it filling the screen.
     if (!isMaximized() && !isFullScreen()) {
-        resize(width() + (open ? 1 : -1) * NoiseAnalysisPanel::kPreferredWidth, height());
+        resize(width() + (open ? 1 : -1) * AnalysisPanel::kPreferredWidth, height());
     }
     LayoutPlots(client->width(), client->height());
-    noiseDock.Update(Model());
+    dock.Update(Model());
 }
 
 void Ctz4870Dlg::OnPrint() {

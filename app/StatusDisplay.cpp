@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/AnalysisDock.h"
 #include "app/CTitle.h"
 #include "app/MainControls.h"
-#include "app/NoiseDock.h"
 #include "app/StatusLine.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
@@ -23,7 +23,7 @@ void StatusDisplay::SetScale(const DisplayModel& model) {
 }
 
 void StatusDisplay::SetSource(std::optional<StatusSource> file) {
-    noiseDock.SetSource(file ? file->fileName : "live");
+    for (AnalysisDock* dock : docks) dock->SetSource(file ? file->fileName : "live");
     source = std::move(file);
     logRate.clear();
 }
@@ -60,7 +60,7 @@ void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bo
     // Only the title and the plots change; the other controls need no paint.
     controls.title->update();
     controls.RepaintPlots();
-    noiseDock.Update(model);
+    for (AnalysisDock* dock : docks) dock->Update(model);
 }
 
 void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& model) {
@@ -68,7 +68,7 @@ void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& mode
     SpanWindow(snapshot.capacity);
     plotFeed.Show(std::move(snapshot), 0, 0);
     controls.RepaintPlots();
-    noiseDock.Update(model);
+    for (AnalysisDock* dock : docks) dock->Update(model);
 }
 
 PrintReportInput StatusDisplay::PrintInput() {

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/PlotFeed.h"
 #include "app/StatusLine.h"
@@ -14,16 +16,16 @@ namespace tz4870 {
 class HistogramPlot;
 class LinePlot;
 class MainControls;
-class NoiseDock;
+class AnalysisDock;
 
 // What the window shows of the display window: the status line's DC value
 // and RMS noise, the trace around the DC value (raw codes at full scale),
-// the histogram around its centre bin, and the open noise panel.
+// the histogram around its centre bin, and the open analysis panels.
 class StatusDisplay {
   public:
     StatusDisplay(MainControls& controls, LinePlot& linePlot, HistogramPlot& histogramPlot,
-                  NoiseDock& noiseDock)
-        : controls(controls), linePlot(linePlot), histogramPlot(histogramPlot), noiseDock(noiseDock) {}
+                  std::vector<AnalysisDock*> docks)
+        : controls(controls), linePlot(linePlot), histogramPlot(histogramPlot), docks(std::move(docks)) {}
 
     // The trace's value axis in the units of `model`.
     void SetScale(const DisplayModel& model);
@@ -51,7 +53,7 @@ class StatusDisplay {
     MainControls& controls;
     LinePlot& linePlot;
     HistogramPlot& histogramPlot;
-    NoiseDock& noiseDock;
+    std::vector<AnalysisDock*> docks;
     PlotFeed plotFeed{linePlot, histogramPlot};
     std::optional<StatusSource> source;
     std::string logRate;

@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kGeometryKey = "window/geometry";
 constexpr const char* kNoisePanelKey = "window/noisePanelOpen";
+constexpr const char* kLinearityPanelKey = "window/linearityPanelOpen";
+constexpr const char* kSinePanelKey = "window/sinePanelOpen";
 
 QString FileName(const std::filesystem::path& file) {
     return QString::fromStdString(file.string());
@@ -24,6 +26,8 @@ WindowPlacement WindowPlacement::Load(const std::filesystem::path& file) {
     if (settings.status() != QSettings::NoError) return placement;
     placement.geometry = settings.value(kGeometryKey).toByteArray();
     placement.noisePanelOpen = settings.value(kNoisePanelKey, false).toBool();
+    placement.linearityPanelOpen = settings.value(kLinearityPanelKey, false).toBool();
+    placement.sinePanelOpen = settings.value(kSinePanelKey, false).toBool();
     return placement;
 }
 
@@ -34,6 +38,8 @@ bool WindowPlacement::Save(const std::filesystem::path& file) const {
     QSettings settings(FileName(file), QSettings::IniFormat);
     settings.setValue(kGeometryKey, geometry);
     settings.setValue(kNoisePanelKey, noisePanelOpen);
+    settings.setValue(kLinearityPanelKey, linearityPanelOpen);
+    settings.setValue(kSinePanelKey, sinePanelOpen);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

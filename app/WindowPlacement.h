@@ -5,13 +5,15 @@
 
 namespace tz4870 {
 
-// Where the window stood and whether its noise panel was open, kept between
+// Where the window stood and which analysis panels were open, kept between
 // runs in a file of its own beside the preferences: the preferences file
 // holds exactly the keys it always held, and a placement that cannot be
 // read only means the window opens where the desktop puts it.
 struct WindowPlacement {
     QByteArray geometry;
     bool noisePanelOpen = false;
+    bool linearityPanelOpen = false;
+    bool sinePanelOpen = false;
 
     static constexpr const char* kFileName = "window.ini";
 

@@ -26,8 +26,8 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/s
 
 # The tests that start or race threads: workers, sample windows, the logging
 # run, the session's background search, collection and device presence in
-# the window.
-threaded='CollectionWorker|LoggingWorker|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor'
+# the window, and the analysis panels' own thread.
+threaded='CollectionWorker|LoggingWorker|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor|BackgroundAnalysis|LinearityPanel|SinePanel|AnalysisPanelsTest'
 
 configure() {
   local dir=$1
@@ -50,7 +50,7 @@ check_asan() {
 
 check_tsan() {
   configure tsan -DTZ4870_TSAN=ON
-  cmake --build "$out/tsan" --target acquisition_tests datafiles_tests platform_tests session_tests app_tests
+  cmake --build "$out/tsan" --target acquisition_tests datafiles_tests platform_tests session_tests ui_tests app_tests
   (cd "$out/tsan" && ctest --output-on-failure -j"$jobs" -R "$threaded")
 }
 

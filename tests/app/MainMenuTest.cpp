@@ -44,7 +44,9 @@ TEST(MainMenu, BarHoldsMenu129ExactlyInOrder) {
           {0, nullptr, false},
           {32808, "&Fullscale Line Plot", true},
           {0, nullptr, false},
-          {32813, "&Noise Analysis", true}}},
+          {32813, "&Noise Analysis", true},
+          {32814, "Lin&earity", true},
+          {32815, "&Sine Analysis", true}}},
         {"&Tools",
          {{32775, "&Options...", false}, {32776, "&Data Logging...", false}, {32805, "&Colors...", false}}},
         {"&Help",
@@ -128,7 +130,7 @@ TEST(MainMenu, PopupCopyIsIndependentOfTheBarButSendsTheSameCommands) {
     menu.SetChecked(MenuCommand::kPan, true);
     auto popup = menu.BuildPopup(MainMenu::kViewPopup, nullptr);
     EXPECT_EQ(popup->title(), "&View");
-    ASSERT_EQ(popup->actions().size(), 11);
+    ASSERT_EQ(popup->actions().size(), 13);
     QAction* pan = popup->actions()[2];
     EXPECT_EQ(pan->data().toInt(), MenuCommand::kPan);
     EXPECT_FALSE(pan->isChecked());

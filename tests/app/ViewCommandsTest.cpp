@@ -126,7 +126,8 @@ TEST_F(ViewCommandsTest, ContextMenuShowsTheViewItemsWithThePresentMarks) {
         marks[action->data().toInt()] = action->isChecked();
     }
     EXPECT_EQ(ids, (std::vector<int>{kZoomIn, kZoomOut, kPan, kResetZoomPan, kShowLinePlot, kShowHistogram,
-                                     kFullscale, MenuCommand::kNoiseAnalysis}));
+                                     kFullscale, MenuCommand::kNoiseAnalysis, MenuCommand::kLinearity,
+                                     MenuCommand::kSineAnalysis}));
     EXPECT_EQ(marks, (std::map<int, bool>{{kZoomIn, false},
                                           {kZoomOut, false},
                                           {kPan, true},
@@ -134,7 +135,9 @@ TEST_F(ViewCommandsTest, ContextMenuShowsTheViewItemsWithThePresentMarks) {
                                           {kShowLinePlot, true},
                                           {kShowHistogram, false},
                                           {kFullscale, true},
-                                          {MenuCommand::kNoiseAnalysis, false}}));
+                                          {MenuCommand::kNoiseAnalysis, false},
+                                          {MenuCommand::kLinearity, false},
+                                          {MenuCommand::kSineAnalysis, false}}));
 }
 
 TEST_F(ViewCommandsTest, ShowingAndHidingThePlotsLaysOutWhatIsLeft) {
@@ -193,11 +196,13 @@ TEST_F(ViewCommandsTest, ThePausedStatusLineFollowsTheRmsCountAtOnce) {
     TempFolder::Write(folder / "steps.adc", text + "1000\r\n1000\r\nEND\r\n");
     shell.QueueOpenPath((folder / "steps.adc").string());
     dialog->OnCommand(kLoadData);
-    EXPECT_NE(StatusText().find(L"RMS Noise 5"), std::wstring::npos) << QString::fromStdWString(StatusText()).toStdString();
+    EXPECT_NE(StatusText().find(L"RMS Noise 5"), std::wstring::npos)
+        << QString::fromStdWString(StatusText()).toStdString();
 
     dialog->OptionsDialog().rmsSamples = 2;
     dialog->ApplyOptions();
-    EXPECT_NE(StatusText().find(L"RMS Noise 0"), std::wstring::npos) << QString::fromStdWString(StatusText()).toStdString();
+    EXPECT_NE(StatusText().find(L"RMS Noise 0"), std::wstring::npos)
+        << QString::fromStdWString(StatusText()).toStdString();
 }
 
 TEST_F(ViewCommandsTest, PointsButtonSwitchesTheTraceAndItsTooltip) {

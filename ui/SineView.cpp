@@ -1,0 +1,149 @@
+#include "ui/SineView.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "analysis/NumberFormat.h"
+#include "platform/draw/DeviceContext.h"
+#include "plot/XYPlot.h"
+#include "ui/TextLines.h"
+
+namespace tz4870 {
+
+namespace {
+
+constexpr std::int32_t kFontTenths = 80;
+// The spectrum's value axis spans at least this, so that a clean record's
+// harmonics stand well apart from the fundamental.
+constexpr double kLeastSpanDb = 20.0;
+
+std::string Db(double value) {
+    return FormatNumber(value, 4) + " dB";
+}
+
+std::string Bits(double value) {
+    return FormatNumber(value, 4) + " bits";
+}
+
+}  // namespace
+
+SineView::Outcome SineView::Analyse(std::span<const std::int32_t> codes, std::span<const std::int64_t> stamps,
+                                    const SineOptions& options) {
+    std::vector<double> seconds;
+    const bool timed = !codes.empty() && stamps.size() == codes.size() &&
+                       std::all_of(stamps.begin(), stamps.end(), [](std::int64_t s) { return s >= 0; }) &&
+                       stamps.back() > stamps.front();
+    if (timed) {
+        seconds.reserve(stamps.size());
+        for (const std::int64_t stamp : stamps)
+            seconds.push_back(static_cast<double>(stamp - stamps.front()) * 1e-9);
+    }
+    try {
+        SineResult result = AnalyseSine(codes, SampleTimes{seconds, 1.0}, options);
+        if (!timed) result.warnings.insert(result.warnings.begin(), kNoTimesWarning);
+        return result;
+    } catch (const std::invalid_argument& error) {
+        return std::string(error.what());
+    }
+}
+
+SineView::SineView() {
+    Show(std::string("No samples"), 0);
+}
+
+void SineView::Show(Outcome outcome, std::int64_t sampleCount) {
+    samples = sampleCount;
+    if (auto* figures = std::get_if<SineResult>(&outcome)) {
+        result = std::move(*figures);
+        refusal.clear();
+        // Without times the rate is 1 Hz and the band half a unit wide, which
+        // the axis cannot label: the spectrum is then drawn against the bin.
+        const bool timed = result->warnings.empty() || result->warnings.front() != kNoTimesWarning;
+        xPerHz = timed ? 1.0 : static_cast<double>(result->samples) / result->sampleRateHz;
+        std::vector<std::pair<double, double>> points = result->spectrum;
+        for (auto& point : points) point.first *= xPerHz;
+        spectrum = XYPlot(points, timed ? kFrequencyTitle : kBinTitle, kLevelTitle, kLeastSpanDb);
+        spectrum.xMin = 0.0;
+        spectrum.xMax = result->sampleRateHz / 2 * xPerHz;
+        return;
+    }
+    result.reset();
+    refusal = samples == 0 ? std::string("No samples") : std::get<std::string>(outcome);
+    spectrum = XYPlot({}, kFrequencyTitle, kLevelTitle, kLeastSpanDb);
+}
+
+std::vector<std::string> SineView::FigureLines() const {
+    if (!result) return {samples == 0 ? refusal : "Samples: " + std::to_string(samples) + "   " + refusal};
+    const SineResult& r = *result;
+    std::vector<std::string> lines;
+    lines.push_back("Samples: " + std::to_string(r.samples) + "   Rate: " + FormatNumber(r.sampleRateHz, 6) +
+                    " Hz");
+    lines.push_back("Frequency: " + FormatNumber(r.frequencyHz, 8) +
+                    " Hz   Amplitude: " + FormatNumber(r.amplitudeCodes, 6) + " codes");
+    lines.push_back("SNR: " + Db(r.snrDb) + "   THD: " + Db(r.thdDb) + "   SINAD: " + Db(r.sinadDb));
+    lines.push_back("SFDR: " + Db(r.sfdrDb) + "   ENOB: " + Bits(r.enobBits) +
+                    "   ENOB-FS: " + Bits(r.enobFsBits));
+    lines.push_back("Fit SINAD: " + Db(r.fitSinadDb) + "   Fit ENOB: " + Bits(r.fitEnobBits));
+    lines.push_back("Noise floor: " + FormatNumber(r.noiseFloorDb, 4) + " dBc   Jitter limit: " +
+                    (r.jitterLimitDb ? Db(*r.jitterLimitDb) : std::string("no sample times")));
+    if (!r.harmonics.empty()) {
+        std::string harmonics = "Harmonics (dBc):";
+        for (const SineHarmonic& h : r.harmonics)
+            harmonics += "  " + std::to_string(h.order) + ": " + FormatNumber(h.dbc, 4);
+        lines.push_back(harmonics);
+    }
+    for (const std::string& warning : r.warnings) lines.push_back("Warning: " + warning);
+    return lines;
+}
+
+std::vector<std::pair<std::string, std::pair<double, double>>> SineView::Markers() const {
+    std::vector<std::pair<std::string, std::pair<double, double>>> markers;
+    if (!result) return markers;
+    markers.push_back({"F", {result->frequencyHz, 0.0}});
+    for (const SineHarmonic& h : result->harmonics)
+        markers.push_back({std::to_string(h.order), {h.frequencyHz, h.dbc}});
+    return markers;
+}
+
+void SineView::DrawMarkers(DeviceContext& dc) {
+    if (!(spectrum.xMax > spectrum.xMin) || !(spectrum.yMax > spectrum.yMin)) return;
+    dc.SetTextColor(MakeColorRef(160, 0, 0));
+    for (const auto& [label, at] : Markers()) {
+        const double u = (at.first * xPerHz - spectrum.xMin) / (spectrum.xMax - spectrum.xMin);
+        const double v = (at.second - spectrum.yMin) / (spectrum.yMax - spectrum.yMin);
+        if (u < 0 || u > 1 || v < 0 || v > 1) continue;
+        const DcSize extent = dc.TextExtent(label);
+        const auto x =
+            static_cast<std::int32_t>(spectrum.leftMargin + u * spectrum.areaWidth) - extent.cx / 2;
+        // Above the peak, or under it where the peak touches the top.
+        auto y = static_cast<std::int32_t>((1 - v) * spectrum.areaHeight) - extent.cy;
+        if (y < 0) y = static_cast<std::int32_t>((1 - v) * spectrum.areaHeight) + 2;
+        dc.TextOut(x, y, label);
+    }
+    dc.SetTextColor(MakeColorRef(0, 0, 0));
+}
+
+void SineView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {
+    const DcPoint origin = dc.GetViewportOrigin();
+    const DcRect box = dc.GetClipBox();
+    const DcRect saved{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
+    dc.FillSolidRect(DcRect{0, 0, width, height}, MakeColorRef(255, 255, 255));
+    dc.SelectFont(DcFont{kFontTenths, Plot::kFontFace, false});
+    dc.SetTextColor(MakeColorRef(0, 0, 0));
+    dc.SetBkColor(MakeColorRef(255, 255, 255));
+    const std::int32_t margin = (dc.TextExtent("Mg").cy + 2) / 2;
+    const std::int32_t y = DrawTextLines(dc, FigureLines(), margin, margin, width - 2 * margin) + margin;
+
+    const std::int32_t plotHeight = std::max(0, height - y);
+    const DcPoint at{origin.x, origin.y + y};
+    dc.SetViewportOrigin(at);
+    dc.SelectClipRect(DcRect{at.x, at.y, at.x + width, at.y + plotHeight});
+    spectrum.Draw(dc, width, plotHeight, printing);
+    dc.SelectFont(DcFont{kFontTenths, Plot::kFontFace, false});
+    DrawMarkers(dc);
+    dc.SelectClipRect(saved);
+    dc.SetViewportOrigin(origin);
+}
+
+}  // namespace tz4870
