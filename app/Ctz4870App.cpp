@@ -9,9 +9,9 @@
 #include "app/AppSettings.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/QuitSignals.h"
+#include "backends/UsbDriverFromEnvironment.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/QtShell.h"
-#include "platform/usb/UsbDriver.h"
 
 namespace tz4870 {
 

@@ -1,10 +1,15 @@
-# tz4870_library(<target> [QT] SOURCES <file>... [DEPENDS <target>...])
+# tz4870_library(<target> [QT] [ENGINE] SOURCES <file>... [DEPENDS <target>...])
 # A static library of the calling folder. Headers are included by their path
 # from the project root ("acquisition/DataCapture.h"), so every library offers
 # that root to whoever links it; nothing is put on a global include path.
+# ENGINE marks a library a shared object may take in (the Python module
+# does), so it is always built position-independent.
 function(tz4870_library target)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;ENGINE" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
+  if(ARG_ENGINE)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} Threads::Threads)
   if(ARG_QT)

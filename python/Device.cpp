@@ -8,6 +8,7 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
+#include "backends/UsbDriverFromEnvironment.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/LogDuration.h"

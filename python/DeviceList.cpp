@@ -8,6 +8,7 @@
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
+#include "backends/UsbDriverFromEnvironment.h"
 #include "datafiles/DataFileHeader.h"
 #include "platform/usb/SelectedDeviceUsbDriver.h"
 #include "platform/usb/SerialUsbDriver.h"

@@ -11,10 +11,10 @@
 
 #include "acquisition/CaptureOwner.h"
 #include "datafiles/DataFileHeader.h"
-#include "platform/usb/SimulatedUsbDriver.h"
 #include "session/LogRun.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
+#include "sim/SimulatedUsbDriver.h"
 
 using namespace tz4870;
 

@@ -11,7 +11,7 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/SampleWindow.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 using namespace tz4870;
 

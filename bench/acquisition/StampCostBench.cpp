@@ -14,7 +14,7 @@
 #include "acquisition/CollectionWorker.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/LoggingWorker.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 using namespace tz4870;
 

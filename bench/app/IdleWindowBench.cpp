@@ -14,7 +14,7 @@
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/usb/SerialUsbDriver.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 using namespace tz4870;
 

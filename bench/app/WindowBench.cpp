@@ -14,7 +14,7 @@
 #include "app/Ctz4870Dlg.h"
 #include "app/MainMenu.h"
 #include "platform/shell/ScriptedShell.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 #include "ui/COptionsDlg.h"
 #include "ui/LinearityPanel.h"
 #include "ui/NoiseAnalysisPanel.h"

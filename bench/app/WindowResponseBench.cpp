@@ -19,7 +19,7 @@
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
 #include "platform/shell/ScriptedShell.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 #include "ui/ControlId.h"
 #include "ui/LogDlg.h"
 #include "ui/LongEdit.h"

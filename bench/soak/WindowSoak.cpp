@@ -57,9 +57,10 @@
 #include "acquisition/HostClock.h"
 #include "acquisition/SampleWindow.h"
 #include "app/Ctz4870Dlg.h"
+#include "backends/UsbDriverFromEnvironment.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
-#include "platform/usb/UsbDriver.h"
+#include "platform/usb/ForwardingUsbDriver.h"
 #include "ui/ControlId.h"
 
 using namespace tz4870;
@@ -409,58 +410,39 @@ class Plugger {
 
 // The backend as the window gets it, timing what the window's own thread
 // spends waiting in it (a probe or a reset run there, not on a worker).
-class WatchedUsbDriver : public UsbDriver {
+// A forwarding decorator, so the hot-plug monitor finds the backend under it
+// as it does under the product's own decorators.
+class WatchedUsbDriver : public ForwardingUsbDriver {
   public:
     explicit WatchedUsbDriver(std::shared_ptr<UsbDriver> inner)
-        : inner(std::move(inner)), windowThread(std::this_thread::get_id()) {}
+        : ForwardingUsbDriver(std::move(inner)), windowThread(std::this_thread::get_id()) {}
 
     int CountDevices(std::uint32_t& count) override {
-        return Timed([&] { return inner->CountDevices(count); });
-    }
-    int GetDescription(std::uint32_t index, std::string& description) override {
-        return inner->GetDescription(index, description);
-    }
-    int GetSerialNumber(std::uint32_t index, std::string& serialNumber) override {
-        return inner->GetSerialNumber(index, serialNumber);
+        return Timed([&] { return Inner()->CountDevices(count); });
     }
     int OpenBySerialNumber(const std::string& serialNumber, UsbHandle& handle) override {
-        return Timed([&] { return inner->OpenBySerialNumber(serialNumber, handle); });
-    }
-    int Purge(UsbHandle handle, unsigned mask) override { return inner->Purge(handle, mask); }
-    int SetTimeouts(UsbHandle handle, std::uint32_t readMs, std::uint32_t writeMs) override {
-        return inner->SetTimeouts(handle, readMs, writeMs);
-    }
-    int SetChars(UsbHandle handle, char eventChar, bool eventEnabled, char errorChar,
-                 bool errorEnabled) override {
-        return inner->SetChars(handle, eventChar, eventEnabled, errorChar, errorEnabled);
+        return Timed([&] { return Inner()->OpenBySerialNumber(serialNumber, handle); });
     }
     int Write(UsbHandle handle, const void* data, std::size_t count, std::size_t& written) override {
-        return Timed([&] { return inner->Write(handle, data, count, written); });
+        return Timed([&] { return Inner()->Write(handle, data, count, written); });
     }
     int Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) override {
         const std::int64_t start = HostNowNs();
-        const int status = Timed([&] { return inner->Read(handle, buffer, count, received); });
+        const int status = Timed([&] { return Inner()->Read(handle, buffer, count, received); });
         if (OnWindowThread() && received < count)
             Event("window's thread: read of %zu bytes got %zu after %.1f ms", count, received,
                   Ms(HostNowNs() - start));
         return status;
     }
-    int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override {
-        return inner->GetQueueStatus(handle, receiveQueue);
-    }
-    int Close(UsbHandle handle) override { return inner->Close(handle); }
     void SleepMs(std::uint32_t ms) override {
         if (OnWindowThread()) {
             Event("window's thread: the link sleeps %u ms", ms);
             ++windowSleeps;
         }
         Timed([&] {
-            inner->SleepMs(ms);
+            Inner()->SleepMs(ms);
             return 0;
         });
-    }
-    std::string OpenFailure(const std::string& serialNumber) const override {
-        return inner->OpenFailure(serialNumber);
     }
 
     // The window's thread's time in the driver, and how often the link made it sleep.
@@ -479,7 +461,6 @@ class WatchedUsbDriver : public UsbDriver {
         return status;
     }
 
-    std::shared_ptr<UsbDriver> inner;
     const std::thread::id windowThread;
     std::atomic<std::int64_t> windowThreadNs{0};
     std::atomic<int> windowSleeps{0};

@@ -20,7 +20,7 @@
 
 #include "acquisition/DataCapture.h"
 #include "platform/usb/SerialUsbDriver.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 using namespace tz4870;
 

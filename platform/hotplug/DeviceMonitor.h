@@ -27,10 +27,11 @@ class DeviceMonitor {
     virtual void Stop() = 0;
 };
 
-// The monitor that fits the driver: the simulated backend's own plug events,
-// otherwise the system's (udev on Linux; a monitor that never reports where
-// the system offers none). The serial backend keeps its listing from then on,
-// refreshed by the system's events (see SerialListingMonitor).
+// The monitor that fits the driver's backend, under any decorators: the
+// simulated backend's own plug events, otherwise the system's (udev on
+// Linux; a monitor that never reports where the system offers none). The
+// serial backend keeps its listing from then on, refreshed by the system's
+// events (see SerialListingMonitor).
 std::unique_ptr<DeviceMonitor> MakeDeviceMonitor(const std::shared_ptr<UsbDriver>& driver);
 
 }  // namespace tz4870

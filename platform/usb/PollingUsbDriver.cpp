@@ -2,24 +2,17 @@
 
 #include <utility>
 
-#include "platform/usb/SimulatedUsbDriver.h"
-
 namespace tz4870 {
 
 PollingUsbDriver::PollingUsbDriver(std::shared_ptr<UsbDriver> inner)
     : PollingUsbDriver(inner, ClockFor(inner)) {}
 
 PollingUsbDriver::PollingUsbDriver(std::shared_ptr<UsbDriver> inner, Clock clock)
-    : inner(std::move(inner)), clock(std::move(clock)) {}
+    : ForwardingUsbDriver(std::move(inner)), clock(std::move(clock)) {}
 
 PollingUsbDriver::Clock PollingUsbDriver::ClockFor(const std::shared_ptr<UsbDriver>& driver) {
     // The driver outlives the clock: this driver holds it.
-    if (auto* simulated = dynamic_cast<SimulatedUsbDriver*>(driver.get()))
-        return [simulated] { return std::chrono::microseconds(simulated->Clock().NowUs()); };
-    return [] {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
-    };
+    return [raw = driver.get()] { return raw->Now(); };
 }
 
 bool PollingUsbDriver::HeldBack(const std::string& serial) const {
@@ -58,7 +51,7 @@ std::set<std::string> PollingUsbDriver::SetAside() const {
 
 int PollingUsbDriver::CountDevices(std::uint32_t& count) {
     std::uint32_t total = 0;
-    const int status = inner->CountDevices(total);
+    const int status = Inner()->CountDevices(total);
     std::lock_guard lock(mutex);
     visible.clear();
     if (status != kUsbOk) {
@@ -70,7 +63,7 @@ int PollingUsbDriver::CountDevices(std::uint32_t& count) {
         std::string serial;
         // A device whose serial number cannot be read cannot have failed a
         // probe; the link's search skips it by itself.
-        if (inner->GetSerialNumber(index, serial) == kUsbOk) {
+        if (Inner()->GetSerialNumber(index, serial) == kUsbOk) {
             present.insert(serial);
             if (HeldBack(serial)) continue;
         }
@@ -88,7 +81,7 @@ int PollingUsbDriver::GetDescription(std::uint32_t index, std::string& descripti
         if (index >= visible.size()) return kUsbDeviceNotFound;
         underlying = visible[index];
     }
-    return inner->GetDescription(underlying, description);
+    return Inner()->GetDescription(underlying, description);
 }
 
 int PollingUsbDriver::GetSerialNumber(std::uint32_t index, std::string& serialNumber) {
@@ -98,7 +91,7 @@ int PollingUsbDriver::GetSerialNumber(std::uint32_t index, std::string& serialNu
         if (index >= visible.size()) return kUsbDeviceNotFound;
         underlying = visible[index];
     }
-    return inner->GetSerialNumber(underlying, serialNumber);
+    return Inner()->GetSerialNumber(underlying, serialNumber);
 }
 
 int PollingUsbDriver::OpenBySerialNumber(const std::string& serialNumber, UsbHandle& handle) {
@@ -106,44 +99,7 @@ int PollingUsbDriver::OpenBySerialNumber(const std::string& serialNumber, UsbHan
         std::lock_guard lock(mutex);
         if (searching) probed.insert(serialNumber);
     }
-    return inner->OpenBySerialNumber(serialNumber, handle);
-}
-
-int PollingUsbDriver::Purge(UsbHandle handle, unsigned mask) {
-    return inner->Purge(handle, mask);
-}
-
-int PollingUsbDriver::SetTimeouts(UsbHandle handle, std::uint32_t readMs, std::uint32_t writeMs) {
-    return inner->SetTimeouts(handle, readMs, writeMs);
-}
-
-int PollingUsbDriver::SetChars(UsbHandle handle, char eventChar, bool eventEnabled, char errorChar,
-                               bool errorEnabled) {
-    return inner->SetChars(handle, eventChar, eventEnabled, errorChar, errorEnabled);
-}
-
-int PollingUsbDriver::Write(UsbHandle handle, const void* data, std::size_t count, std::size_t& written) {
-    return inner->Write(handle, data, count, written);
-}
-
-int PollingUsbDriver::Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) {
-    return inner->Read(handle, buffer, count, received);
-}
-
-int PollingUsbDriver::GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) {
-    return inner->GetQueueStatus(handle, receiveQueue);
-}
-
-int PollingUsbDriver::Close(UsbHandle handle) {
-    return inner->Close(handle);
-}
-
-void PollingUsbDriver::SleepMs(std::uint32_t ms) {
-    inner->SleepMs(ms);
-}
-
-std::string PollingUsbDriver::OpenFailure(const std::string& serialNumber) const {
-    return inner->OpenFailure(serialNumber);
+    return Inner()->OpenBySerialNumber(serialNumber, handle);
 }
 
 }  // namespace tz4870

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/usb/UsbDriver.h"
+#include "platform/usb/ForwardingUsbDriver.h"
 
 namespace tz4870 {
 
@@ -25,16 +25,16 @@ namespace tz4870 {
 //
 // Everything else passes through unchanged, so a link built on this driver
 // talks to its device exactly as on the driver underneath.
-class PollingUsbDriver : public UsbDriver {
+class PollingUsbDriver : public ForwardingUsbDriver {
   public:
     // Monotonic time.
     using Clock = std::function<std::chrono::microseconds()>;
 
     static constexpr std::chrono::seconds kRetryInterval{1};
 
-    // The retry interval runs on the simulated backend's own clock (virtual
-    // under test, where the probes' time-outs take no time either), else on
-    // the system's monotonic clock.
+    // The retry interval runs on the driver's own clock (the simulated
+    // backend's virtual one under test, where the probes' time-outs take no
+    // time either).
     explicit PollingUsbDriver(std::shared_ptr<UsbDriver> inner);
     PollingUsbDriver(std::shared_ptr<UsbDriver> inner, Clock clock);
 
@@ -46,28 +46,15 @@ class PollingUsbDriver : public UsbDriver {
     // The devices the listing leaves out now.
     std::set<std::string> SetAside() const;
 
-    const std::shared_ptr<UsbDriver>& Inner() const { return inner; }
-
     int CountDevices(std::uint32_t& count) override;
     int GetDescription(std::uint32_t index, std::string& description) override;
     int GetSerialNumber(std::uint32_t index, std::string& serialNumber) override;
     int OpenBySerialNumber(const std::string& serialNumber, UsbHandle& handle) override;
-    int Purge(UsbHandle handle, unsigned mask) override;
-    int SetTimeouts(UsbHandle handle, std::uint32_t readMs, std::uint32_t writeMs) override;
-    int SetChars(UsbHandle handle, char eventChar, bool eventEnabled, char errorChar,
-                 bool errorEnabled) override;
-    int Write(UsbHandle handle, const void* data, std::size_t count, std::size_t& written) override;
-    int Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) override;
-    int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override;
-    int Close(UsbHandle handle) override;
-    void SleepMs(std::uint32_t ms) override;
-    std::string OpenFailure(const std::string& serialNumber) const override;
 
   private:
     static Clock ClockFor(const std::shared_ptr<UsbDriver>& driver);
     bool HeldBack(const std::string& serial) const;
 
-    std::shared_ptr<UsbDriver> inner;
     Clock clock;
     mutable std::mutex mutex;
     bool searching = false;

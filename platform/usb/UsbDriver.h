@@ -1,9 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 
 namespace tz4870 {
@@ -24,9 +23,9 @@ inline constexpr int kUsbInvalidArgument = 6;
 inline constexpr unsigned kUsbPurgeRx = 1;
 inline constexpr unsigned kUsbPurgeTx = 2;
 
-// The controller's USB driver: the calls the controller link makes and
-// nothing more. The link speaks only through this, so the simulated
-// controller can stand in for the hardware. One thread at a time per driver
+// The controller's USB driver: the calls the controller link makes, and the
+// time they run on, and nothing more. The link speaks only through this, so
+// the simulated controller (a backend in sim/) can stand in for the hardware. One thread at a time per driver
 // (the owner of the link guarantees it), except that the simulated backend's
 // test controls may be called from anywhere.
 class UsbDriver {
@@ -54,21 +53,15 @@ class UsbDriver {
     // The protocol's waits go through the driver, so that the simulated
     // backend's virtual clock makes them instant under test.
     virtual void SleepMs(std::uint32_t ms) = 0;
+    // Monotonic time on the same clock as SleepMs, for whoever times
+    // intervals between calls (the system's steady clock unless the backend
+    // keeps time of its own).
+    virtual std::chrono::microseconds Now() const;
 
     // Why the last open of the device failed, in words for the user that
     // name the port and, where the user can help it, what to do. Empty when
     // the last open succeeded or the backend cannot tell.
     virtual std::string OpenFailure(const std::string& serialNumber) const;
 };
-
-// The backend the environment asks for: the simulated controller when
-// TZ4870_SIMULATE is set to anything but "" or "0", otherwise the serial
-// ports (USB serial adapters plus TZ4870_PORTS) at TZ4870_BAUD. Only the
-// device listed under `device` is shown when that is given and not empty;
-// without it, the one named by TZ4870_DEVICE. Throws std::invalid_argument
-// with a readable message when TZ4870_SIMULATE or TZ4870_BAUD cannot be
-// understood.
-std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment(
-    const std::optional<std::string>& device = std::nullopt);
 
 }  // namespace tz4870

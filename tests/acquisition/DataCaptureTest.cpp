@@ -10,7 +10,7 @@
 #include "acquisition/Exceptions.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 

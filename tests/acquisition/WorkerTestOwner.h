@@ -13,9 +13,9 @@
 
 #include "acquisition/CaptureOwner.h"
 #include "acquisition/CodeQueue.h"
-#include "platform/usb/SimulatedUsbDriver.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
+#include "sim/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 

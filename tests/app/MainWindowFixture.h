@@ -14,10 +14,10 @@
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
-#include "ui/ControlId.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/ScriptedShell.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
+#include "ui/ControlId.h"
 
 namespace tz4870 {
 

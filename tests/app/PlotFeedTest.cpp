@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/PlotFeed.h"
-#include "platform/usb/SimulatedUsbDriver.h"
 #include "plot/HistogramPlot.h"
 #include "plot/LinePlot.h"
+#include "sim/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 

@@ -16,8 +16,8 @@
 #include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
 #include "datafiles/DataFileHeader.h"
-#include "platform/usb/SimulatedUsbDriver.h"
 #include "session/CaptureSession.h"
+#include "sim/SimulatedUsbDriver.h"
 #include "tests/acquisition/WorkerTestOwner.h"
 
 namespace tz4870 {

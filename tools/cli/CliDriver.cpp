@@ -13,6 +13,7 @@
 
 #include "acquisition/Exceptions.h"
 #include "acquisition/SampleWindow.h"
+#include "backends/UsbDriverFromEnvironment.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"

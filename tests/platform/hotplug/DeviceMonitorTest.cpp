@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/hotplug/SimulatedDeviceMonitor.h"
 #include "platform/hotplug/UdevDeviceMonitor.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "platform/usb/PollingUsbDriver.h"
+#include "platform/usb/SelectedDeviceUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 
@@ -46,6 +51,35 @@ TEST(DeviceMonitorTest, SimulatedPlugAndUnplugBecomeRemovalAndArrival) {
     monitor->Stop();
     driver->Unplug(serial);
     EXPECT_EQ(recorder.Events().size(), 2u) << "no event after Stop";
+}
+
+// With TZ4870_DEVICE set the window's driver is the selecting decorator
+// over the backend, and the search's polling over that: the plug events
+// are still the backend's to tell.
+TEST(DeviceMonitorTest, PlugEventsArriveThroughTheDecorators) {
+    using Decorate = std::function<std::shared_ptr<UsbDriver>(std::shared_ptr<UsbDriver>)>;
+    const std::vector<std::pair<const char*, Decorate>> decorators = {
+        {"selected",
+         [](auto backend) { return std::make_shared<SelectedDeviceUsbDriver>(backend, "HXSIM0001"); }},
+        {"polling over selected",
+         [](auto backend) {
+             return std::make_shared<PollingUsbDriver>(
+                 std::make_shared<SelectedDeviceUsbDriver>(backend, "HXSIM0001"));
+         }},
+    };
+    for (const auto& [name, decorate] : decorators) {
+        SCOPED_TRACE(name);
+        auto driver = std::make_shared<SimulatedUsbDriver>();
+        const std::string serial = driver->AddController(SimulationConfig{});
+        auto monitor = MakeDeviceMonitor(decorate(driver));
+        Recorder recorder;
+        monitor->Start(recorder.Listener());
+        driver->Unplug(serial);
+        driver->Plug(serial);
+        EXPECT_EQ(recorder.Events(),
+                  (std::vector<DeviceEvent>{DeviceEvent::RemoveComplete, DeviceEvent::Arrival}));
+        monitor->Stop();
+    }
 }
 
 TEST(DeviceMonitorTest, RestartReplacesTheListener) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/usb/SelectedDeviceUsbDriver.h"
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/hotplug/SerialListingMonitor.h"
+#include "platform/usb/PollingUsbDriver.h"
+#include "platform/usb/SelectedDeviceUsbDriver.h"
 #include "platform/usb/SerialUsbDriver.h"
 
 namespace tz4870 {
@@ -190,6 +192,27 @@ TEST_F(SerialUsbDriverTest, TheListingMonitorMarksTheListingBeforePassingAnEvent
     EXPECT_EQ(countsHeard, (std::vector<std::uint32_t>{1, 0}));
     monitor.Stop();
     EXPECT_FALSE(system);
+}
+
+// With TZ4870_DEVICE set the window watches the backend through the
+// selecting decorator (and the search's polling over that); the serial
+// backend must still keep its listing rather than read /sys on every tick.
+TEST_F(SerialUsbDriverTest, TheMonitorKeepsTheListingUnderTheDecorators) {
+    auto serial = std::make_shared<SerialUsbDriver>("", SerialUsbDriver::kPowerOnBaud,
+                                                    (scratch / "sys").string(), (scratch / "dev").string());
+    auto selected = std::make_shared<SelectedDeviceUsbDriver>(serial, "HX000043");
+    const auto monitor = MakeDeviceMonitor(std::make_shared<PollingUsbDriver>(selected));
+    AddUsbTty({"ttyUSB0", "0403", "HX000042", "HX814 USB-SPI", 1, 0, ""});
+    std::uint32_t count = 9;
+    ASSERT_EQ(selected->CountDevices(count), kUsbOk);
+    EXPECT_EQ(count, 0u);
+
+    AddUsbTty({"ttyUSB1", "0403", "HX000043", "HX814 USB-SPI", 1, 0, ""});
+    ASSERT_EQ(selected->CountDevices(count), kUsbOk);
+    EXPECT_EQ(count, 0u) << "kept";
+    serial->ListingChanged();
+    ASSERT_EQ(selected->CountDevices(count), kUsbOk);
+    EXPECT_EQ(count, 1u) << "read again after an event";
 }
 
 // Only the controller's kind of USB device is listed, each under its USB

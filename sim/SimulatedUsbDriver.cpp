@@ -1,4 +1,4 @@
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -260,6 +260,10 @@ int SimulatedUsbDriver::Close(UsbHandle handle) {
 
 void SimulatedUsbDriver::SleepMs(std::uint32_t ms) {
     clock.SleepForUs(static_cast<std::int64_t>(ms) * 1000);
+}
+
+std::chrono::microseconds SimulatedUsbDriver::Now() const {
+    return std::chrono::microseconds(clock.NowUs());
 }
 
 }  // namespace tz4870

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimClock.h"
-#include "sim/SimulationConfig.h"
 #include "platform/usb/UsbDriver.h"
 #include "platform/usb/UsbPlugNotifier.h"
+#include "sim/SimClock.h"
+#include "sim/SimulationConfig.h"
 #include "sim/VirtualController.h"
 
 namespace tz4870 {
@@ -61,6 +61,7 @@ class SimulatedUsbDriver : public UsbDriver, public UsbPlugNotifier {
     int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override;
     int Close(UsbHandle handle) override;
     void SleepMs(std::uint32_t ms) override;
+    std::chrono::microseconds Now() const override;
 
     int AddPlugListener(Listener listener) override;
     void RemovePlugListener(int id) override;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/usb/SimulatedUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
 
 namespace tz4870 {
 

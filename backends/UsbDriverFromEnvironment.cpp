@@ -1,0 +1,54 @@
+#include "backends/UsbDriverFromEnvironment.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "platform/usb/SelectedDeviceUsbDriver.h"
+#include "platform/usb/SerialUsbDriver.h"
+#include "sim/SimulatedUsbDriver.h"
+
+namespace tz4870 {
+
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::uint32_t BaudFromEnvironment() {
+    const std::string text = Environment("TZ4870_BAUD");
+    if (text.empty()) return SerialUsbDriver::kPowerOnBaud;
+    const bool digits = text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    const auto baud = digits ? static_cast<std::uint32_t>(std::stoul(text)) : 0u;
+    if (!SerialUsbDriver::IsSupportedBaud(baud)) {
+        throw std::invalid_argument("TZ4870_BAUD: '" + text +
+                                    "' is not a rate the serial port can be set to (for example 9600 or "
+                                    "115200)");
+    }
+    return baud;
+}
+
+std::shared_ptr<UsbDriver> MakeBackend() {
+    const std::string simulate = Environment("TZ4870_SIMULATE");
+    if (!simulate.empty() && simulate != "0") {
+        const SimulationConfig config = SimulationConfig::Parse(simulate);
+        auto driver = std::make_shared<SimulatedUsbDriver>(config.virtualClock ? SimClock::Mode::Virtual
+                                                                               : SimClock::Mode::Real);
+        driver->AddController(config);
+        return driver;
+    }
+    return std::make_shared<SerialUsbDriver>(Environment("TZ4870_PORTS"), BaudFromEnvironment());
+}
+
+}  // namespace
+
+std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment(const std::optional<std::string>& device) {
+    auto backend = MakeBackend();
+    const std::string chosen = device.value_or(Environment("TZ4870_DEVICE"));
+    if (chosen.empty()) return backend;
+    return std::make_shared<SelectedDeviceUsbDriver>(std::move(backend), chosen);
+}
+
+}  // namespace tz4870
