@@ -9,13 +9,13 @@
 #include "analysis/NumberFormat.h"
 #include "platform/draw/DeviceContext.h"
 #include "plot/XYPlot.h"
+#include "ui/FiguresPage.h"
 #include "ui/TextLines.h"
 
 namespace tz4870 {
 
 namespace {
 
-constexpr std::int32_t kFontTenths = 80;
 constexpr std::size_t kMostMissingShown = 8;
 
 std::vector<std::pair<double, double>> Points(const std::vector<std::pair<std::int32_t, double>>& values) {
@@ -134,28 +134,13 @@ std::vector<std::string> LinearityView::FigureLines() const {
 }
 
 void LinearityView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {
-    const DcPoint origin = dc.GetViewportOrigin();
-    const DcRect box = dc.GetClipBox();
-    const DcRect saved{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
-    dc.FillSolidRect(DcRect{0, 0, width, height}, MakeColorRef(255, 255, 255));
-    dc.SelectFont(DcFont{kFontTenths, Plot::kFontFace, false});
-    dc.SetTextColor(MakeColorRef(0, 0, 0));
-    dc.SetBkColor(MakeColorRef(255, 255, 255));
-    const std::int32_t margin = (dc.TextExtent("Mg").cy + 2) / 2;
+    FiguresPage page(dc, width, height);
+    const std::int32_t margin = page.Margin();
     const std::int32_t y = DrawTextLines(dc, FigureLines(), margin, margin, width - 2 * margin) + margin;
 
     const std::int32_t plotHeight = std::max(0, (height - y) / 2);
-    LinePlot* plots[] = {&dnl, &inl};
-    for (int i = 0; i < 2; ++i) {
-        const DcPoint at{origin.x, origin.y + y + i * plotHeight};
-        dc.SetViewportOrigin(at);
-        // Each plot keeps to its own area, as its rotated title would
-        // otherwise run up over the one above.
-        dc.SelectClipRect(DcRect{at.x, at.y, at.x + width, at.y + plotHeight});
-        plots[i]->Draw(dc, width, plotHeight, printing);
-    }
-    dc.SelectClipRect(saved);
-    dc.SetViewportOrigin(origin);
+    page.DrawPlot(dnl, 0, y, width, plotHeight, printing);
+    page.DrawPlot(inl, 0, y + plotHeight, width, plotHeight, printing);
 }
 
 }  // namespace tz4870

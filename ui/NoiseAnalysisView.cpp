@@ -9,12 +9,12 @@
 #include "platform/draw/DeviceContext.h"
 #include "plot/LogLogPlot.h"
 #include "plot/Ticks.h"
+#include "ui/FiguresPage.h"
 
 namespace tz4870 {
 
 namespace {
 
-constexpr std::int32_t kFontTenths = 80;
 // The rotated value-axis titles and four decades of labels need this much
 // height each.
 constexpr std::int32_t kMinimumStackedPlotHeight = 160;
@@ -103,19 +103,12 @@ void NoiseAnalysisView::Analyse(std::span<const std::int32_t> samples, std::span
 }
 
 void NoiseAnalysisView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {
-    const DcPoint origin = dc.GetViewportOrigin();
-    const DcRect box = dc.GetClipBox();
-    const DcRect saved{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
-    dc.FillSolidRect(DcRect{0, 0, width, height}, MakeColorRef(255, 255, 255));
-    dc.SelectFont(DcFont{kFontTenths, Plot::kFontFace, false});
-    dc.SetTextColor(MakeColorRef(0, 0, 0));
-    dc.SetBkColor(MakeColorRef(255, 255, 255));
-    const std::int32_t lineHeight = dc.TextExtent("Mg").cy + 2;
-    const std::int32_t margin = lineHeight / 2;
+    FiguresPage page(dc, width, height);
+    const std::int32_t margin = page.Margin();
     std::int32_t y = margin;
     for (const std::string& line : lines) {
         dc.TextOut(margin, y, line);
-        y += lineHeight;
+        y += page.LineHeight();
     }
     y += margin;
 
@@ -124,18 +117,9 @@ void NoiseAnalysisView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t
     const bool sideBySide = width >= 2 * plotsHeight || plotsHeight < 2 * kMinimumStackedPlotHeight;
     const std::int32_t plotWidth = sideBySide ? width / 2 : width;
     const std::int32_t plotHeight = sideBySide ? plotsHeight : plotsHeight / 2;
-    LinePlot* plots[] = {&spectrum, &allan};
-    for (int i = 0; i < 2; ++i) {
-        const DcPoint at{origin.x + (sideBySide ? i * plotWidth : 0),
-                         origin.y + y + (sideBySide ? 0 : i * plotHeight)};
-        dc.SetViewportOrigin(at);
-        // A rotated title longer than the plot is high would run up over the
-        // figures; each plot keeps to its own area.
-        dc.SelectClipRect(DcRect{at.x, at.y, at.x + plotWidth, at.y + plotHeight});
-        plots[i]->Draw(dc, plotWidth, plotHeight, printing);
-    }
-    dc.SelectClipRect(saved);
-    dc.SetViewportOrigin(origin);
+    page.DrawPlot(spectrum, 0, y, plotWidth, plotHeight, printing);
+    page.DrawPlot(allan, sideBySide ? plotWidth : 0, sideBySide ? y : y + plotHeight, plotWidth, plotHeight,
+                  printing);
 }
 
 }  // namespace tz4870

@@ -7,13 +7,13 @@
 #include "analysis/NumberFormat.h"
 #include "platform/draw/DeviceContext.h"
 #include "plot/XYPlot.h"
+#include "ui/FiguresPage.h"
 #include "ui/TextLines.h"
 
 namespace tz4870 {
 
 namespace {
 
-constexpr std::int32_t kFontTenths = 80;
 // The spectrum's value axis spans at least this, so that a clean record's
 // harmonics stand well apart from the fundamental.
 constexpr double kLeastSpanDb = 20.0;
@@ -125,25 +125,13 @@ void SineView::DrawMarkers(DeviceContext& dc) {
 }
 
 void SineView::Draw(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) {
-    const DcPoint origin = dc.GetViewportOrigin();
-    const DcRect box = dc.GetClipBox();
-    const DcRect saved{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
-    dc.FillSolidRect(DcRect{0, 0, width, height}, MakeColorRef(255, 255, 255));
-    dc.SelectFont(DcFont{kFontTenths, Plot::kFontFace, false});
-    dc.SetTextColor(MakeColorRef(0, 0, 0));
-    dc.SetBkColor(MakeColorRef(255, 255, 255));
-    const std::int32_t margin = (dc.TextExtent("Mg").cy + 2) / 2;
+    FiguresPage page(dc, width, height);
+    const std::int32_t margin = page.Margin();
     const std::int32_t y = DrawTextLines(dc, FigureLines(), margin, margin, width - 2 * margin) + margin;
 
-    const std::int32_t plotHeight = std::max(0, height - y);
-    const DcPoint at{origin.x, origin.y + y};
-    dc.SetViewportOrigin(at);
-    dc.SelectClipRect(DcRect{at.x, at.y, at.x + width, at.y + plotHeight});
-    spectrum.Draw(dc, width, plotHeight, printing);
-    dc.SelectFont(DcFont{kFontTenths, Plot::kFontFace, false});
+    page.DrawPlot(spectrum, 0, y, width, std::max(0, height - y), printing);
+    page.SelectFont();
     DrawMarkers(dc);
-    dc.SelectClipRect(saved);
-    dc.SetViewportOrigin(origin);
 }
 
 }  // namespace tz4870
