@@ -8,7 +8,7 @@ namespace tz4870 {
 namespace {
 
 template <typename Stamp>
-void ReadPoints(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount, std::int32_t samplePeriodMs) {
+void ReadPoints(CaptureOwner& owner, CodeQueue& queue, std::int64_t pointCount, std::int32_t samplePeriodMs) {
     if (!owner.collecting) return;
     if (!owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Logging, WorkerError::Fault::Reset);
@@ -19,7 +19,7 @@ void ReadPoints(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount, 
         // A command sent ahead is converted when it arrives, not when the
         // period says, so only back-to-back logging may read ahead.
         owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);
-        for (std::int32_t i = 0; i < pointCount && owner.collecting; ++i) {
+        for (std::int64_t i = 0; i < pointCount && owner.collecting; ++i) {
             const std::int32_t code = owner.dataCapture->ReadSample(pointCount - i);
             // A full queue holds the worker until the writer makes room; a
             // stop cancels the queue, so it never holds a stopper.
@@ -41,13 +41,13 @@ void ReadPoints(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount, 
 
 }  // namespace
 
-void LoggingWorker::Run(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount,
+void LoggingWorker::Run(CaptureOwner& owner, CodeQueue& queue, std::int64_t pointCount,
                         std::int32_t samplePeriodMs) {
     RunStamped<HostStamp>(owner, queue, pointCount, samplePeriodMs);
 }
 
 template <typename Stamp>
-void LoggingWorker::RunStamped(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount,
+void LoggingWorker::RunStamped(CaptureOwner& owner, CodeQueue& queue, std::int64_t pointCount,
                                std::int32_t samplePeriodMs) {
     ReadPoints<Stamp>(owner, queue, pointCount, samplePeriodMs);
     // Last: the writer ends the file once it has taken what was queued.
@@ -55,8 +55,8 @@ void LoggingWorker::RunStamped(CaptureOwner& owner, CodeQueue& queue, std::int32
 }
 
 template void LoggingWorker::RunStamped<HostStamp>(CaptureOwner& owner, CodeQueue& queue,
-                                                   std::int32_t pointCount, std::int32_t samplePeriodMs);
+                                                   std::int64_t pointCount, std::int32_t samplePeriodMs);
 template void LoggingWorker::RunStamped<NoStamp>(CaptureOwner& owner, CodeQueue& queue,
-                                                 std::int32_t pointCount, std::int32_t samplePeriodMs);
+                                                 std::int64_t pointCount, std::int32_t samplePeriodMs);
 
 }  // namespace tz4870

@@ -9,8 +9,16 @@ namespace tz4870 {
 // derived from the point count, and turns a chosen time back into points,
 // both with truncating integer division.
 struct LogDuration {
-    // The most points one run logs, whether given as points or as a time.
+    // The most points one run of the Data Logging dialog logs, whether given
+    // as points or as a time.
     static constexpr std::int32_t kMostPoints = 5000000;
+    // The command line's and Python's long runs: a text log announces its
+    // points in 32 bits; an HDF5 record counts in 64 and is held to a year
+    // of the fastest controller.
+    static constexpr std::int64_t kMostTextLogPoints = 2147483647;
+    static constexpr std::int64_t kMostRecordPoints = 100000000000;
+    // The longest --time: 30 days.
+    static constexpr std::int64_t kMostRunSeconds = 30LL * 24 * 3600;
 
     std::int32_t hours = 0;
     std::int32_t minutes = 0;
@@ -22,7 +30,8 @@ struct LogDuration {
 
     // How many points fill this time at the period. A period below 1 ms has
     // no answer (the time would be filled by any number of points).
-    std::optional<std::int32_t> Points(std::int32_t samplePeriodMs) const;
+    std::optional<std::int64_t> Points(std::int32_t samplePeriodMs) const;
+    std::int64_t TotalSeconds() const;
 };
 
 }  // namespace tz4870

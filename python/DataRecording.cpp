@@ -6,6 +6,8 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileHeader.h"
+#include "datafiles/HdfRecordReader.h"
+#include "datafiles/RecordWriter.h"
 #include "display/DisplayModel.h"
 #include "python/Arrays.h"
 #include "python/Errors.h"
@@ -27,7 +29,46 @@ py::array_t<double> DataRecording::Volts() const {
     return ToArray(std::move(volts));
 }
 
+namespace {
+
+DataRecording LoadRecord(const std::filesystem::path& path) {
+    std::vector<std::int32_t> codes;
+    std::vector<std::int64_t> times;
+    RecordInfo info;
+    try {
+        py::gil_scoped_release release;
+        const HdfRecordReader record(path);
+        info = record.Info();
+        codes.resize(static_cast<std::size_t>(record.Count()));
+        record.ReadCodes(0, codes);
+        if (record.HasTimes()) {
+            times.resize(codes.size());
+            record.ReadTimes(0, times);
+        }
+    } catch (const DataFileFormatError&) {
+        Raise(Failure::File, "'" + path.string() + "' is not a data file");
+    } catch (const DataFileError& error) {
+        Raise(Failure::File, error.what());
+    }
+    DataRecording recording;
+    recording.path = path;
+    recording.announced = info.announced;
+    recording.read = static_cast<std::int64_t>(codes.size());
+    recording.part = info.part;
+    recording.bits = info.bits;
+    recording.refVoltage = info.refVoltage;
+    recording.span = info.span;
+    recording.serial = info.serial;
+    recording.startUtc = info.startUtc;
+    recording.codes = ToArray(std::move(codes));
+    recording.timesNs = ToArray(std::move(times));
+    return recording;
+}
+
+}  // namespace
+
 DataRecording DataRecording::Load(const std::filesystem::path& path) {
+    if (IsHdfRecordPath(path)) return LoadRecord(path);
     std::vector<std::int32_t> codes;
     DataFileCodeCount count;
     Recording header;
@@ -36,7 +77,7 @@ DataRecording DataRecording::Load(const std::filesystem::path& path) {
         // Room made once: grown block by block, the codes would take up to
         // twice their size.
         count = ReadDataFileCodes(
-            path, [&codes](std::int32_t announced) { codes.reserve(static_cast<std::size_t>(announced)); },
+            path, [&codes](std::int64_t announced) { codes.reserve(static_cast<std::size_t>(announced)); },
             [&codes](std::span<const std::int32_t> block) {
                 codes.insert(codes.end(), block.begin(), block.end());
             });
@@ -55,6 +96,7 @@ DataRecording DataRecording::Load(const std::filesystem::path& path) {
     recording.refVoltage = header.refVoltage;
     recording.span = header.board.spanFactor;
     recording.codes = ToArray(std::move(codes));
+    recording.timesNs = ToArray(std::vector<std::int64_t>());
     return recording;
 }
 

@@ -10,12 +10,18 @@ namespace tz4870::python {
 
 // A data file as tz4870.load reads it: every code the file holds, by the
 // count and end-of-file rules of Load Data without its display window (as
-// tz4870-cli analyze reads it), and the converter its header names.
+// tz4870-cli analyze reads it), and the converter its header names; or an
+// HDF5 record (.h5) with its times and attributes.
 struct DataRecording {
     std::filesystem::path path;
     pybind11::array_t<std::int32_t> codes;
-    std::int32_t announced = 0;  // the count on header line 5
-    std::int32_t read = 0;       // the codes the file holds, at most `announced`
+    // One host monotonic time (ns) per code, from an HDF5 record; empty for a
+    // text file, which holds none.
+    pybind11::array_t<std::int64_t> timesNs;
+    std::int64_t announced = 0;  // the count on header line 5, a record's `announced`
+    std::int64_t read = 0;       // the codes the file holds
+    std::string serial;          // a record's controller; empty for a text file
+    std::string startUtc;        // a record's start, ISO 8601; empty for a text file
     std::string part;
     std::int32_t bits = 12;
     double refVoltage = 4.096;

@@ -12,6 +12,8 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/LogDuration.h"
+#include "datafiles/RecordInfo.h"
+#include "datafiles/RecordWriter.h"
 #include "display/DisplayModel.h"
 #include "platform/usb/OpenFailures.h"
 #include "python/Arrays.h"
@@ -43,28 +45,35 @@ std::string WithOpenFailures(const std::string& message, UsbDriver& driver) {
     Raise(failure, failure == Failure::DeviceOpen ? WithOpenFailures(error.what(), driver) : error.what());
 }
 
-std::int32_t PointsOf(const LogRequest& request) {
+std::int64_t RequestedPoints(const LogRequest& request) {
     if (request.points && request.durationS)
         throw py::value_error("points and duration_s exclude each other");
     if (request.periodMs < 0 || request.periodMs > 1000)
         throw py::value_error("period_ms must be from 0 to 1000 milliseconds");
     if (request.points) {
-        if (*request.points < 0 || *request.points > LogDuration::kMostPoints)
-            throw py::value_error("points must be from 0 to 5000000");
-        return static_cast<std::int32_t>(*request.points);
+        if (*request.points < 0 || *request.points > LogDuration::kMostRecordPoints)
+            throw py::value_error("points must be from 0 to " +
+                                  std::to_string(LogDuration::kMostRecordPoints));
+        return *request.points;
     }
     if (!request.durationS) return 100;
-    if (!(*request.durationS >= 0) || *request.durationS > 61.0 * 3600)
-        throw py::value_error("duration_s must be from 0 to 219600 seconds (60:60:60)");
+    if (!(*request.durationS >= 0) || *request.durationS > static_cast<double>(LogDuration::kMostRunSeconds))
+        throw py::value_error("duration_s must be from 0 to 2592000 seconds (30 days)");
     if (request.periodMs < 1) throw py::value_error("duration_s needs a period_ms of at least 1");
     const auto seconds = static_cast<std::int32_t>(*request.durationS);
-    const auto points = LogDuration{seconds / 3600, seconds / 60 % 60, seconds % 60}.Points(
+    return *LogDuration{seconds / 3600, seconds / 60 % 60, seconds % 60}.Points(
         static_cast<std::int32_t>(request.periodMs));
-    if (*points > LogDuration::kMostPoints) {
-        throw py::value_error("duration_s gives " + std::to_string(*points) +
-                              " points at this period, more than the 5000000 one run can log");
+}
+
+// The points to log; a text log announces them in 32 bits.
+std::int64_t PointsOf(const LogRequest& request) {
+    const std::int64_t points = RequestedPoints(request);
+    if (!IsHdfRecordPath(request.path) && points > LogDuration::kMostTextLogPoints) {
+        throw py::value_error(std::to_string(points) + " points are more than the " +
+                              std::to_string(LogDuration::kMostTextLogPoints) +
+                              " a text log can announce; log to an HDF5 record (.h5)");
     }
-    return *points;
+    return points;
 }
 
 }  // namespace
@@ -203,7 +212,7 @@ py::object Device::Capture(std::int64_t count, bool times) {
 }
 
 std::int64_t Device::Log(const LogRequest& request) {
-    const std::int32_t points = PointsOf(request);
+    const std::int64_t points = PointsOf(request);
     if (request.refVoltage && !(*request.refVoltage >= 0 && *request.refVoltage <= 10.5))
         throw py::value_error("ref_voltage must be from 0 to 10.5 volts");
     std::unique_lock lock(busy, std::defer_lock);
@@ -223,14 +232,20 @@ std::int64_t Device::Log(const LogRequest& request) {
     } catch (const HardwareException& error) {
         RaiseHardware(error, *driver);
     }
-    const BoardInfo info = Board();
-    const auto header = DataFileHeader::ForLog(info.partName, info.resolutionBits,
-                                               request.refVoltage.value_or(info.DefaultRefVoltage()),
-                                               info.spanFactor, points);
+    const BoardInfo board = Board();
+    RecordInfo info;
+    info.part = ToFileText(board.partName);
+    info.bits = board.resolutionBits;
+    info.refVoltage = request.refVoltage.value_or(board.DefaultRefVoltage());
+    info.span = board.spanFactor;
+    info.serial = logger.SerialNumber();
+    info.startUtc = UtcNowIso8601();
+    info.periodMs = static_cast<std::int32_t>(request.periodMs);
+    info.announced = points;
     logger.SetReadAhead(readAhead);
     try {
         py::gil_scoped_release release;
-        logger.StartLog(request.path, header, static_cast<std::int32_t>(request.periodMs));
+        logger.StartLog(request.path, info, static_cast<std::int32_t>(request.periodMs));
     } catch (const DataFileError& error) {
         Raise(Failure::File, error.what());
     }

@@ -78,10 +78,13 @@ or the controller is gone, DeviceResetError when it cannot be reset.)")
             "path"_a, "points"_a = py::none(), "duration_s"_a = py::none(), "period_ms"_a = 100,
             "progress"_a = py::none(), "ref_voltage"_a = py::none(), "force"_a = false,
             R"(Log samples to a data file, exactly as `tz4870-cli log` does: the same
-header announcing the points, one code per line with CR LF, END at the end.
+header announcing the points, one code per line with CR LF, END at the end;
+or, for a path ending in .h5, an HDF5 record with each code's host time
+(codes, times_ns, the board and run as attributes, complete once ended).
 
-points (0 to 5000000, default 100) or duration_s (whole seconds; points =
-duration / period) says how many; period_ms (0 to 1000, default 100) is the
+points (0 to 100000000000, default 100; a text log at most 2147483647) or
+duration_s (whole seconds up to 30 days; points = duration / period) says
+how many; period_ms (0 to 1000, default 100) is the
 pause between samples. ref_voltage goes into the header (default the
 board's). An existing file is refused with FileError unless force=True.
 progress(written, total) is called on this thread about every 15 ms.
@@ -110,6 +113,13 @@ file, a line that is not a number read as 0) without its 30000-sample
 window; nothing is invented for a log cut short. The converter comes from
 the header, else a 12-bit part with a span of 1 at 4.096 V.)")
         .def_readonly("codes", &DataRecording::codes, "The codes, a numpy int32 array.")
+        .def_readonly("times_ns", &DataRecording::timesNs,
+                      "The host's monotonic time of each code in ns, a numpy int64 array (the record's own,\n"
+                      "not a copy); empty for a text file, which keeps no times.")
+        .def_readonly("serial", &DataRecording::serial,
+                      "The controller's serial number (an HDF5 record's); empty for a text file.")
+        .def_readonly("start_utc", &DataRecording::startUtc,
+                      "When the run started, ISO 8601 UTC (an HDF5 record's); empty for a text file.")
         .def_readonly("announced", &DataRecording::announced, "The count the header announces.")
         .def_readonly("read", &DataRecording::read, "How many codes the file holds (len(codes)).")
         .def_property_readonly(

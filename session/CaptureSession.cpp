@@ -196,6 +196,11 @@ void CaptureSession::StartLog(const std::filesystem::path& path, const DataFileH
     logRun.Start(path, header, periodMs);
 }
 
+void CaptureSession::StartLog(const std::filesystem::path& path, const RecordInfo& info,
+                              std::int32_t periodMs) {
+    logRun.Start(path, info, periodMs);
+}
+
 void CaptureSession::Stop() {
     // A logging run's worker is stopped by the run, which must know first
     // that no END is wanted.

@@ -8,6 +8,7 @@
 
 #include "acquisition/LoggingWorker.h"
 #include "datafiles/DataFileError.h"
+#include "datafiles/LogFile.h"
 
 namespace tz4870 {
 
@@ -43,14 +44,27 @@ LogRun::~LogRun() {
 
 void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& header,
                    std::int32_t samplePeriodMs) {
+    StartWith(
+        logPath, [&] { return std::make_unique<LogFile>(logPath, header); }, header.count, samplePeriodMs);
+}
+
+void LogRun::Start(const std::filesystem::path& logPath, const RecordInfo& info,
+                   std::int32_t samplePeriodMs) {
+    StartWith(
+        logPath, [&] { return CreateRecordWriter(logPath, info); }, info.announced, samplePeriodMs);
+}
+
+void LogRun::StartWith(const std::filesystem::path& logPath,
+                       const std::function<std::unique_ptr<RecordWriter>()>& create, std::int64_t points,
+                       std::int32_t samplePeriodMs) {
     if (owner.workerRunning) throw std::logic_error("a worker is still running");
     if (!owner.HasLink()) throw std::logic_error("no controller link to log from");
     JoinThreads();
-    file = std::make_unique<LogFile>(logPath, header);
+    file = create();
 
     path = logPath;
     written = 0;
-    announced = header.count;
+    announced = points;
     endWanted = true;
     queue = std::make_unique<CodeQueue>(kQueueCapacity);
     {
@@ -71,7 +85,6 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
         throw;
     }
     active = true;
-    const std::int32_t points = header.count;
     try {
         owner.StartWorker(true, [this, points, samplePeriodMs] {
             LoggingWorker::Run(owner, *queue, points, samplePeriodMs);
@@ -89,11 +102,16 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
 void LogRun::Write() {
     std::vector<StampedCode> batch;
     std::vector<std::int32_t> codes;
+    std::vector<std::int64_t> times;
     try {
         while (queue->TakeAll(batch)) {
             codes.clear();
-            for (const StampedCode& code : batch) codes.push_back(code.code);
-            file->Append(codes, false);
+            times.clear();
+            for (const StampedCode& code : batch) {
+                codes.push_back(code.code);
+                times.push_back(code.stampNs);
+            }
+            file->Append(codes, times, false);
             {
                 std::lock_guard guard(owner.lock);
                 for (const StampedCode& code : batch) owner.displayWindow.AddSample(code.code, code.stampNs);
@@ -105,7 +123,7 @@ void LogRun::Write() {
             }
             written += static_cast<std::int64_t>(batch.size());
         }
-        if (endWanted) file->Append({}, true);
+        if (endWanted) file->Append({}, {}, true);
         file.reset();
         EndWriter(WriterState::Done);
     } catch (const DataFileError&) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,7 +16,8 @@
 #include "acquisition/CaptureOwner.h"
 #include "acquisition/CodeQueue.h"
 #include "datafiles/DataFileHeader.h"
-#include "datafiles/LogFile.h"
+#include "datafiles/RecordInfo.h"
+#include "datafiles/RecordWriter.h"
 
 namespace tz4870 {
 
@@ -61,6 +63,9 @@ class LogRun {
     // or written: no run starts then. The owner must have a link and no
     // worker running (std::logic_error otherwise).
     void Start(const std::filesystem::path& path, const DataFileHeader& header, std::int32_t samplePeriodMs);
+    // The same into the record CreateRecordWriter makes of `path` (an HDF5
+    // record for .h5, with the codes' times), `info.announced` points.
+    void Start(const std::filesystem::path& path, const RecordInfo& info, std::int32_t samplePeriodMs);
 
     // Where the run is, without waiting for it. A file that can no longer be
     // written, or that the path no longer names (removed, renamed,
@@ -85,7 +90,7 @@ class LogRun {
     bool WriterDone() const;
     const std::filesystem::path& Path() const { return path; }
     std::int64_t PointsWritten() const { return written; }
-    std::int32_t PointsAnnounced() const { return announced; }
+    std::int64_t PointsAnnounced() const { return announced; }
     // Codes read and not yet written.
     std::size_t Queued() const;
     // "270 of 5000 points written to /path/run.adc": what a run that ended
@@ -104,6 +109,9 @@ class LogRun {
   private:
     enum class WriterState { Running, Done, Failed };
 
+    void StartWith(const std::filesystem::path& path,
+                   const std::function<std::unique_ptr<RecordWriter>()>& create, std::int64_t points,
+                   std::int32_t samplePeriodMs);
     void Write();
     void EndWriter(WriterState state);
     void JoinThreads();
@@ -113,12 +121,12 @@ class LogRun {
     std::unique_ptr<CodeQueue> queue;
     // Open for the whole run: a batch never goes to another file that has
     // taken the path meanwhile. The writer's alone while it runs.
-    std::unique_ptr<LogFile> file;
+    std::unique_ptr<RecordWriter> file;
     std::thread writer;
     bool active = false;
     std::atomic<bool> endWanted{true};
     std::atomic<std::int64_t> written{0};
-    std::int32_t announced = 0;
+    std::int64_t announced = 0;
 
     mutable std::mutex mutex;
     mutable std::condition_variable ended;

@@ -213,7 +213,7 @@ void LogDlg::OnStartLogging() {
     seconds = duration.seconds;
     samplePeriod = periodEdit->Value();
     durationMode = timeMode ? kTimeMode : kPointsMode;
-    pointCount = timeMode ? *timedPoints : pointsEdit->Value();
+    pointCount = timeMode ? static_cast<std::int32_t>(*timedPoints) : pointsEdit->Value();
     logPath = path;
     accept();
 }

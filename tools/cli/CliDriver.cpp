@@ -17,6 +17,7 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"
+#include "datafiles/RecordLoad.h"
 #include "platform/text/NumberText.h"
 #include "platform/usb/OpenFailures.h"
 #include "platform/usb/SelectedDeviceUsbDriver.h"
@@ -108,7 +109,7 @@ std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const st
     return ReadingDataFile<LoadedCounts>(
         command, path,
         [&] {
-            const LoadedCodes loaded = LoadDataFile(path, window.Capacity());
+            const LoadedCodes loaded = LoadRecord(path, window.Capacity());
             window.SetCapacity(loaded.capacity);
             for (const std::int32_t code : loaded.codes) window.AddSample(code);
             return loaded.counts;
@@ -121,7 +122,7 @@ std::optional<DataFileCodeCount> ReadDataFileCodesFor(
     const std::function<void(std::span<const std::int32_t>)>& visit, std::ostream& err) {
     // Grown block by block, a vector of millions of codes would take up to
     // twice their size, and both copies while it moves.
-    const auto makeRoom = [&](std::int32_t announced) {
+    const auto makeRoom = [&](std::int64_t announced) {
         if (most > 0) held.reserve(std::min(most, static_cast<std::size_t>(announced)));
     };
     const auto keep = [&](std::span<const std::int32_t> block) {

@@ -11,6 +11,7 @@
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CommonOptions.h"
+#include "tools/cli/RecordExport.h"
 
 namespace tz4870 {
 
@@ -80,6 +81,7 @@ int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostr
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
     if (const int refused = CheckOutput("export", args.output, args.input, args.force, err)) return refused;
+    if (IsRecordOutput(args.output)) return ExportRecord(args.input, args.output, args.periodMs, out, err);
 
     const Recording recording = Recording::FromHeader(args.input);
     const double unitsPerCode = DisplayModel{args.units, recording.refVoltage, recording.board.resolutionBits,
@@ -113,7 +115,8 @@ const CliRegistration registration({
     "export",
     "write every code of a data file as CSV",
     "usage: tz4870-cli export FILE -o OUT.csv [--period MS] [--units volts|counts|ppm]\n"
-    "                         [--force]\n\n"
+    "                         [--force]\n"
+    "       tz4870-cli export FILE -o OUT.h5|OUT.adc [--period MS] [--force]\n\n"
     "Reads every code of the data file FILE (the count and end-of-file rules of\n"
     "Load Data, without its 30000-sample window) and writes OUT.csv (RFC 4180,\n"
     "CR LF, '.' as the decimal mark): a header row, then one row per code:\n\n"
@@ -125,6 +128,11 @@ const CliRegistration registration({
     "  code             the ADC code\n"
     "  volts|counts|ppm the code in the chosen units (default volts, from the\n"
     "                   file's reference, resolution and input span)\n\n"
+    "With OUT.h5 or OUT.adc, FILE (text or HDF5 record) is converted to the other\n"
+    "kind of data file instead: every code, the board from the header or the\n"
+    "attributes, END (text) or complete (HDF5) as the source was complete. A text\n"
+    "file has no times: its record gets times_ns only with --period (index x\n"
+    "period); a record's times are not kept in text.\n\n"
     "OUT.csv appears only when it is complete; an existing one is replaced only\n"
     "with -f/--force, and never when it is FILE itself.\n\n"
     "Exit status: 0 written; 2 usage or OUT.csv is FILE; 8 FILE cannot be opened\n"

@@ -12,6 +12,8 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/LogDuration.h"
+#include "datafiles/RecordInfo.h"
+#include "datafiles/RecordWriter.h"
 #include "platform/text/NumberText.h"
 #include "session/CaptureSession.h"
 #include "session/KeptWorkerError.h"
@@ -61,7 +63,7 @@ class InterruptGuard {
 
 struct LogOptions {
     std::filesystem::path output;
-    std::int32_t points = 100;
+    std::int64_t points = 100;
     std::optional<LogDuration> time;
     std::int32_t periodMs = 100;
     std::optional<double> refVoltage;
@@ -75,18 +77,28 @@ std::optional<std::int32_t> Bounded(const std::string& text, long long most) {
     return static_cast<std::int32_t>(*value);
 }
 
+std::optional<std::int64_t> BoundedLong(const std::string& text, long long most) {
+    const auto value = ParseCount(text);
+    if (!value || *value > most) return std::nullopt;
+    return static_cast<std::int64_t>(*value);
+}
+
+// Hours up to 30 days' 720, minutes and seconds up to 60 as the dialog's
+// fields take them, the whole at most 30 days.
 std::optional<LogDuration> ParseTime(const std::string& text) {
     std::int32_t fields[3];
     std::size_t start = 0;
     for (int i = 0; i < 3; ++i) {
         const std::size_t colon = i < 2 ? text.find(':', start) : text.size();
         if (colon == std::string::npos) return std::nullopt;
-        const auto value = Bounded(text.substr(start, colon - start), 60);
+        const auto value = Bounded(text.substr(start, colon - start), i == 0 ? 720 : 60);
         if (!value) return std::nullopt;
         fields[i] = *value;
         start = colon + 1;
     }
-    return LogDuration{fields[0], fields[1], fields[2]};
+    const LogDuration duration{fields[0], fields[1], fields[2]};
+    if (duration.TotalSeconds() > LogDuration::kMostRunSeconds) return std::nullopt;
+    return duration;
 }
 
 // False after telling `err` what is wrong with the arguments.
@@ -94,18 +106,21 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
                   std::optional<std::string>& device, std::ostream& err) {
     CliOptions parser("log", " (see --help)", CliOptions::MissingValue::NeedsValue);
     std::string output;
-    std::optional<std::int32_t> points;
+    std::optional<std::int64_t> points;
     AddDeviceOption(parser, device);
     parser.Flag("-f,--force", options.force);
     AddOutputOption(parser, output);
     parser.Value("--points", [&points](const std::string& value) {
-        return CliOptions::Store(
-            points, Bounded(value, LogDuration::kMostPoints),
-            "--points needs a whole number from 0 to 5000000, not '" + value + "' (see --help)");
+        return CliOptions::Store(points, BoundedLong(value, LogDuration::kMostRecordPoints),
+                                 "--points needs a whole number from 0 to " +
+                                     std::to_string(LogDuration::kMostRecordPoints) + ", not '" + value +
+                                     "' (see --help)");
     });
     parser.Value("--time", [&options](const std::string& value) {
         return CliOptions::Store(options.time, ParseTime(value),
-                                 "--time needs H:M:S, each from 0 to 60, not '" + value + "' (see --help)");
+                                 "--time needs H:M:S, hours 0 to 720, minutes and seconds 0 to 60, at most "
+                                 "30 days, not '" +
+                                     value + "' (see --help)");
     });
     parser.Value("--period", [&options](const std::string& value) {
         return CliOptions::Store(
@@ -132,13 +147,14 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
     if (options.time) {
         const auto timed = options.time->Points(options.periodMs);
         if (!timed) return parser.Fail("--time needs a --period of at least 1 ms", err);
-        if (*timed > LogDuration::kMostPoints) {
-            return parser.Fail("--time gives " + std::to_string(*timed) +
-                                   " points at this period, more than the " +
-                                   std::to_string(LogDuration::kMostPoints) + " one run can log",
-                               err);
-        }
         options.points = *timed;
+    }
+    // A text log announces its points in 32 bits.
+    if (!IsHdfRecordPath(options.output) && options.points > LogDuration::kMostTextLogPoints) {
+        return parser.Fail(std::to_string(options.points) + " points are more than the " +
+                               std::to_string(LogDuration::kMostTextLogPoints) +
+                               " a text log can announce; log to an HDF5 record (.h5)",
+                           err);
     }
     return true;
 }
@@ -150,9 +166,9 @@ std::string Clock(double seconds) {
     return text;
 }
 
-void ShowProgress(std::ostream& err, std::int64_t written, std::int32_t points, double elapsedSeconds,
+void ShowProgress(std::ostream& err, std::int64_t written, std::int64_t points, double elapsedSeconds,
                   std::int32_t periodMs) {
-    const double done = points > 0 ? static_cast<double>(written) / points : 1.0;
+    const double done = points > 0 ? static_cast<double>(written) / static_cast<double>(points) : 1.0;
     const std::int64_t left = std::max<std::int64_t>(0, points - written);
     const double secondsLeft = written > 0
                                    ? elapsedSeconds / static_cast<double>(written) * static_cast<double>(left)
@@ -208,13 +224,20 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     const BoardInfo& board = session.Board();
     const double refVoltage = options.refVoltage.value_or(board.DefaultRefVoltage());
-    const auto header = DataFileHeader::ForLog(board.partName, board.resolutionBits, refVoltage,
-                                               board.spanFactor, options.points);
+    RecordInfo info;
+    info.part = ToFileText(board.partName);
+    info.bits = board.resolutionBits;
+    info.refVoltage = refVoltage;
+    info.span = board.spanFactor;
+    info.serial = session.SerialNumber();
+    info.startUtc = UtcNowIso8601();
+    info.periodMs = options.periodMs;
+    info.announced = options.points;
 
     const bool progress = isatty(STDERR_FILENO) != 0;
     const LogRun& run = session.CurrentLogRun();
     try {
-        session.StartLog(options.output, header, options.periodMs);
+        session.StartLog(options.output, info, options.periodMs);
     } catch (const DataFileError& error) {
         // No run started: there is nothing it could have written.
         err << "tz4870-cli log: " << error.what() << '\n';
