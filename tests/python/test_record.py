@@ -1,0 +1,116 @@
+"""HDF5 records (.h5): logged by the CLI and by Python, read by the program
+and by h5py, left readable by a killed run, converted to and from text."""
+
+import os
+import signal
+import subprocess
+import time
+
+import h5py
+import numpy
+import pytest
+import tz4870
+from conftest import CLI, run_cli
+
+BOARD = "part=TZ48016C-6;seed=5"
+
+
+def read_h5py(path):
+    # swmr=True opens a record whose writer never closed it, and any other.
+    with h5py.File(path, "r", swmr=True) as f:
+        return f["codes"][:], f["times_ns"][:], dict(f.attrs), f["codes"]
+
+
+def test_python_and_cli_log_the_same_record_h5py_reads(tmp_path, sim_env):
+    by_cli = tmp_path / "cli.h5"
+    by_python = tmp_path / "python.h5"
+    with sim_env("inproc", BOARD) as env:
+        run_cli(["log", "-o", str(by_cli), "--points", "1500", "--period", "0"], env)
+    with sim_env("inproc", BOARD), tz4870.open() as dev:
+        assert dev.log(by_python, points=1500, period_ms=0) == 1500
+
+    codes, times, attrs, _ = read_h5py(by_cli)
+    python_codes, python_times, python_attrs, _ = read_h5py(by_python)
+    assert numpy.array_equal(codes, python_codes) and len(codes) == 1500
+    assert numpy.all(numpy.diff(times) > 0) and numpy.all(numpy.diff(python_times) > 0)
+    for name, value in [("part", "TZ48016C-6"), ("bits", 16), ("span", 5.0), ("serial", "HXSIM0001"),
+                        ("period_ms", 0), ("announced", 1500), ("complete", True)]:
+        assert attrs[name] == value and python_attrs[name] == value, name
+    assert attrs["ref_voltage"] == pytest.approx(4.096)
+    assert attrs["version"] == "tz4870 " + tz4870.__version__
+    assert attrs["start_utc"].endswith("Z") and "T" in attrs["start_utc"]
+
+    with h5py.File(by_cli, "r") as f:
+        assert f["codes"].dtype == numpy.int32 and f["times_ns"].dtype == numpy.int64
+        assert f["codes"].chunks is not None and f["codes"].maxshape == (None,)
+
+    rec = tz4870.load(by_cli)
+    assert numpy.array_equal(rec.codes, codes) and numpy.array_equal(rec.times_ns, times)
+    assert rec.times_ns.dtype == numpy.int64 and not rec.times_ns.flags.owndata
+    assert (rec.serial, rec.start_utc, rec.bits, rec.span) == ("HXSIM0001", attrs["start_utc"], 16, 5.0)
+
+
+def test_a_killed_log_leaves_every_flushed_code_for_the_program_and_h5py(tmp_path):
+    target = tmp_path / "killed.h5"
+    env = {k: v for k, v in os.environ.items() if not k.startswith("TZ4870_")}
+    env["TZ4870_SIMULATE"] = BOARD
+    process = subprocess.Popen([CLI, "log", "-o", str(target), "--points", "100000000", "--period", "0"],
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        # A flush comes at least once a second: wait for one, then kill.
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            try:
+                if len(read_h5py(target)[0]) >= 200:
+                    break
+            except (OSError, KeyError):
+                pass
+            time.sleep(0.05)
+        process.send_signal(signal.SIGKILL)
+    finally:
+        process.wait(timeout=30)
+
+    codes, times, attrs, _ = read_h5py(target)
+    assert len(codes) >= 200 and len(times) == len(codes)
+    assert attrs["complete"] == False and attrs["announced"] == 100000000  # noqa: E712 - numpy bool
+    rec = tz4870.load(target)
+    assert numpy.array_equal(rec.codes, codes)
+    stats = run_cli(["stats", str(target), "--json"], {})
+    assert b'"count"' in stats.stdout
+
+    # Every code the record holds is the code the run read, in order.
+    full = tmp_path / "full.h5"
+    run_cli(["log", "-o", str(full), "--points", str(len(codes)), "--period", "0"], {"TZ4870_SIMULATE": BOARD})
+    assert numpy.array_equal(read_h5py(full)[0], codes)
+
+
+def test_export_converts_text_to_a_record_and_back_unchanged(tmp_path):
+    text = tmp_path / "run.adc"
+    run_cli(["log", "-o", str(text), "--points", "800", "--period", "0"], {"TZ4870_SIMULATE": BOARD})
+    record = tmp_path / "run.h5"
+    back = tmp_path / "back.adc"
+    run_cli(["export", str(text), "-o", str(record), "--period", "0.5"], {})
+    run_cli(["export", str(record), "-o", str(back)], {})
+    assert back.read_bytes() == text.read_bytes()
+    codes, times, attrs, _ = read_h5py(record)
+    assert numpy.array_equal(codes, tz4870.load(text).codes)
+    assert times[1] - times[0] == 500000 and attrs["complete"] == True  # noqa: E712 - numpy bool
+    assert attrs["part"] == "TZ48016C-6" and attrs["bits"] == 16
+
+
+@pytest.mark.parametrize("args, message", [
+    (["--points", "3000000000"], b"a text log can announce; log to an HDF5 record (.h5)"),
+    (["--time", "720:0:0", "--period", "1"], b"a text log can announce"),
+    (["--time", "720:0:1", "--period", "1"], b"at most 30 days"),
+])
+def test_long_text_logs_are_refused_with_the_way_out(tmp_path, args, message):
+    result = run_cli(["log", "-o", str(tmp_path / "long.adc"), *args], {"TZ4870_SIMULATE": "1"}, check=False)
+    assert result.returncode == 2 and message in result.stderr
+
+
+def test_python_refuses_a_text_log_beyond_32_bits(tmp_path, sim_env):
+    with sim_env("inproc", "1"), tz4870.open() as dev:
+        with pytest.raises(ValueError, match=r"log to an HDF5 record \(.h5\)"):
+            dev.log(tmp_path / "long.adc", points=2**31)
+        with pytest.raises(ValueError, match="30 days"):
+            dev.log(tmp_path / "long.h5", duration_s=31 * 86400, period_ms=1)
