@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "datafiles/RecordInfo.h"
 
@@ -21,6 +22,8 @@ class RecordWriter {
     // the record as complete when `end` is set.
     virtual void Append(std::span<const std::int32_t> codes, std::span<const std::int64_t> timesNs,
                         bool end) = 0;
+    // The file or files written, for a message on a run created at `path`.
+    virtual std::string Description(const std::filesystem::path& path) const { return path.string(); }
 };
 
 // Whether `path` names an HDF5 record: its extension is .h5 (any case).

@@ -197,8 +197,8 @@ void CaptureSession::StartLog(const std::filesystem::path& path, const DataFileH
 }
 
 void CaptureSession::StartLog(const std::filesystem::path& path, const RecordInfo& info,
-                              std::int32_t periodMs) {
-    logRun.Start(path, info, periodMs);
+                              std::int32_t periodMs, Rotation rotation) {
+    logRun.Start(path, info, periodMs, rotation);
 }
 
 void CaptureSession::Stop() {

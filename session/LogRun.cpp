@@ -48,10 +48,15 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
         logPath, [&] { return std::make_unique<LogFile>(logPath, header); }, header.count, samplePeriodMs);
 }
 
-void LogRun::Start(const std::filesystem::path& logPath, const RecordInfo& info,
-                   std::int32_t samplePeriodMs) {
+void LogRun::Start(const std::filesystem::path& logPath, const RecordInfo& info, std::int32_t samplePeriodMs,
+                   Rotation rotation) {
     StartWith(
-        logPath, [&] { return CreateRecordWriter(logPath, info); }, info.announced, samplePeriodMs);
+        logPath,
+        [&]() -> std::unique_ptr<RecordWriter> {
+            if (rotation.Any()) return std::make_unique<RotatingRecordWriter>(logPath, info, rotation);
+            return CreateRecordWriter(logPath, info);
+        },
+        info.announced, samplePeriodMs);
 }
 
 void LogRun::StartWith(const std::filesystem::path& logPath,
@@ -63,6 +68,10 @@ void LogRun::StartWith(const std::filesystem::path& logPath,
     file = create();
 
     path = logPath;
+    {
+        std::lock_guard guard(mutex);
+        writtenTo = file->Description(path);
+    }
     written = 0;
     announced = points;
     endWanted = true;
@@ -122,8 +131,10 @@ void LogRun::Write() {
                 lastStampNs = batch.back().stampNs;
             }
             written += static_cast<std::int64_t>(batch.size());
+            KeepDescription();
         }
         if (endWanted) file->Append({}, {}, true);
+        KeepDescription();
         file.reset();
         EndWriter(WriterState::Done);
     } catch (const DataFileError&) {
@@ -136,9 +147,16 @@ void LogRun::Write() {
         // the error (OnTimer, Cancel), and until then no other run may start.
         queue->Cancel();
         owner.RequestStop(false);
+        KeepDescription();
         file.reset();
         EndWriter(WriterState::Failed);
     }
+}
+
+void LogRun::KeepDescription() {
+    std::string description = file->Description(path);
+    std::lock_guard guard(mutex);
+    writtenTo = std::move(description);
 }
 
 void LogRun::EndWriter(WriterState state) {
@@ -203,8 +221,8 @@ std::size_t LogRun::Queued() const {
 }
 
 std::string LogRun::WrittenText() const {
-    return std::to_string(written) + " of " + std::to_string(announced) + " points written to " +
-           path.string();
+    std::lock_guard guard(mutex);
+    return std::to_string(written) + " of " + std::to_string(announced) + " points written to " + writtenTo;
 }
 
 std::string LogRun::RateText() const {

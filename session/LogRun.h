@@ -18,6 +18,7 @@
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/RecordInfo.h"
 #include "datafiles/RecordWriter.h"
+#include "datafiles/RotatingRecordWriter.h"
 
 namespace tz4870 {
 
@@ -64,8 +65,10 @@ class LogRun {
     // worker running (std::logic_error otherwise).
     void Start(const std::filesystem::path& path, const DataFileHeader& header, std::int32_t samplePeriodMs);
     // The same into the record CreateRecordWriter makes of `path` (an HDF5
-    // record for .h5, with the codes' times), `info.announced` points.
-    void Start(const std::filesystem::path& path, const RecordInfo& info, std::int32_t samplePeriodMs);
+    // record for .h5, with the codes' times), `info.announced` points; with
+    // a `rotation`, into the numbered files RotatingRecordWriter makes.
+    void Start(const std::filesystem::path& path, const RecordInfo& info, std::int32_t samplePeriodMs,
+               Rotation rotation = {});
 
     // Where the run is, without waiting for it. A file that can no longer be
     // written, or that the path no longer names (removed, renamed,
@@ -113,6 +116,7 @@ class LogRun {
                    const std::function<std::unique_ptr<RecordWriter>()>& create, std::int64_t points,
                    std::int32_t samplePeriodMs);
     void Write();
+    void KeepDescription();
     void EndWriter(WriterState state);
     void JoinThreads();
 
@@ -135,6 +139,8 @@ class LogRun {
     std::optional<WorkerError> failure;
     std::int64_t firstStampNs = 0;
     std::int64_t lastStampNs = 0;
+    // The writer's Description, kept beyond the writer.
+    std::string writtenTo;
 };
 
 }  // namespace tz4870

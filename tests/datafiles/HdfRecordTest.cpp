@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <hdf5.h>
 
 #include <cstdint>

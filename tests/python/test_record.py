@@ -114,3 +114,21 @@ def test_python_refuses_a_text_log_beyond_32_bits(tmp_path, sim_env):
             dev.log(tmp_path / "long.adc", points=2**31)
         with pytest.raises(ValueError, match="30 days"):
             dev.log(tmp_path / "long.h5", duration_s=31 * 86400, period_ms=1)
+
+
+@pytest.mark.parametrize("suffix", ["h5", "adc"])
+def test_a_rotated_log_is_the_unrotated_one_cut_at_its_seams(tmp_path, suffix):
+    env = {"TZ4870_SIMULATE": BOARD}
+    whole = tmp_path / f"whole.{suffix}"
+    run_cli(["log", "-o", str(whole), "--points", "2500", "--period", "0"], env)
+    run_cli(["log", "-o", str(tmp_path / f"cut.{suffix}"), "--points", "2500", "--period", "0",
+             "--rotate-points", "1000"], env)
+    parts = [tz4870.load(tmp_path / f"cut_{i:04d}.{suffix}") for i in (1, 2, 3)]
+    assert [len(p) for p in parts] == [1000, 1000, 500]
+    assert [p.announced for p in parts] == [1000, 1000, 500]
+    assert numpy.array_equal(numpy.concatenate([p.codes for p in parts]), tz4870.load(whole).codes)
+    assert not (tmp_path / f"cut_0004.{suffix}").exists()
+    if suffix == "h5":
+        assert all(read_h5py(tmp_path / f"cut_{i:04d}.h5")[2]["complete"] for i in (1, 2, 3))
+    else:
+        assert all((tmp_path / f"cut_{i:04d}.adc").read_bytes().endswith(b"END\r\n") for i in (1, 2, 3))

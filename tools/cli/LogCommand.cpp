@@ -14,6 +14,7 @@
 #include "datafiles/LogDuration.h"
 #include "datafiles/RecordInfo.h"
 #include "datafiles/RecordWriter.h"
+#include "datafiles/RotatingRecordWriter.h"
 #include "platform/text/NumberText.h"
 #include "session/CaptureSession.h"
 #include "session/KeptWorkerError.h"
@@ -69,6 +70,7 @@ struct LogOptions {
     std::optional<double> refVoltage;
     bool force = false;
     int readAhead = 1;
+    Rotation rotation;
 };
 
 std::optional<std::int32_t> Bounded(const std::string& text, long long most) {
@@ -121,6 +123,21 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
                                  "--time needs H:M:S, hours 0 to 720, minutes and seconds 0 to 60, at most "
                                  "30 days, not '" +
                                      value + "' (see --help)");
+    });
+    parser.Value("--rotate-points", [&options](const std::string& value) {
+        const auto parsed = BoundedLong(value, LogDuration::kMostRecordPoints);
+        return CliOptions::Store(options.rotation.points, parsed && *parsed > 0 ? parsed : std::nullopt,
+                                 "--rotate-points needs a whole number from 1 to " +
+                                     std::to_string(LogDuration::kMostRecordPoints) + ", not '" + value +
+                                     "' (see --help)");
+    });
+    parser.Value("--rotate", [&options](const std::string& value) {
+        const auto parsed = ParseTime(value);
+        std::optional<std::int64_t> intervalNs;
+        if (parsed && parsed->TotalSeconds() > 0) intervalNs = parsed->TotalSeconds() * 1000000000LL;
+        return CliOptions::Store(
+            options.rotation.intervalNs, intervalNs,
+            "--rotate needs H:M:S above 0, at most 30 days, not '" + value + "' (see --help)");
     });
     parser.Value("--period", [&options](const std::string& value) {
         return CliOptions::Store(
@@ -198,8 +215,16 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // (a pipe would block the run in its open).
     if (const int refused = CheckOutput("log", options.output.string(), {}, true, err)) return refused;
     std::error_code ignored;
-    if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored))) {
+    if (!options.force && !options.rotation.Any() &&
+        std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored))) {
         err << "tz4870-cli log: \"" << options.output.string()
+            << "\" exists; add --force to overwrite an existing log file\n";
+        return kExitFile;
+    }
+    // A rotated run must not overwrite any part of an older set.
+    if (const auto existing = ExistingRotatedFile(options.output);
+        !options.force && options.rotation.Any() && existing) {
+        err << "tz4870-cli log: \"" << existing->string()
             << "\" exists; add --force to overwrite an existing log file\n";
         return kExitFile;
     }
@@ -237,7 +262,7 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const bool progress = isatty(STDERR_FILENO) != 0;
     const LogRun& run = session.CurrentLogRun();
     try {
-        session.StartLog(options.output, info, options.periodMs);
+        session.StartLog(options.output, info, options.periodMs, options.rotation);
     } catch (const DataFileError& error) {
         // No run started: there is nothing it could have written.
         err << "tz4870-cli log: " << error.what() << '\n';
@@ -284,6 +309,7 @@ const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
     "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n"
+    "                      [--rotate-points N] [--rotate H:M:S]\n"
     "                      [--read-ahead K] [--device SERIAL] [--force]\n\n"
     "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
     "finds the controller, writes the data-file header to FILE announcing the\n"
@@ -299,6 +325,11 @@ const CliRegistration registration({
     "  --time H:M:S       log for this long instead: points = time / period\n"
     "                     (hours 0 to 720, minutes and seconds 0 to 60, at most\n"
     "                     30 days; period >= 1)\n"
+    "  --rotate-points N  start a new file every N points: FILE's name numbered\n"
+    "                     NAME_0001.h5, NAME_0002.h5, ... (or .adc), each a\n"
+    "                     whole record of its own, ended at its seam\n"
+    "  --rotate H:M:S     start a new file once a file spans this much host time\n"
+    "                     (with --rotate-points, whichever comes first)\n"
     "  --period MS        pause between samples in milliseconds, 0 to 1000\n"
     "                     (default 100)\n"
     "  --ref VOLTS        reference voltage for the header, above 0 to 10.5 (default\n"
