@@ -20,6 +20,7 @@ QFont TitleFont() {
 
 // The status box starts at x 205; the name keeps a few pixels clear of it.
 constexpr int kNameRoom = 200;
+constexpr int kStatusLeft = 210;
 
 }  // namespace
 
@@ -33,15 +34,37 @@ void CTitle::SetNameText(const std::wstring& text) {
     update();
 }
 
-void CTitle::SetStatusText(const std::wstring& text, const std::wstring& detail) {
+void CTitle::SetStatusText(const std::wstring& text, const std::wstring& detail, const std::wstring& source) {
     statusText = text;
     detailText = detail;
+    sourceText = source;
     update();
 }
 
-void CTitle::SetNotice(const std::wstring& text) {
-    noticeText = text;
-    update();
+QFont CTitle::StatusFont(int dpiY) {
+    QFont font = TitleFont();
+    font.setPixelSize(std::max(1, static_cast<int>(14 * dpiY / 72.0 + 0.5)));
+    return font;
+}
+
+QString CTitle::ShownStatus(int dpiY) const {
+    const QString whole = QString::fromStdWString(statusText + detailText);
+    const QFontMetrics metrics(StatusFont(dpiY));
+    const int room = width() - 1 - kStatusLeft;
+    if (metrics.horizontalAdvance(whole) <= room) return whole;
+    const QString source = QString::fromStdWString(sourceText);
+    const qsizetype at = source.isEmpty() ? -1 : whole.lastIndexOf(source);
+    if (at >= 0) {
+        const QString before = whole.left(at);
+        const QString after = whole.mid(at + source.size());
+        const int left = room - metrics.horizontalAdvance(before + after);
+        const QString elided = metrics.elidedText(source, Qt::ElideMiddle, left);
+        if (!elided.isEmpty() && metrics.horizontalAdvance(before + elided + after) <= room) {
+            return before + elided + after;
+        }
+    }
+    // Too narrow even for that: an ellipsis says that more follows.
+    return metrics.elidedText(whole, Qt::ElideRight, room);
 }
 
 void CTitle::paintEvent(QPaintEvent*) {
@@ -87,25 +110,12 @@ void CTitle::DrawItem(QPainter& painter, int dpiY) const {
     painter.drawText(QPoint(0, QFontMetrics(nameFont).ascent()), name);
     painter.setClipping(false);
 
-    QFont statusFont = TitleFont();
-    statusFont.setPixelSize(std::max(1, static_cast<int>(14 * dpiY / 72.0 + 0.5)));
-    painter.setFont(statusFont);
+    painter.setFont(StatusFont(dpiY));
     painter.setPen(Qt::black);
     QRect statusRect = inner;
-    statusRect.setLeft(210);
+    statusRect.setLeft(kStatusLeft);
     painter.setClipRect(statusRect.intersected(inner));
-    painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     QString::fromStdWString(statusText + detailText));
-    if (!noticeText.empty()) {
-        QFont noticeFont = TitleFont();
-        noticeFont.setPixelSize(std::max(1, static_cast<int>(10 * dpiY / 72.0 + 0.5)));
-        painter.setFont(noticeFont);
-        painter.setPen(QColor(128, 0, 0));
-        QRect noticeRect = statusRect;
-        noticeRect.setTop(28);
-        painter.drawText(noticeRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         QString::fromStdWString(noticeText));
-    }
+    painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ShownStatus(dpiY));
     painter.setClipping(false);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -62,6 +64,31 @@ TEST(CTitleTest, ANarrowTitleDrawsNoBox) {
     title.SetNameText(L"");
     const QImage image = Render(title);
     for (int x = 0; x < 150; ++x) EXPECT_NE(image.pixelColor(x, 0), QColor(Qt::black)) << x;
+}
+
+// At the window's first width a long file name gives way in its middle: the
+// figures before it and the count after it stay whole, and nothing of the
+// line runs past the box.
+TEST(CTitleTest, ALongSourceIsElidedInTheMiddleNeverCut) {
+    CTitle title(nullptr);
+    title.resize(813, 55);
+    const std::wstring source = L"measurements_of_the_long_linearity_run_w.adc";
+    title.SetStatusText(L"DC: 1999 (1.999 Volts), RMS Noise 1182.09",
+                        L" (1.18209 Volts), " + source + L": 30000 points", source);
+    const QString shown = title.ShownStatus(96);
+    EXPECT_TRUE(shown.startsWith("DC: 1999 (1.999 Volts), RMS Noise 1182.09 (1.18209 Volts), measure"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("run_w.adc: 30000 points") || shown.endsWith(".adc: 30000 points"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    QFont font(QStringLiteral("Lucida Sans Unicode"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(19);
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(shown), 813 - 1 - 210);
+
+    // A line that fits is shown as it is.
+    title.resize(2000, 55);
+    EXPECT_EQ(title.ShownStatus(96).toStdWString(), title.StatusText() + title.DetailText());
 }
 
 }  // namespace
