@@ -21,6 +21,8 @@ QFont TitleFont() {
 // The status box starts at x 205; the name keeps a few pixels clear of it.
 constexpr int kNameRoom = 200;
 constexpr int kStatusLeft = 210;
+constexpr int kStatusPoints = 14;
+constexpr int kSmallestStatusPoints = 10;
 
 }  // namespace
 
@@ -41,30 +43,33 @@ void CTitle::SetStatusText(const std::wstring& text, const std::wstring& detail,
     update();
 }
 
-QFont CTitle::StatusFont(int dpiY) {
+QFont CTitle::StatusFont(int dpiY, int points) {
     QFont font = TitleFont();
-    font.setPixelSize(std::max(1, static_cast<int>(14 * dpiY / 72.0 + 0.5)));
+    font.setPixelSize(std::max(1, static_cast<int>(points * dpiY / 72.0 + 0.5)));
     return font;
 }
 
-QString CTitle::ShownStatus(int dpiY) const {
+CTitle::ShownLine CTitle::ShownStatus(int dpiY) const {
     const QString whole = QString::fromStdWString(statusText + detailText);
-    const QFontMetrics metrics(StatusFont(dpiY));
-    const int room = width() - 1 - kStatusLeft;
-    if (metrics.horizontalAdvance(whole) <= room) return whole;
     const QString source = QString::fromStdWString(sourceText);
     const qsizetype at = source.isEmpty() ? -1 : whole.lastIndexOf(source);
-    if (at >= 0) {
+    const int room = width() - 1 - kStatusLeft;
+    // The 14-point line as it stands; else its file name shortened in the
+    // middle to no less than a few characters either side; else the same a
+    // point smaller, down to 10 points.
+    for (int points = kStatusPoints; points >= kSmallestStatusPoints; --points) {
+        const QFontMetrics metrics(StatusFont(dpiY, points));
+        if (metrics.horizontalAdvance(whole) <= room) return {whole, points};
+        if (at < 0) continue;
         const QString before = whole.left(at);
         const QString after = whole.mid(at + source.size());
         const int left = room - metrics.horizontalAdvance(before + after);
-        const QString elided = metrics.elidedText(source, Qt::ElideMiddle, left);
-        if (!elided.isEmpty() && metrics.horizontalAdvance(before + elided + after) <= room) {
-            return before + elided + after;
-        }
+        if (left < metrics.horizontalAdvance(source.left(4) + QChar(0x2026) + source.right(4))) continue;
+        return {before + metrics.elidedText(source, Qt::ElideMiddle, left) + after, points};
     }
-    // Too narrow even for that: an ellipsis says that more follows.
-    return metrics.elidedText(whole, Qt::ElideRight, room);
+    // Too narrow even so: an ellipsis says that more follows.
+    const QFontMetrics metrics(StatusFont(dpiY, kSmallestStatusPoints));
+    return {metrics.elidedText(whole, Qt::ElideRight, room), kSmallestStatusPoints};
 }
 
 void CTitle::paintEvent(QPaintEvent*) {
@@ -110,12 +115,13 @@ void CTitle::DrawItem(QPainter& painter, int dpiY) const {
     painter.drawText(QPoint(0, QFontMetrics(nameFont).ascent()), name);
     painter.setClipping(false);
 
-    painter.setFont(StatusFont(dpiY));
+    const ShownLine shown = ShownStatus(dpiY);
+    painter.setFont(StatusFont(dpiY, shown.points));
     painter.setPen(Qt::black);
     QRect statusRect = inner;
     statusRect.setLeft(kStatusLeft);
     painter.setClipRect(statusRect.intersected(inner));
-    painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ShownStatus(dpiY));
+    painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown.text);
     painter.setClipping(false);
 }
 

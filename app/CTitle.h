@@ -29,8 +29,13 @@ class CTitle : public QWidget {
     // middle when the whole does not fit the box.
     void SetStatusText(const std::wstring& text, const std::wstring& detail = {}, const std::wstring& source = {});
     // The status line as the box shows it at `dpiY`: whole, or with the
-    // source's middle elided so that the rest is never cut off.
-    QString ShownStatus(int dpiY) const;
+    // source's middle elided and the font a little smaller, so that the
+    // line is never cut off.
+    struct ShownLine {
+        QString text;
+        int points = 14;
+    };
+    ShownLine ShownStatus(int dpiY) const;
 
     // Draws the whole control into `painter`, whose device has the control's
     // size; `dpiY` scales the name font as the screen's resolution does.
@@ -40,7 +45,7 @@ class CTitle : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    static QFont StatusFont(int dpiY);
+    static QFont StatusFont(int dpiY, int points);
 
     std::wstring nameText = L"NoDevice";
     std::wstring statusText;

@@ -75,20 +75,21 @@ TEST(CTitleTest, ALongSourceIsElidedInTheMiddleNeverCut) {
     const std::wstring source = L"measurements_of_the_long_linearity_run_w.adc";
     title.SetStatusText(L"DC: 1999 (1.999 Volts), RMS Noise 1182.09",
                         L" (1.18209 Volts), " + source + L": 30000 points", source);
-    const QString shown = title.ShownStatus(96);
-    EXPECT_TRUE(shown.startsWith("DC: 1999 (1.999 Volts), RMS Noise 1182.09 (1.18209 Volts), measure"))
-        << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith("run_w.adc: 30000 points") || shown.endsWith(".adc: 30000 points"))
-        << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    const CTitle::ShownLine shown = title.ShownStatus(96);
+    const std::string text = shown.text.toStdString();
+    EXPECT_TRUE(shown.text.startsWith("DC: 1999 (1.999 Volts), RMS Noise 1182.09 (1.18209 Volts), meas")) << text;
+    EXPECT_TRUE(shown.text.endsWith("w.adc: 30000 points")) << text;
+    EXPECT_TRUE(shown.text.contains(QChar(0x2026))) << text;
     QFont font(QStringLiteral("Lucida Sans Unicode"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(19);
-    EXPECT_LE(QFontMetrics(font).horizontalAdvance(shown), 813 - 1 - 210);
+    font.setPixelSize(static_cast<int>(shown.points * 96 / 72.0 + 0.5));
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(shown.text), 813 - 1 - 210);
+    EXPECT_GE(shown.points, 10);
 
-    // A line that fits is shown as it is.
+    // A line that fits is shown as it is, in the 14-point font.
     title.resize(2000, 55);
-    EXPECT_EQ(title.ShownStatus(96).toStdWString(), title.StatusText() + title.DetailText());
+    EXPECT_EQ(title.ShownStatus(96).text.toStdWString(), title.StatusText() + title.DetailText());
+    EXPECT_EQ(title.ShownStatus(96).points, 14);
 }
 
 }  // namespace
