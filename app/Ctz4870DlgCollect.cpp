@@ -171,6 +171,12 @@ void Ctz4870Dlg::Shutdown() {
 void Ctz4870Dlg::ApplyDevice() {
     firstSearchPending = false;
     ShowBoard(session.Board().DefaultRefVoltage());
+    // The plots and the analysis panels reason about the board named in the
+    // title from now on, not from the first Collect.
+    if (!session.WorkerRunning()) {
+        const DisplaySnapshot shown = session.Snapshot();
+        if (shown.count == 0) status->ShowEmpty(shown, Model());
+    }
 }
 
 void Ctz4870Dlg::ShowBoard(double refVoltage) {
