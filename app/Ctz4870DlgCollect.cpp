@@ -171,12 +171,6 @@ void Ctz4870Dlg::Shutdown() {
 void Ctz4870Dlg::ApplyDevice() {
     firstSearchPending = false;
     ShowBoard(session.Board().DefaultRefVoltage());
-    // The plots and the analysis panels reason about the board named in the
-    // title from now on, not from the first Collect.
-    if (!session.WorkerRunning()) {
-        const DisplaySnapshot shown = session.Snapshot();
-        if (shown.count == 0) status->ShowEmpty(shown, Model());
-    }
 }
 
 void Ctz4870Dlg::ShowBoard(double refVoltage) {
@@ -213,6 +207,9 @@ void Ctz4870Dlg::TakeUpFirstLink(std::unique_ptr<DataCapture> link) {
     if (!status->ShowsFile()) {
         session.Adopt(std::move(link));
         ApplyDevice();
+        // The plots and the analysis panels reason about the board named in
+        // the title from now on, not from the first Collect.
+        status->ShowEmpty(session.Snapshot(), Model());
         return;
     }
     const BoardInfo recorded = session.Board();
