@@ -1,5 +1,7 @@
 #include "datafiles/LogDuration.h"
 
+#include <algorithm>
+
 namespace tz4870 {
 
 LogDuration LogDuration::OfPoints(std::int32_t pointCount, std::int32_t samplePeriodMs) {
@@ -10,13 +12,10 @@ LogDuration LogDuration::OfPoints(std::int32_t pointCount, std::int32_t samplePe
             static_cast<std::int32_t>((t / 1000) % 60)};
 }
 
-std::optional<std::int64_t> LogDuration::Points(std::int32_t samplePeriodMs) const {
+std::optional<std::int32_t> LogDuration::Points(std::int32_t samplePeriodMs) const {
     if (samplePeriodMs < 1) return std::nullopt;
-    return TotalSeconds() * 1000 / samplePeriodMs;
-}
-
-std::int64_t LogDuration::TotalSeconds() const {
-    return (std::int64_t{hours} * 60 + minutes) * 60 + seconds;
+    const std::int64_t milliseconds = ((std::int64_t{hours} * 60 + minutes) * 60 + seconds) * 1000;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(milliseconds / samplePeriodMs, INT32_MAX));
 }
 
 }  // namespace tz4870

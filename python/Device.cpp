@@ -11,13 +11,13 @@
 #include "backends/UsbDriverFromEnvironment.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
-#include "datafiles/LogDuration.h"
 #include "datafiles/RecordInfo.h"
 #include "datafiles/RecordWriter.h"
 #include "display/DisplayModel.h"
 #include "platform/usb/OpenFailures.h"
 #include "python/Arrays.h"
 #include "python/Errors.h"
+#include "rules/RequestRules.h"
 
 namespace py = pybind11;
 
@@ -51,27 +51,22 @@ std::int64_t RequestedPoints(const LogRequest& request) {
     if (request.periodMs < 0 || request.periodMs > 1000)
         throw py::value_error("period_ms must be from 0 to 1000 milliseconds");
     if (request.points) {
-        if (*request.points < 0 || *request.points > LogDuration::kMostRecordPoints)
-            throw py::value_error("points must be from 0 to " +
-                                  std::to_string(LogDuration::kMostRecordPoints));
+        if (!rules::kLongLogPoints.Allows(static_cast<double>(*request.points)))
+            throw py::value_error("points must be " + std::string(rules::kLongLogPoints.needs));
         return *request.points;
     }
     if (!request.durationS) return 100;
-    if (!(*request.durationS >= 0) || *request.durationS > static_cast<double>(LogDuration::kMostRunSeconds))
+    if (!(*request.durationS >= 0) || *request.durationS > static_cast<double>(rules::kLongestLongDurationS))
         throw py::value_error("duration_s must be from 0 to 2592000 seconds (30 days)");
     if (request.periodMs < 1) throw py::value_error("duration_s needs a period_ms of at least 1");
-    const auto seconds = static_cast<std::int32_t>(*request.durationS);
-    return *LogDuration{seconds / 3600, seconds / 60 % 60, seconds % 60}.Points(
-        static_cast<std::int32_t>(request.periodMs));
+    return static_cast<std::int64_t>(*request.durationS) * 1000 / request.periodMs;
 }
 
 // The points to log; a text log announces them in 32 bits.
 std::int64_t PointsOf(const LogRequest& request) {
     const std::int64_t points = RequestedPoints(request);
-    if (!IsHdfRecordPath(request.path) && points > LogDuration::kMostTextLogPoints) {
-        throw py::value_error(std::to_string(points) + " points are more than the " +
-                              std::to_string(LogDuration::kMostTextLogPoints) +
-                              " a text log can announce; log to an HDF5 record (.h5)");
+    if (const auto problem = rules::LongLogProblem(points, IsHdfRecordPath(request.path))) {
+        throw py::value_error(*problem);
     }
     return points;
 }

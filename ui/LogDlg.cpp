@@ -206,14 +206,14 @@ void LogDlg::OnStartLogging() {
         return;
     }
     // The path is remembered for the next start, and must come back as it is.
-    const std::wstring path = pathEdit->text().toStdWString();
+    const std::wstring path = Files::AbsolutePath(pathEdit->text().toStdWString());
     if (!AcceptablePath(path)) return;
     hours = duration.hours;
     minutes = duration.minutes;
     seconds = duration.seconds;
     samplePeriod = periodEdit->Value();
     durationMode = timeMode ? kTimeMode : kPointsMode;
-    pointCount = timeMode ? static_cast<std::int32_t>(*timedPoints) : pointsEdit->Value();
+    pointCount = timeMode ? *timedPoints : pointsEdit->Value();
     logPath = path;
     accept();
 }

@@ -11,11 +11,12 @@
 #include "acquisition/Exceptions.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
-#include "datafiles/LogDuration.h"
 #include "datafiles/RecordInfo.h"
 #include "datafiles/RecordWriter.h"
 #include "datafiles/RotatingRecordWriter.h"
 #include "platform/text/NumberText.h"
+#include "rules/OutputPath.h"
+#include "rules/RequestRules.h"
 #include "session/CaptureSession.h"
 #include "session/KeptWorkerError.h"
 #include "session/LogRun.h"
@@ -65,7 +66,7 @@ class InterruptGuard {
 struct LogOptions {
     std::filesystem::path output;
     std::int64_t points = 100;
-    std::optional<LogDuration> time;
+    std::optional<std::int64_t> seconds;  // --time
     std::int32_t periodMs = 100;
     std::optional<double> refVoltage;
     bool force = false;
@@ -73,34 +74,21 @@ struct LogOptions {
     Rotation rotation;
 };
 
-std::optional<std::int32_t> Bounded(const std::string& text, long long most) {
-    const auto value = ParseCount(text);
-    if (!value || *value > most) return std::nullopt;
+// The whole number `rule` allows in `text`, or nothing.
+std::optional<std::int32_t> WholeBy(const NumberRule& rule, const std::string& text) {
+    // Digits only, as the dialog's fields take them: no sign.
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const auto value = rule.Parse(text);
+    if (!value) return std::nullopt;
     return static_cast<std::int32_t>(*value);
 }
 
-std::optional<std::int64_t> BoundedLong(const std::string& text, long long most) {
-    const auto value = ParseCount(text);
-    if (!value || *value > most) return std::nullopt;
+// The same for the long counts of points.
+std::optional<std::int64_t> LongBy(const NumberRule& rule, const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const auto value = rule.Parse(text);
+    if (!value) return std::nullopt;
     return static_cast<std::int64_t>(*value);
-}
-
-// Hours up to 30 days' 720, minutes and seconds up to 60 as the dialog's
-// fields take them, the whole at most 30 days.
-std::optional<LogDuration> ParseTime(const std::string& text) {
-    std::int32_t fields[3];
-    std::size_t start = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t colon = i < 2 ? text.find(':', start) : text.size();
-        if (colon == std::string::npos) return std::nullopt;
-        const auto value = Bounded(text.substr(start, colon - start), i == 0 ? 720 : 60);
-        if (!value) return std::nullopt;
-        fields[i] = *value;
-        start = colon + 1;
-    }
-    const LogDuration duration{fields[0], fields[1], fields[2]};
-    if (duration.TotalSeconds() > LogDuration::kMostRunSeconds) return std::nullopt;
-    return duration;
 }
 
 // False after telling `err` what is wrong with the arguments.
@@ -113,65 +101,54 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
     parser.Flag("-f,--force", options.force);
     AddOutputOption(parser, output);
     parser.Value("--points", [&points](const std::string& value) {
-        return CliOptions::Store(points, BoundedLong(value, LogDuration::kMostRecordPoints),
-                                 "--points needs a whole number from 0 to " +
-                                     std::to_string(LogDuration::kMostRecordPoints) + ", not '" + value +
-                                     "' (see --help)");
-    });
-    parser.Value("--time", [&options](const std::string& value) {
-        return CliOptions::Store(options.time, ParseTime(value),
-                                 "--time needs H:M:S, hours 0 to 720, minutes and seconds 0 to 60, at most "
-                                 "30 days, not '" +
+        return CliOptions::Store(points, LongBy(rules::kLongLogPoints, value),
+                                 "--points needs " + std::string(rules::kLongLogPoints.needs) + ", not '" +
                                      value + "' (see --help)");
     });
+    parser.Value("--time", [&options](const std::string& value) {
+        return CliOptions::Store(
+            options.seconds, rules::ParseLongDuration(value),
+            "--time needs " + std::string(rules::kLongDurationNeeds) + ", not '" + value + "' (see --help)");
+    });
     parser.Value("--rotate-points", [&options](const std::string& value) {
-        const auto parsed = BoundedLong(value, LogDuration::kMostRecordPoints);
-        return CliOptions::Store(options.rotation.points, parsed && *parsed > 0 ? parsed : std::nullopt,
-                                 "--rotate-points needs a whole number from 1 to " +
-                                     std::to_string(LogDuration::kMostRecordPoints) + ", not '" + value +
-                                     "' (see --help)");
+        return CliOptions::Store(options.rotation.points, LongBy(rules::kRotatePoints, value),
+                                 "--rotate-points needs " + std::string(rules::kRotatePoints.needs) +
+                                     ", not '" + value + "' (see --help)");
     });
     parser.Value("--rotate", [&options](const std::string& value) {
-        const auto parsed = ParseTime(value);
+        const auto seconds = rules::ParseLongDuration(value);
         std::optional<std::int64_t> intervalNs;
-        if (parsed && parsed->TotalSeconds() > 0) intervalNs = parsed->TotalSeconds() * 1000000000LL;
-        return CliOptions::Store(
-            options.rotation.intervalNs, intervalNs,
-            "--rotate needs H:M:S above 0, at most 30 days, not '" + value + "' (see --help)");
+        if (seconds && *seconds > 0) intervalNs = *seconds * 1000000000LL;
+        return CliOptions::Store(options.rotation.intervalNs, intervalNs,
+                                 "--rotate needs " + std::string(rules::kLongDurationNeeds) +
+                                     ", above 0, not '" + value + "' (see --help)");
     });
     parser.Value("--period", [&options](const std::string& value) {
-        return CliOptions::Store(
-            options.periodMs, Bounded(value, 1000),
-            "--period needs milliseconds from 0 to 1000, not '" + value + "' (see --help)");
+        return CliOptions::Store(options.periodMs, WholeBy(rules::kLogPeriodMs, value),
+                                 "--period needs " + std::string(rules::kLogPeriodMs.needs) + ", not '" +
+                                     value + "' (see --help)");
     });
     parser.Value("--read-ahead", [&options](const std::string& value) {
-        return CliOptions::Store(options.readAhead, ParseWholeIn(value, 1, DataCapture::kMaxReadAhead),
-                                 "--read-ahead needs a whole number from 1 to " +
-                                     std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value +
-                                     "' (see --help)");
+        return CliOptions::Store(options.readAhead, WholeBy(rules::kReadAhead, value),
+                                 "--read-ahead needs " + std::string(rules::kReadAhead.needs) + ", not '" +
+                                     value + "' (see --help)");
     });
     parser.Value("--ref", [&options](const std::string& value) {
-        const auto volts = ParseFiniteNumber(value);
-        const bool good = volts && *volts > 0.0 && *volts <= 10.5;
-        return CliOptions::Store(options.refVoltage, good ? volts : std::nullopt,
-                                 "--ref needs volts above 0, at most 10.5, not '" + value + "' (see --help)");
+        return CliOptions::Store(
+            options.refVoltage, rules::kLogRefVoltage.Parse(value),
+            "--ref needs " + std::string(rules::kLogRefVoltage.needs) + ", not '" + value + "' (see --help)");
     });
     if (!parser.Parse(args, err)) return false;
     if (output.empty()) return parser.Fail("-o FILE is required", err);
     options.output = output;
-    if (points && options.time) return parser.Fail("--points and --time exclude each other", err);
+    if (points && options.seconds) return parser.Fail("--points and --time exclude each other", err);
     options.points = points.value_or(options.points);
-    if (options.time) {
-        const auto timed = options.time->Points(options.periodMs);
-        if (!timed) return parser.Fail("--time needs a --period of at least 1 ms", err);
-        options.points = *timed;
+    if (options.seconds) {
+        if (options.periodMs < 1) return parser.Fail("--time needs a --period of at least 1 ms", err);
+        options.points = *options.seconds * 1000 / options.periodMs;
     }
-    // A text log announces its points in 32 bits.
-    if (!IsHdfRecordPath(options.output) && options.points > LogDuration::kMostTextLogPoints) {
-        return parser.Fail(std::to_string(options.points) + " points are more than the " +
-                               std::to_string(LogDuration::kMostTextLogPoints) +
-                               " a text log can announce; log to an HDF5 record (.h5)",
-                           err);
+    if (const auto problem = rules::LongLogProblem(options.points, IsHdfRecordPath(options.output))) {
+        return parser.Fail(*problem, err);
     }
     return true;
 }
@@ -213,21 +190,19 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (!ParseOptions(args, options, device, err)) return kExitUsage;
     // A folder, a pipe or a device is never a log file, with --force or not
     // (a pipe would block the run in its open).
-    if (const int refused = CheckOutput("log", options.output.string(), {}, true, err)) return refused;
-    std::error_code ignored;
-    if (!options.force && !options.rotation.Any() &&
-        std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored))) {
-        err << "tz4870-cli log: \"" << options.output.string()
+    // A rotated run writes numbered files beside the name, and must not
+    // overwrite any part of an older set.
+    const std::optional<std::filesystem::path> older =
+        options.rotation.Any() ? ExistingRotatedFile(options.output) : std::nullopt;
+    const std::filesystem::path first =
+        options.rotation.Any() ? RotatedPath(options.output, 1) : options.output;
+    const OutputProblem problem = CheckOutputPath(first, {}, options.force);
+    if (problem == OutputProblem::Exists || (older && !options.force)) {
+        err << "tz4870-cli log: \"" << (older ? *older : first).string()
             << "\" exists; add --force to overwrite an existing log file\n";
         return kExitFile;
     }
-    // A rotated run must not overwrite any part of an older set.
-    if (const auto existing = ExistingRotatedFile(options.output);
-        !options.force && options.rotation.Any() && existing) {
-        err << "tz4870-cli log: \"" << existing->string()
-            << "\" exists; add --force to overwrite an existing log file\n";
-        return kExitFile;
-    }
+    if (problem != OutputProblem::None) return CheckOutput("log", first.string(), {}, true, err);
 
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;

@@ -10,11 +10,11 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/HdfRecordReader.h"
-#include "datafiles/LogDuration.h"
 #include "datafiles/RecordInfo.h"
 #include "datafiles/RecordWriter.h"
 #include "datafiles/WholeRecord.h"
 #include "platform/files/WholeFile.h"
+#include "rules/RequestRules.h"
 #include "session/CaptureSession.h"
 #include "tools/cli/CliDriver.h"
 
@@ -95,7 +95,7 @@ void WriteRecord(const Source& source, const std::string& output, std::optional<
 // The text of a record: its announced count (at least the codes it holds),
 // every code, and END when it is complete.
 std::string WriteText(const Source& source, const std::string& output) {
-    if (source.count > LogDuration::kMostTextLogPoints) {
+    if (source.count > rules::kMostTextLogPoints) {
         return "'" + source.path.string() + "' holds more codes than a text file can announce";
     }
     RecordInfo info = source.info;
