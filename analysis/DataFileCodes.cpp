@@ -9,6 +9,7 @@
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"
 #include "datafiles/HdfRecordReader.h"
+#include "datafiles/RecordSet.h"
 #include "datafiles/RecordWriter.h"
 
 namespace tz4870 {
@@ -19,16 +20,29 @@ constexpr std::size_t kBlock = 4096;
 // One chunk of the record at a time.
 constexpr std::int64_t kRecordBlock = 65536;
 
-DataFileCodeCount ReadCodes(std::istream& in, const std::filesystem::path& path,
-                            const std::function<void(std::int64_t)>& announced,
-                            const std::function<void(std::span<const std::int32_t>)>& visit) {
+// The header up to the count on line 5, which it gives.
+std::int32_t ReadAnnouncedCount(std::istream& in, const std::filesystem::path& path) {
     std::string line;
     ReadDataFileLine(in, line);
     if (!HasFormatMark(line)) throw DataFileFormatError(path);
     for (int skipped = 0; skipped < 3; ++skipped) ReadDataFileLine(in, line);
+    return ReadDataFileLine(in, line) ? std::max(0, LeadingInteger(line)) : 0;
+}
+
+// The most codes a file holds, without reading them.
+std::int64_t MostCodes(const std::filesystem::path& path) {
+    if (IsHdfRecordPath(path)) return HdfRecordReader(path).Count();
+    std::ifstream in = OpenDataFile(path);
+    return ReadAnnouncedCount(in, path);
+}
+
+DataFileCodeCount ReadCodes(std::istream& in, const std::filesystem::path& path,
+                            const std::function<void(std::int64_t)>& announced,
+                            const std::function<void(std::span<const std::int32_t>)>& visit) {
     DataFileCodeCount result;
-    result.announced = ReadDataFileLine(in, line) ? std::max(0, LeadingInteger(line)) : 0;
+    result.announced = ReadAnnouncedCount(in, path);
     if (announced) announced(result.announced);
+    std::string line;
 
     std::vector<std::int32_t> block;
     block.reserve(kBlock);
@@ -82,6 +96,29 @@ DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
     // A pipe or a device would never end: refused like every data file.
     std::ifstream in = OpenDataFile(path);
     return ReadCodes(in, path, announced, visit);
+}
+
+DataFileCodeCount ReadDataFileSetCodes(const std::vector<std::filesystem::path>& paths,
+                                       const std::function<void(std::int64_t)>& announced,
+                                       const std::function<void(std::span<const std::int32_t>)>& visit) {
+    if (paths.size() == 1) return ReadDataFileCodes(paths.front(), announced, visit);
+    CheckOneBoard(paths);
+    // The counts first, so that a caller holding the codes makes room once:
+    // a record's is in its attributes; a text file's announced count is the
+    // most it holds.
+    if (announced) {
+        std::int64_t total = 0;
+        for (const auto& path : paths) total += MostCodes(path);
+        announced(total);
+    }
+    DataFileCodeCount sum;
+    for (const auto& path : paths) {
+        const DataFileCodeCount one = ReadDataFileCodes(path, nullptr, visit);
+        sum.announced += one.announced;
+        sum.present += one.present;
+        sum.notNumbers += one.notNumbers;
+    }
+    return sum;
 }
 
 }  // namespace tz4870

@@ -5,6 +5,7 @@
 #include <functional>
 #include <istream>
 #include <span>
+#include <vector>
 
 namespace tz4870 {
 
@@ -41,6 +42,14 @@ DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
 DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
                                     const std::function<void(std::int64_t)>& announced,
                                     const std::function<void(std::span<const std::int32_t>)>& visit);
+// Several data files (text or HDF5, a rotated set or separate logs of one
+// board) as one record, in order: every code of each by the rules above,
+// `announced` told the sum of their counts first, the counts summed.
+// Throws as above, and DataFileError before any code when the files are not
+// all of one board (CheckOneBoard).
+DataFileCodeCount ReadDataFileSetCodes(const std::vector<std::filesystem::path>& paths,
+                                       const std::function<void(std::int64_t)>& announced,
+                                       const std::function<void(std::span<const std::int32_t>)>& visit);
 // The same from a stream of a text file's bytes; `path` only names the file
 // in errors.
 DataFileCodeCount ReadDataFileCodes(std::istream& in, const std::filesystem::path& path,

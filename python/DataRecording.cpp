@@ -7,6 +7,7 @@
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/HdfRecordReader.h"
+#include "datafiles/RecordSet.h"
 #include "datafiles/RecordWriter.h"
 #include "display/DisplayModel.h"
 #include "python/Arrays.h"
@@ -98,6 +99,41 @@ DataRecording DataRecording::Load(const std::filesystem::path& path) {
     recording.codes = ToArray(std::move(codes));
     recording.timesNs = ToArray(std::vector<std::int64_t>());
     return recording;
+}
+
+DataRecording DataRecording::LoadSet(const std::vector<std::filesystem::path>& paths) {
+    if (paths.empty()) throw py::value_error("load needs at least one path");
+    try {
+        py::gil_scoped_release release;
+        CheckOneBoard(paths);
+    } catch (const DataFileFormatError& error) {
+        Raise(Failure::File, "'" + error.Path().string() + "' is not a data file");
+    } catch (const DataFileError& error) {
+        Raise(Failure::File, error.what());
+    }
+    std::vector<DataRecording> parts;
+    parts.reserve(paths.size());
+    for (const auto& path : paths) parts.push_back(Load(path));
+    DataRecording set = parts.front();
+    std::vector<std::int32_t> codes;
+    std::vector<std::int64_t> times;
+    bool timed = true;
+    set.announced = 0;
+    set.read = 0;
+    for (const DataRecording& part : parts) {
+        set.announced += part.announced;
+        set.read += part.read;
+        timed = timed && part.timesNs.size() == part.codes.size();
+    }
+    codes.reserve(static_cast<std::size_t>(set.read));
+    if (timed) times.reserve(static_cast<std::size_t>(set.read));
+    for (const DataRecording& part : parts) {
+        codes.insert(codes.end(), part.codes.data(), part.codes.data() + part.codes.size());
+        if (timed) times.insert(times.end(), part.timesNs.data(), part.timesNs.data() + part.timesNs.size());
+    }
+    set.codes = ToArray(std::move(codes));
+    set.timesNs = ToArray(std::move(times));
+    return set;
 }
 
 }  // namespace tz4870::python

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tz4870::python {
 
@@ -33,6 +34,11 @@ struct DataRecording {
     // Raises tz4870.FileError when the file cannot be read or is not a data
     // file.
     static DataRecording Load(const std::filesystem::path& path);
+    // Several files as one record, in order (a rotated set, separate logs of
+    // one board): the codes joined, the times joined when every file has
+    // them, the counts summed, the board and `path` the first file's. Raises
+    // tz4870.FileError for files of different boards, naming the reason.
+    static DataRecording LoadSet(const std::vector<std::filesystem::path>& paths);
 };
 
 }  // namespace tz4870::python

@@ -161,6 +161,7 @@ PYBIND11_MODULE(_tz4870, m) {
         "device"_a = py::none(), "read_ahead"_a = 1);
     m.def("devices", &Devices);
     m.def("load", &DataRecording::Load, "path"_a);
+    m.def("load_set", &DataRecording::LoadSet, "paths"_a);
     m.def("noise", &NoiseOf, "codes"_a, "period_ms"_a, "bits"_a, "ref_voltage"_a, "span"_a);
     BindAnalyses(m);
 }

@@ -132,3 +132,36 @@ def test_a_rotated_log_is_the_unrotated_one_cut_at_its_seams(tmp_path, suffix):
         assert all(read_h5py(tmp_path / f"cut_{i:04d}.h5")[2]["complete"] for i in (1, 2, 3))
     else:
         assert all((tmp_path / f"cut_{i:04d}.adc").read_bytes().endswith(b"END\r\n") for i in (1, 2, 3))
+
+
+def test_several_files_are_analysed_as_the_one_record_they_cut(tmp_path):
+    # A 12-bit converter overdriven by a sine, on the virtual clock: every
+    # analysis has figures to give.
+    env = {"TZ4870_SIMULATE": "clock=virtual;noise=100;signal=sine;freq=1237.3;amp=2.15;offset=2.048;seed=9"}
+    whole = tmp_path / "whole.h5"
+    run_cli(["log", "-o", str(whole), "--points", "3000", "--period", "0"], env)
+    run_cli(["log", "-o", str(tmp_path / "cut.h5"), "--points", "3000", "--period", "0",
+             "--rotate-points", "1100"], env)
+    # Mixed kinds: the middle file as text.
+    run_cli(["export", str(tmp_path / "cut_0002.h5"), "-o", str(tmp_path / "cut_0002.adc")], {})
+    parts = [str(tmp_path / name) for name in ("cut_0001.h5", "cut_0002.adc", "cut_0003.h5")]
+    for command, status in ((["analyze", "--period", "1"], 0), (["linearity"], 0), (["sine"], 0), (["stats"], 0)):
+        one = run_cli([command[0], str(whole), *command[1:], "--json"], {}, check=False)
+        several = run_cli([command[0], *parts, *command[1:], "--json"], {}, check=False)
+        assert (several.returncode, several.stdout) == (status, one.stdout), command
+        assert one.returncode == status, command
+    joined = tmp_path / "joined.h5"
+    run_cli(["export", *parts, "-o", str(joined)], {})
+    with h5py.File(joined, "r") as f:
+        # A text part has no times, so the joined record has none.
+        assert numpy.array_equal(f["codes"][:], read_h5py(whole)[0]) and "times_ns" not in f
+    assert numpy.array_equal(tz4870.load(parts).codes, tz4870.load(whole).codes)
+
+    other = tmp_path / "other.h5"
+    run_cli(["log", "-o", str(other), "--points", "10", "--period", "0"],
+            {"TZ4870_SIMULATE": "part=TZ48016C-6"})
+    refused = run_cli(["analyze", parts[0], str(other)], {}, check=False)
+    assert refused.returncode == 8
+    assert b"is not of the board of" in refused.stderr and b"part TZ48010C-2 against TZ48016C-6" in refused.stderr
+    with pytest.raises(tz4870.FileError, match="part TZ48010C-2 against TZ48016C-6"):
+        tz4870.load([parts[0], other])

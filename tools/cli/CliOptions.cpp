@@ -34,6 +34,10 @@ void CliOptions::Positional(std::string& value) {
     positional = &value;
 }
 
+void CliOptions::Positionals(std::vector<std::string>& values) {
+    positionals = &values;
+}
+
 void CliOptions::NameUnknownOptions() {
     unknownOptions = true;
 }
@@ -65,7 +69,9 @@ bool CliOptions::Parse(const std::vector<std::string>& args, std::ostream& err) 
             added->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             declared[added] = &option;
         }
-        file = positional ? app->add_option("FILE") : nullptr;
+        file = positionals  ? app->add_option("FILE", *positionals)
+               : positional ? app->add_option("FILE")
+                            : nullptr;
         std::vector<std::string> reversed(line.rbegin(), line.rend());
         app->parse(reversed);
     };
@@ -95,7 +101,7 @@ bool CliOptions::Parse(const std::vector<std::string>& args, std::ostream& err) 
     for (const CLI::Option* given : app->parse_order()) {
         const std::string& value = given->results()[seen[given]++];
         if (given == file) {
-            *positional = value;
+            if (positional) *positional = value;
             continue;
         }
         const Option& option = *declared.at(given);
@@ -110,6 +116,7 @@ bool CliOptions::Parse(const std::vector<std::string>& args, std::ostream& err) 
             return false;
         }
     }
+    if (positionals && file) *positionals = file->results();
     if (lastWithoutValue) {
         // A word such as "-fo" (a flag and an option) names no option itself.
         const CLI::Option* given = app->get_option_no_throw(OptionName(*lastWithoutValue));

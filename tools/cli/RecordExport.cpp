@@ -11,6 +11,7 @@
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/HdfRecordReader.h"
 #include "datafiles/RecordInfo.h"
+#include "datafiles/RecordSet.h"
 #include "datafiles/RecordWriter.h"
 #include "datafiles/WholeRecord.h"
 #include "platform/files/WholeFile.h"
@@ -74,9 +75,42 @@ class Source {
     std::int64_t count = 0;
 };
 
-void WriteRecord(const Source& source, const std::string& output, std::optional<double> periodMs) {
-    const bool synthetic = !source.HasTimes() && periodMs.has_value();
-    WholeRecord record(output, source.info, source.HasTimes() || synthetic);
+// Several sources as one: the first's board, the counts summed, complete
+// when every part is, times only when every part has them.
+struct Sources {
+    std::vector<Source> parts;
+    RecordInfo info;
+    std::int64_t count = 0;
+    bool times = true;
+
+    explicit Sources(const std::vector<std::string>& inputs) {
+        CheckOneBoard(std::vector<std::filesystem::path>(inputs.begin(), inputs.end()));
+        parts.reserve(inputs.size());
+        for (const std::string& input : inputs) parts.emplace_back(input);
+        info = parts.front().info;
+        info.announced = 0;
+        info.complete = true;
+        for (const Source& part : parts) {
+            info.announced += part.info.announced;
+            info.complete = info.complete && part.info.complete;
+            count += part.count;
+            times = times && part.HasTimes();
+        }
+    }
+
+    template <typename Visit>
+    void Read(const Visit& visit) const {
+        for (const Source& part : parts) {
+            part.Read([&](std::span<const std::int32_t> codes, std::span<const std::int64_t> stamps) {
+                visit(codes, times ? stamps : std::span<const std::int64_t>());
+            });
+        }
+    }
+};
+
+void WriteRecord(const Sources& source, const std::string& output, std::optional<double> periodMs) {
+    const bool synthetic = !source.times && periodMs.has_value();
+    WholeRecord record(output, source.info, source.times || synthetic);
     std::vector<std::int64_t> times;
     std::int64_t index = 0;
     source.Read([&](std::span<const std::int32_t> codes, std::span<const std::int64_t> stamps) {
@@ -94,10 +128,8 @@ void WriteRecord(const Source& source, const std::string& output, std::optional<
 
 // The text of a record: its announced count (at least the codes it holds),
 // every code, and END when it is complete.
-std::string WriteText(const Source& source, const std::string& output) {
-    if (source.count > rules::kMostTextLogPoints) {
-        return "'" + source.path.string() + "' holds more codes than a text file can announce";
-    }
+std::string WriteText(const Sources& source, const std::string& output) {
+    if (source.count > rules::kMostTextLogPoints) return "more codes than a text file can announce";
     RecordInfo info = source.info;
     info.announced = std::max(info.announced, source.count);
     WholeFile file(output);
@@ -124,18 +156,18 @@ bool IsRecordOutput(const std::string& output) {
     return IsHdfRecordPath(path) || path.extension() == ".adc";
 }
 
-int ExportRecord(const std::string& input, const std::string& output, std::optional<double> periodMs,
-                 std::ostream& out, std::ostream& err) {
+int ExportRecord(const std::vector<std::string>& inputs, const std::string& output,
+                 std::optional<double> periodMs, std::ostream& out, std::ostream& err) {
     try {
-        const Source source(input);
+        const Sources source(inputs);
         if (IsHdfRecordPath(output)) {
             WriteRecord(source, output, periodMs);
         } else if (const std::string failure = WriteText(source, output); !failure.empty()) {
             err << "tz4870-cli export: " << failure << '\n';
             return kExitFile;
         }
-    } catch (const DataFileFormatError&) {
-        err << "tz4870-cli export: '" << input << "' is not a data file\n";
+    } catch (const DataFileFormatError& error) {
+        err << "tz4870-cli export: '" << error.Path().string() << "' is not a data file\n";
         return kExitFile;
     } catch (const DataFileError& error) {
         err << "tz4870-cli export: " << error.what() << '\n';

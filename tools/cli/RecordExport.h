@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tz4870 {
 
@@ -16,7 +17,8 @@ bool IsRecordOutput(const std::string& output);
 // `periodMs` (index × period), and a record's times are lost in text. A text
 // log without END becomes a record with `complete` false, and back. Returns
 // the exit status after telling `out` the file written or `err` why not.
-int ExportRecord(const std::string& input, const std::string& output, std::optional<double> periodMs,
-                 std::ostream& out, std::ostream& err);
+// Several inputs are one record, in order (of one board, or refused).
+int ExportRecord(const std::vector<std::string>& inputs, const std::string& output,
+                 std::optional<double> periodMs, std::ostream& out, std::ostream& err);
 
 }  // namespace tz4870
