@@ -51,8 +51,8 @@ int ForwardingUsbDriver::Close(UsbHandle handle) {
     return inner->Close(handle);
 }
 
-void ForwardingUsbDriver::SleepMs(std::uint32_t ms) {
-    inner->SleepMs(ms);
+void ForwardingUsbDriver::SleepMs(const std::string& serialNumber, std::uint32_t ms) {
+    inner->SleepMs(serialNumber, ms);
 }
 
 std::chrono::microseconds ForwardingUsbDriver::Now() const {
