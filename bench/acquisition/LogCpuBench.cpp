@@ -6,7 +6,7 @@
 // wait4) and their rates, as ratios of the same run.
 // Targets: CPU at most 1.3 times the capture's, rate at least 0.95 of it.
 //
-// usage: log_cpu_bench [CODES (default 40000)] [READ_AHEAD (default 8)] [ROUNDS (default 5)]
+// usage: log_cpu_bench [CODES (default 40000)] [READ_AHEAD (default 8)] [ROUNDS (default 7)]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -111,7 +111,7 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int codes = argc > 1 ? std::max(100, std::atoi(argv[1])) : 40000;
     const int readAhead = argc > 2 ? std::atoi(argv[2]) : 8;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
     const auto folder =
         std::filesystem::temp_directory_path() / ("tz4870-log-cpu-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
