@@ -188,7 +188,7 @@ std::pair<std::wstring, std::wstring> DataCapture::Identify() {
 void DataCapture::Reset() {
     try {
         Close(true);
-        driver->SleepMs(100);
+        driver->SleepMs(serialNumber, 100);
         Open();
     } catch (const HardwareException&) {
         throw ResetException("Error reseting device", kSource, 327);
@@ -216,11 +216,11 @@ bool DataCapture::Resynchronise(int attempt) {
     static constexpr std::uint8_t kWake = 0x81;
     Send(&kWake, 1);
     // The controller needs this long to come back with its greeting.
-    driver->SleepMs(300);
+    driver->SleepMs(serialNumber, 300);
     std::size_t queued = 0;
     if (driver->GetQueueStatus(handle, queued) != kUsbOk) queued = 0;
     for (int polls = 0; queued < 6 && polls < 3; ++polls) {
-        driver->SleepMs(100);
+        driver->SleepMs(serialNumber, 100);
         if (driver->GetQueueStatus(handle, queued) != kUsbOk) queued = 0;
     }
     char greeting[6];

@@ -55,8 +55,8 @@ int ForwardingUsbDriver::CloseToReopen(UsbHandle handle) {
     return inner->CloseToReopen(handle);
 }
 
-void ForwardingUsbDriver::SleepMs(std::uint32_t ms) {
-    inner->SleepMs(ms);
+void ForwardingUsbDriver::SleepMs(const std::string& serialNumber, std::uint32_t ms) {
+    inner->SleepMs(serialNumber, ms);
 }
 
 std::chrono::microseconds ForwardingUsbDriver::Now() const {

@@ -508,7 +508,7 @@ int SerialUsbDriver::CloseToReopen(UsbHandle handle) {
     return kUsbOk;
 }
 
-void SerialUsbDriver::SleepMs(std::uint32_t ms) {
+void SerialUsbDriver::SleepMs(const std::string&, std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

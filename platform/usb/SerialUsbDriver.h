@@ -75,7 +75,7 @@ class SerialUsbDriver : public UsbDriver {
     int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override;
     int Close(UsbHandle handle) override;
     int CloseToReopen(UsbHandle handle) override;
-    void SleepMs(std::uint32_t ms) override;
+    void SleepMs(const std::string& serialNumber, std::uint32_t ms) override;
     std::string OpenFailure(const std::string& serialNumber) const override;
 
   private:

@@ -56,8 +56,10 @@ class UsbDriver {
     virtual int CloseToReopen(UsbHandle handle) { return Close(handle); }
 
     // The protocol's waits go through the driver, so that the simulated
-    // backend's virtual clock makes them instant under test.
-    virtual void SleepMs(std::uint32_t ms) = 0;
+    // backend's virtual clock makes them instant under test. A wait is for
+    // one device, on that device's time: the simulated controllers may each
+    // keep their own clock.
+    virtual void SleepMs(const std::string& serialNumber, std::uint32_t ms) = 0;
     // Monotonic time on the same clock as SleepMs, for whoever times
     // intervals between calls (the system's steady clock unless the backend
     // keeps time of its own).

@@ -29,9 +29,9 @@ class NoErrors : public WorkerErrorSink {
 class RealPauses : public ForwardingUsbDriver {
   public:
     using ForwardingUsbDriver::ForwardingUsbDriver;
-    void SleepMs(std::uint32_t ms) override {
+    void SleepMs(const std::string& serialNumber, std::uint32_t ms) override {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
-        ForwardingUsbDriver::SleepMs(ms);
+        ForwardingUsbDriver::SleepMs(serialNumber, ms);
     }
 };
 

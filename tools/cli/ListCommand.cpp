@@ -44,6 +44,8 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         return kExitUsage;
     }
     if (devices.empty()) {
+        // A script reading the listing gets an empty one, not nothing.
+        if (json) out << "[]\n";
         err << "No device detected\n";
         return 3;
     }
@@ -63,7 +65,7 @@ const CliRegistration registration({
     "named with its process id when it is a tz4870 program).\n"
     "The serial number is what --device selects in identify, capture and log.\n"
     "With --json, one JSON array instead: an object per device with the keys\n"
-    "serial, description and answers.\n"
+    "serial, description and answers ([] when there is no device).\n"
     "A device where nothing answers takes about three seconds to give up on.\n\n"
     "Exit status: 0 listed; 2 usage; 3 no device at all.\n",
     List,

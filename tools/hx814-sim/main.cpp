@@ -2,11 +2,14 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/SimulationConfig.h"
 #include "sim/VirtualController.h"
 #include "tools/hx814-sim/PtyServer.h"
+#include "tools/hx814-sim/ServeTerminals.h"
 
 using namespace tz4870;
 
@@ -19,39 +22,55 @@ void OnStopSignal(int) {
 }
 
 constexpr const char* kUsage =
-    "usage: hx814-sim [CONFIGURATION]\n\n"
-    "Serves one simulated HX814 controller with its demo board on a pseudo-terminal\n"
-    "and prints the terminal's path as the first line on stdout. Serves until\n"
-    "SIGINT or SIGTERM. Point the program at it with TZ4870_PORTS=<path>.\n\n"
+    "usage: hx814-sim [CONFIGURATION...]\n\n"
+    "Serves simulated HX814 controllers with their demo boards, each on a\n"
+    "pseudo-terminal of its own, and prints the terminals' paths on stdout, one\n"
+    "per line in the order of the configurations. Serves until SIGINT or SIGTERM.\n"
+    "Point the program at them with TZ4870_PORTS=<path>:<path>:...\n\n"
     "CONFIGURATION is what TZ4870_SIMULATE takes: 1 (the default board) or\n"
     "key=value pairs separated by ';': part, board, volts, noise (uV rms),\n"
     "drift (uV/s), mains (uV), convert (us per conversion), seed, fault\n"
-    "(comma-separated). See the README.\n";
+    "(comma-separated). Several controllers: several arguments, or\n"
+    "configurations separated by '|' as in TZ4870_SIMULATE. See the README.\n";
+
+// Every configuration of every argument, in order; none at all is the default board.
+std::vector<SimulationConfig> Configurations(int argc, char** argv) {
+    std::string joined;
+    for (int i = 1; i < argc; ++i) joined += (i > 1 ? "|" : "") + std::string(argv[i]);
+    return SimulationConfig::ParseList(argc > 1 ? joined : "1");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    const std::string argument = argc == 2 ? argv[1] : "1";
-    if (argument == "--help" || argument == "-h") {
+    const std::string first = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argument == "--version") {
+    if (argc == 2 && first == "--version") {
         std::puts("hx814-sim " TZ4870_VERSION);
         return 0;
     }
-    try {
-        const SimulationConfig config = SimulationConfig::Parse(argument);
-        if (config.faults.noDevice || config.faults.openFailAfter >= 0 || config.faults.silentOpens >= 0) {
-            std::fputs("hx814-sim: the faults nodevice, openfail and silent cannot be served on a terminal\n",
-                       stderr);
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "hx814-sim: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
         }
-        VirtualController controller(config);
+    }
+    try {
+        const std::vector<SimulationConfig> configs = Configurations(argc, argv);
+        for (const auto& config : configs) {
+            if (config.faults.noDevice || config.faults.openFailAfter >= 0 ||
+                config.faults.silentOpens >= 0) {
+                std::fputs(
+                    "hx814-sim: the faults nodevice, openfail and silent cannot be served on a terminal\n",
+                    stderr);
+                return 2;
+            }
+        }
+        std::vector<std::unique_ptr<VirtualController>> controllers;
+        for (const auto& config : configs) controllers.push_back(std::make_unique<VirtualController>(config));
 
         sigset_t stopSignals;
         sigemptyset(&stopSignals);
@@ -67,13 +86,16 @@ int main(int argc, char** argv) {
         // the simulator, as in the other programs.
         std::signal(SIGXFSZ, SIG_IGN);
 
-        PtyServer server(controller);
-        std::printf("%s\n", server.Path().c_str());
+        std::vector<std::unique_ptr<PtyServer>> servers;
+        for (auto& controller : controllers) servers.push_back(std::make_unique<PtyServer>(*controller));
+        for (const auto& server : servers) std::printf("%s\n", server->Path().c_str());
         std::fflush(stdout);
-        server.Serve(stopRequested);
-        if (controller.Unplugged()) {
-            std::fprintf(stderr, "hx814-sim: unplugged after %lld samples\n",
-                         static_cast<long long>(controller.SamplesServed()));
+        ServeTerminals(servers, stopRequested);
+        for (std::size_t i = 0; i < controllers.size(); ++i) {
+            if (!controllers[i]->Unplugged()) continue;
+            const std::string which = controllers.size() > 1 ? " " + servers[i]->Path() : "";
+            std::fprintf(stderr, "hx814-sim:%s unplugged after %lld samples\n", which.c_str(),
+                         static_cast<long long>(controllers[i]->SamplesServed()));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "hx814-sim: %s\n", error.what());
