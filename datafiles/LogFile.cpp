@@ -14,7 +14,10 @@
 namespace tz4870 {
 
 LogFile::LogFile(std::filesystem::path logPath, const DataFileHeader& header) : path(std::move(logPath)) {
-    descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Appending: a batch written just as another program truncates the file
+    // goes to its new end, not after a hole of zero bytes, and the next
+    // batch's check of the size sees what happened.
+    descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
     if (descriptor < 0) throw DataFileError::FromErrno("create", path, errno);
     try {
         Write(header.Format(), "create");
@@ -38,7 +41,7 @@ LogFile::~LogFile() {
 }
 
 void LogFile::AppendCodes(std::span<const std::int32_t> codes, bool end) {
-    CheckPathNamesHeldFile(path, descriptor);
+    CheckStillAtPath();
     std::string text;
     text.reserve(codes.size() * 13 + 5);
     for (const std::int32_t code : codes) {
@@ -48,6 +51,21 @@ void LogFile::AppendCodes(std::span<const std::int32_t> codes, bool end) {
     }
     if (end) text += "END\r\n";
     Write(text, "write");
+}
+
+void LogFile::CheckStillAtPath() const {
+    CheckPathNamesHeldFile(path, descriptor);
+    struct stat held {};
+    if (::fstat(descriptor, &held) != 0) throw DataFileError::FromErrno("write", path, errno);
+    // Another program's write or truncation would leave our next batch
+    // at a stale offset: after a hole of zero bytes, or inside its text.
+    if (held.st_size != size) {
+        throw DataFileError("Cannot write \"" + path.string() + "\": the file was " +
+                                (held.st_size < size ? "truncated" : "written to by another program") +
+                                " during the run (" + std::to_string(held.st_size) +
+                                " bytes where the run had written " + std::to_string(size) + ")",
+                            path);
+    }
 }
 
 void LogFile::Write(const std::string& text, const char* action) {

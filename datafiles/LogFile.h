@@ -31,7 +31,8 @@ class LogFile : public RecordWriter {
     // error, none of it, so the file always ends on a whole line. Fails when
     // the path no longer names this file, saying what became of it: removed,
     // moved to another name in its folder (named), moved out of its folder,
-    // or replaced by another file.
+    // or replaced by another file; and when its size is no longer what this
+    // writer made it (truncated or written to by another program).
     void Append(const std::vector<std::int32_t>& codes, bool end) { AppendCodes(codes, end); }
     // A text log keeps no times.
     void Append(std::span<const std::int32_t> codes, std::span<const std::int64_t>, bool end) override {
@@ -40,6 +41,7 @@ class LogFile : public RecordWriter {
 
   private:
     void AppendCodes(std::span<const std::int32_t> codes, bool end);
+    void CheckStillAtPath() const;
     void Write(const std::string& text, const char* action);
 
     std::filesystem::path path;
