@@ -195,9 +195,10 @@ def linearity(codes_or_recording, input="sine", codes=None, line="best-fit", bit
     through every transition) or "end-point" for the INL.
 
     Returns a dict with exactly the keys and values of the CLI's JSON: input,
-    samples, codes [lo, hi], dnl_min, dnl_max, inl_min, inl_max,
+    line, samples, codes [lo, hi], dnl_min, dnl_max, inl_min, inl_max,
     missing_codes, hits_per_code, beta_lsb_99, and "dnl" and "inl" as float64
-    arrays of rows (code, LSB). Raises AnalysisError (exit_code 9, the CLI's
+    arrays of rows (code, LSB); "inl" has one row more, the top transition
+    (below code hi + 1). Raises AnalysisError (exit_code 9, the CLI's
     message) when the record cannot give the figures, ValueError for an
     argument out of range, TypeError for codes that are not whole numbers.
     """
@@ -222,14 +223,19 @@ def sine(codes_or_recording, period_ms=None, window="bh7", harmonics=9, bits=Non
     "hann"; harmonics (2 to 100) is the highest harmonic in THD.
 
     Returns a dict with exactly the keys and values of the CLI's JSON:
-    frequency_hz, amplitude_codes, offset_codes, snr_db, thd_db, sinad_db,
-    sfdr_db, enob_bits, enob_fs_bits, fit_sinad_db, fit_enob_bits,
-    noise_floor_db, jitter_limit_db (None: the codes hold no times),
-    "harmonics" as a float64 array of rows (order, frequency_hz, dbc) and
-    warnings, a list of str. At most the first 2**25 codes are analysed (a
+    frequency_hz, amplitude_codes, offset_codes, snr_db, snr_dbfs, thd_db,
+    sinad_db, sfdr_db, sfdr_dbfs, enob_bits, enob_fs_bits, fit_sinad_db,
+    fit_enob_bits, fit_enob_fs_bits, noise_floor_db, jitter_limit_db (None:
+    the codes hold no times), window, harmonics_max_order, "harmonics" as a
+    float64 array of rows (order, frequency_hz, dbc) and warnings, a list of
+    str. dB are against the fundamental unless the key says dbfs (against a
+    full-scale sine of 2**(bits-1) codes); a figure the record cannot give
+    is None, with a warning. At most the first 2**25 codes are analysed (a
     warning says so). Raises AnalysisError (exit_code 9, the CLI's message)
-    for fewer than 256 samples, a constant record or no tone, ValueError for
-    an argument out of range, TypeError for codes that are not whole numbers.
+    for fewer than 256 samples, a constant record, no tone, a tone fewer
+    than 3 cycles from DC or within a bin of Nyquist, or a fit that does not
+    settle; ValueError for an argument out of range, TypeError for codes
+    that are not whole numbers.
     """
     import numpy
 
