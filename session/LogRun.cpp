@@ -189,9 +189,10 @@ std::string LogRun::WrittenText() const {
            path.string();
 }
 
-std::string LogRun::RateText() const {
-    const std::int64_t points = written;
-    if (points < 2) return "";
+LogRun::Summary LogRun::Spacing() const {
+    Summary summary;
+    summary.points = written;
+    if (summary.points < 2) return summary;
     std::int64_t first = 0;
     std::int64_t last = 0;
     {
@@ -199,10 +200,16 @@ std::string LogRun::RateText() const {
         first = firstStampNs;
         last = lastStampNs;
     }
-    const double seconds = static_cast<double>(last - first) / 1e9;
-    const double perPointMs = seconds * 1000.0 / static_cast<double>(points - 1);
-    return std::to_string(points) + " points in " + Figure(seconds) + " s, " + Figure(perPointMs) +
-           " ms per point";
+    summary.seconds = static_cast<double>(last - first) / 1e9;
+    summary.msPerPoint = summary.seconds * 1000.0 / static_cast<double>(summary.points - 1);
+    return summary;
+}
+
+std::string LogRun::RateText() const {
+    const Summary summary = Spacing();
+    if (!summary.msPerPoint) return "";
+    return std::to_string(summary.points) + " points in " + Figure(summary.seconds) + " s, " +
+           Figure(*summary.msPerPoint) + " ms per point";
 }
 
 void LogRun::KeepFailure(const WorkerError& error) noexcept {
