@@ -202,7 +202,7 @@ py::object Device::Capture(std::int64_t count, bool times) {
     return py::make_tuple(codeArray, ToArray(std::move(stamps)));
 }
 
-std::int64_t Device::Log(const LogRequest& request) {
+py::dict Device::Log(const LogRequest& request) {
     const std::int32_t points = PointsOf(request);
     if (request.refVoltage && !(*request.refVoltage >= 0 && *request.refVoltage <= 10.5))
         throw py::value_error("ref_voltage must be from 0 to 10.5 volts");
@@ -274,7 +274,13 @@ std::int64_t Device::Log(const LogRequest& request) {
         Raise(error->fault == WorkerError::Fault::Reset ? Failure::DeviceReset : Failure::Read,
               error->caption + ": " + error->text + "\nLogging ended early: " + run.WrittenText());
     }
-    return run.PointsWritten();
+    const LogRun::Summary summary = run.Spacing();
+    py::dict result;
+    result["points"] = summary.points;
+    result["seconds"] = summary.seconds;
+    result["ms_per_point"] = summary.msPerPoint ? py::object(py::float_(*summary.msPerPoint)) : py::none();
+    result["message"] = "Logging complete.";
+    return result;
 }
 
 }  // namespace tz4870::python
