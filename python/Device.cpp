@@ -19,6 +19,7 @@
 #include "python/Errors.h"
 #include "rules/OutputPath.h"
 #include "rules/RequestRules.h"
+#include "session/DeviceManager.h"
 
 namespace py = pybind11;
 
@@ -86,7 +87,11 @@ Device::Device(std::optional<std::string> serialNumber, py::handle commands,
     if (serialNumber && serialNumber->empty())
         throw py::value_error("device must be a serial number, not ''");
     try {
-        driver = MakeUsbDriverFromEnvironment(serialNumber, simulate);
+        // A simulator the script chose is its own, beside the environment's.
+        const auto manager = simulate ? std::make_shared<DeviceManager>(
+                                            MakeUsbDriverFromEnvironment(std::string(), simulate))
+                                      : DeviceManager::ForEnvironment();
+        driver = manager->DriverFor("a tz4870.Device", serialNumber);
     } catch (const std::invalid_argument& error) {
         Raise(FailureKind::Configuration, error.what());
     }

@@ -87,7 +87,9 @@ def open(device=None, read_ahead=1, simulate=None):  # noqa: A001 - the module's
     """Open a controller and return a Device.
 
     device is a serial number as `tz4870-cli list` shows it and --device
-    takes; None uses TZ4870_DEVICE, else the first controller found.
+    takes; None uses TZ4870_DEVICE, else the first controller nobody holds.
+    A controller another Device of this program holds is never opened again
+    (its reason names the holder), nor one that another program holds.
     simulate chooses the simulated controllers as TZ4870_SIMULATE would
     ("1", or key=value pairs such as "part=TZ48016C-6;volts=1.25"),
     whatever the environment holds; None leaves the choice to it.
