@@ -208,7 +208,7 @@ py::object Device::Capture(std::int64_t count, bool times) {
     return py::make_tuple(codeArray, ToArray(std::move(stamps)));
 }
 
-std::int64_t Device::Log(const LogRequest& request) {
+py::dict Device::Log(const LogRequest& request) {
     const auto periodMs = static_cast<std::int32_t>(
         request.periodMs.is_none() ? 100 : CheckedNumber(rules::kLogPeriodMs, "period_ms", request.periodMs));
     const std::int32_t points = PointsOf(request, periodMs);
@@ -293,7 +293,13 @@ std::int64_t Device::Log(const LogRequest& request) {
         Raise(error->fault == WorkerError::Fault::Reset ? FailureKind::DeviceReset : FailureKind::Read,
               error->caption + ": " + error->text + "\nLogging ended early: " + run.WrittenText());
     }
-    return run.PointsWritten();
+    const LogRun::Summary summary = run.Spacing();
+    py::dict result;
+    result["points"] = summary.points;
+    result["seconds"] = summary.seconds;
+    result["ms_per_point"] = summary.msPerPoint ? py::object(py::float_(*summary.msPerPoint)) : py::none();
+    result["message"] = "Logging complete.";
+    return result;
 }
 
 }  // namespace tz4870::python

@@ -58,7 +58,9 @@ class Device {
     // nanoseconds when `times` is set: a tuple (codes, times) then.
     pybind11::object Capture(std::int64_t count, bool times);
     // A logging run exactly as tz4870-cli log runs it; the points written.
-    std::int64_t Log(const LogRequest& request);
+    // The run's summary as `tz4870-cli log --json` prints it: points,
+    // seconds, ms_per_point (None below two points) and message.
+    pybind11::dict Log(const LogRequest& request);
 
   private:
     class WorkerErrors;

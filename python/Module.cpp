@@ -75,7 +75,10 @@ taken as the command takes them: 12.5 points or period_ms='1' are refused
 FileError unless force=True; a folder, a pipe or a device always.
 progress(written, total) is called on this thread about every 15 ms.
 
-Returns the number of points written. Ctrl+C (KeyboardInterrupt) ends the
+Returns the run's summary as `tz4870-cli log --json` prints it, a dict:
+points (written), seconds (from the first to the last), ms_per_point (the
+spacing the points really had, the period an analysis needs; None below two
+points) and message ("Logging complete."). Ctrl+C (KeyboardInterrupt) ends the
 run as the Cancel button does: the file keeps every sample read, without
 END, and the KeyboardInterrupt says "Logging cancelled: N of M points ...".
 A hardware error ends the file with END and raises ReadError or
