@@ -47,9 +47,9 @@ DataRecording LoadRecord(const std::filesystem::path& path) {
             record.ReadTimes(0, times);
         }
     } catch (const DataFileFormatError&) {
-        Raise(Failure::File, "'" + path.string() + "' is not a data file");
+        Raise(FailureKind::File, "'" + path.string() + "' is not a data file");
     } catch (const DataFileError& error) {
-        Raise(Failure::File, error.what());
+        Raise(FailureKind::File, error.what());
     }
     DataRecording recording;
     recording.path = path;
@@ -84,9 +84,9 @@ DataRecording DataRecording::Load(const std::filesystem::path& path) {
             });
         header = Recording::FromHeader(path);
     } catch (const DataFileFormatError&) {
-        Raise(Failure::File, "'" + path.string() + "' is not a data file");
+        Raise(FailureKind::File, "'" + path.string() + "' is not a data file");
     } catch (const DataFileError& error) {
-        Raise(Failure::File, error.what());
+        Raise(FailureKind::File, error.what());
     }
     DataRecording recording;
     recording.path = path;
@@ -107,9 +107,9 @@ DataRecording DataRecording::LoadSet(const std::vector<std::filesystem::path>& p
         py::gil_scoped_release release;
         CheckOneBoard(paths);
     } catch (const DataFileFormatError& error) {
-        Raise(Failure::File, "'" + error.Path().string() + "' is not a data file");
+        Raise(FailureKind::File, "'" + error.Path().string() + "' is not a data file");
     } catch (const DataFileError& error) {
-        Raise(Failure::File, error.what());
+        Raise(FailureKind::File, error.what());
     }
     std::vector<DataRecording> parts;
     parts.reserve(paths.size());

@@ -27,7 +27,7 @@ def test_python_and_cli_log_the_same_record_h5py_reads(tmp_path, sim_env):
     with sim_env("inproc", BOARD) as env:
         run_cli(["log", "-o", str(by_cli), "--points", "1500", "--period", "0"], env)
     with sim_env("inproc", BOARD), tz4870.open() as dev:
-        assert dev.log(by_python, points=1500, period_ms=0) == 1500
+        assert dev.log(by_python, points=1500, period_ms=0)["points"] == 1500
 
     codes, times, attrs, _ = read_h5py(by_cli)
     python_codes, python_times, python_attrs, _ = read_h5py(by_python)
