@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/WorkerFailure.h"
 
@@ -37,6 +38,8 @@ void CollectionWorker::RunStamped(CaptureOwner& owner) {
         // The commands sent ahead of the pause are still answered; their
         // replies must not greet whoever uses the link next.
         owner.dataCapture->DiscardReadAhead();
+    } catch (const StoppedException&) {
+        // Stopped during the reset: nothing was read, nothing went wrong.
     } catch (...) {
         FailWorker(owner, WorkerError::Worker::Collection, FaultOf(std::current_exception()));
     }

@@ -1,5 +1,6 @@
 #include "acquisition/LoggingWorker.h"
 
+#include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/WorkerFailure.h"
 
@@ -34,6 +35,8 @@ void ReadPoints(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount, 
         }
         // A cancelled run may leave commands sent ahead still answering.
         owner.dataCapture->DiscardReadAhead();
+    } catch (const StoppedException&) {
+        // Stopped during the reset: nothing was read, nothing went wrong.
     } catch (...) {
         FailWorker(owner, WorkerError::Worker::Logging, FaultOf(std::current_exception()));
     }
