@@ -180,7 +180,6 @@ void CaptureSession::ReadDisplay(const std::function<void(const SampleWindow&)>&
 }
 
 void CaptureSession::FillDisplay(const std::function<void(SampleWindow&)>& filler) {
-    if (WorkerRunning()) throw std::logic_error("the display is a running worker's");
     std::lock_guard guard(state.lock);
     filler(state.displayWindow);
 }

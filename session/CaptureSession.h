@@ -171,8 +171,8 @@ class CaptureSession {
     // takes its statistics there).
     void ReadDisplay(const std::function<void(const SampleWindow&)>& reader) const;
     // `filler` fills the display window (a data file loaded) under the
-    // session's lock. std::logic_error while a worker runs: the worker's
-    // samples would mix with the file's.
+    // session's lock. During a run the run's samples follow the filler's,
+    // as they follow whatever the window held.
     void FillDisplay(const std::function<void(SampleWindow&)>& filler);
 
     // Starts the collection worker on the session's link. Throws
