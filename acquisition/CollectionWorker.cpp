@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "acquisition/HostClock.h"
+#include "acquisition/StartGatePass.h"
 #include "acquisition/WorkerFailure.h"
 
 namespace tz4870 {
@@ -13,6 +14,7 @@ void CollectionWorker::Run(CaptureOwner& owner) {
 
 template <typename Stamp>
 void CollectionWorker::RunStamped(CaptureOwner& owner) {
+    StartGatePass gate(owner);
     if (!owner.collecting) return;
     if (!owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Collection, WorkerError::Fault::Reset);
@@ -20,6 +22,7 @@ void CollectionWorker::RunStamped(CaptureOwner& owner) {
     }
     try {
         owner.dataCapture->Reset();
+        gate.Arrive();
         owner.dataCapture->SetReadAhead(owner.readAhead);
         for (;;) {
             const std::int32_t code = owner.dataCapture->ReadSample();

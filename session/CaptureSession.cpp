@@ -9,6 +9,7 @@
 #include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/PartCoding.h"
+#include "acquisition/StartGatePass.h"
 #include "datafiles/DataFileHints.h"
 #include "platform/usb/PollingUsbDriver.h"
 
@@ -180,7 +181,20 @@ void CaptureSession::FillDisplay(const std::function<void(SampleWindow&)>& fille
 }
 
 void CaptureSession::StartCollection() {
-    state.StartWorker(false, [this] { CollectionWorker::Run(state); });
+    try {
+        state.StartWorker(false, [this] { CollectionWorker::Run(state); });
+    } catch (...) {
+        WithdrawFromStartGate();
+        throw;
+    }
+}
+
+void CaptureSession::SetStartGate(std::shared_ptr<StartGate> gate) {
+    state.SetStartGate(std::move(gate));
+}
+
+void CaptureSession::WithdrawFromStartGate() {
+    if (const auto gate = state.TakeStartGate()) gate->Withdraw();
 }
 
 void CaptureSession::StopCollection() {
@@ -193,7 +207,12 @@ void CaptureSession::WaitForWorker() {
 
 void CaptureSession::StartLog(const std::filesystem::path& path, const DataFileHeader& header,
                               std::int32_t periodMs) {
-    logRun.Start(path, header, periodMs);
+    try {
+        logRun.Start(path, header, periodMs);
+    } catch (...) {
+        WithdrawFromStartGate();
+        throw;
+    }
 }
 
 void CaptureSession::Stop() {
@@ -224,6 +243,7 @@ AcquiredCodes CaptureSession::Acquire(std::int32_t count) {
 std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block, std::size_t blockSize) {
     if (WorkerRunning()) throw std::logic_error("a worker is running");
     state.JoinWorker();
+    StartGatePass gate(state);
     if (!HasLink()) OpenLink(true);
     DataCapture& link = *state.dataCapture;
     blockSize = std::max<std::size_t>(blockSize, 1);
@@ -236,6 +256,7 @@ std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block,
     try {
         // A collection run always resynchronises before its first sample.
         link.Reset();
+        gate.Arrive();
         link.SetReadAhead(state.readAhead);
         while (read < count) {
             codes.push_back(link.ReadSample(count - read));

@@ -205,6 +205,12 @@ std::string LogRun::RateText() const {
            " ms per point";
 }
 
+std::optional<std::int64_t> LogRun::FirstStampNs() const {
+    if (written == 0) return std::nullopt;
+    std::lock_guard guard(mutex);
+    return firstStampNs;
+}
+
 void LogRun::KeepFailure(const WorkerError& error) noexcept {
     std::lock_guard guard(mutex);
     if (!failure) failure = error;

@@ -6,39 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "acquisition/DataCapture.h"
-#include "acquisition/Exceptions.h"
-#include "platform/usb/SelectedDeviceUsbDriver.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
+#include "tools/cli/ControllerListing.h"
 
 namespace tz4870 {
 
 namespace {
-
-std::string Narrow(const std::wstring& wide) {
-    std::string text;
-    for (const wchar_t c : wide) text.push_back(static_cast<char>(c));
-    return text;
-}
-
-// Each device is shown to the controller link alone, so that it is asked
-// exactly as the link's own search would ask it.
-std::string WhatAnswers(const std::shared_ptr<UsbDriver>& driver, const std::string& serial) {
-    try {
-        const DataCapture capture(std::make_shared<SelectedDeviceUsbDriver>(driver, serial));
-        return "controller with " + Printable(Narrow(capture.GetPartName()));
-    } catch (const NoDaughterBoardException&) {
-        return "controller without a supported board";
-    } catch (const OpenDeviceException&) {
-        const std::string reason = driver->OpenFailure(serial);
-        return reason.empty() ? "cannot be opened" : "cannot be opened: " + reason;
-    } catch (const HardwareException&) {
-        // Silent (the resynchronisation found nobody) or another banner.
-        return "no controller";
-    }
-}
 
 int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool json = false;
@@ -60,7 +35,7 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         std::string serial;
         std::string description;
         if (driver->GetSerialNumber(index, serial) != kUsbOk) serial.clear();
-        if (driver->GetDescription(index, description) != kUsbOk) description = "?";
+        if (driver->GetDescription(index, description) != kUsbOk) description.assign(1, '?');
         devices.emplace_back(serial, description);
     }
     QJsonArray listed;

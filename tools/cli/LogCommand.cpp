@@ -20,6 +20,11 @@
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CommonOptions.h"
+#include "tools/cli/ControllerListing.h"
+#include "tools/cli/InterruptGuard.h"
+#include "tools/cli/LogOptions.h"
+#include "tools/cli/LogReport.h"
+#include "tools/cli/LogSeveralBoards.h"
 
 namespace tz4870 {
 
@@ -29,45 +34,6 @@ constexpr int kExitCancelled = 130;
 // How often a run's progress is redrawn and a signal looked for, while the
 // command waits for the run to end.
 constexpr auto kProgressPeriod = std::chrono::milliseconds(50);
-
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-    interrupted = 1;
-}
-
-// SIGINT (a user) and SIGTERM (a service manager, a shell's kill) cancel the
-// run as the Cancel button would, for as long as one runs: either way the
-// file keeps what was read.
-class InterruptGuard {
-  public:
-    InterruptGuard() {
-        interrupted = 0;
-        struct sigaction action = {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previousInterrupt);
-        sigaction(SIGTERM, &action, &previousTerminate);
-    }
-    ~InterruptGuard() {
-        sigaction(SIGINT, &previousInterrupt, nullptr);
-        sigaction(SIGTERM, &previousTerminate, nullptr);
-    }
-
-  private:
-    struct sigaction previousInterrupt = {};
-    struct sigaction previousTerminate = {};
-};
-
-struct LogOptions {
-    std::filesystem::path output;
-    std::int32_t points = 100;
-    std::optional<LogDuration> time;
-    std::int32_t periodMs = 100;
-    std::optional<double> refVoltage;
-    bool force = false;
-    int readAhead = 1;
-};
 
 std::optional<std::int32_t> Bounded(const std::string& text, long long most) {
     const auto value = ParseCount(text);
@@ -90,12 +56,12 @@ std::optional<LogDuration> ParseTime(const std::string& text) {
 }
 
 // False after telling `err` what is wrong with the arguments.
-bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
-                  std::optional<std::string>& device, std::ostream& err) {
+bool ParseOptions(const std::vector<std::string>& args, LogOptions& options, std::vector<std::string>& devices,
+                  bool& all, std::ostream& err) {
     CliOptions parser("log", " (see --help)", CliOptions::MissingValue::NeedsValue);
     std::string output;
     std::optional<std::int32_t> points;
-    AddDeviceOption(parser, device);
+    AddDevicesOption(parser, devices, all);
     parser.Flag("-f,--force", options.force);
     AddOutputOption(parser, output);
     parser.Value("--points", [&points](const std::string& value) {
@@ -126,6 +92,7 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
     });
     if (!parser.Parse(args, err)) return false;
     if (output.empty()) return parser.Fail("-o FILE is required", err);
+    if (all && !devices.empty()) return parser.Fail("--all and --device exclude each other", err);
     options.output = output;
     if (points && options.time) return parser.Fail("--points and --time exclude each other", err);
     options.points = points.value_or(options.points);
@@ -143,41 +110,14 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
     return true;
 }
 
-std::string Clock(double seconds) {
-    const auto total = static_cast<long long>(seconds + 0.5);
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
-    return text;
-}
-
 void ShowProgress(std::ostream& err, std::int64_t written, std::int32_t points, double elapsedSeconds,
                   std::int32_t periodMs) {
-    const double done = points > 0 ? static_cast<double>(written) / points : 1.0;
-    const std::int64_t left = std::max<std::int64_t>(0, points - written);
-    const double secondsLeft = written > 0
-                                   ? elapsedSeconds / static_cast<double>(written) * static_cast<double>(left)
-                                   : static_cast<double>(left) * periodMs / 1000.0;
-    constexpr int kWidth = 30;
-    const int filled = static_cast<int>(done * kWidth);
-    char percent[8];
-    std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100));
-    err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-        << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << percent << "  " << written
-        << '/' << points << " points  " << Clock(secondsLeft) << " left  " << std::flush;
+    err << '\r' << ProgressText(written, points) << "  " << TimeLeftText(written, points, elapsedSeconds, periodMs)
+        << "  " << std::flush;
 }
 
-// The spacing the run's codes really had, which an analysis of the file needs
-// as its --period. Beside the progress, on a terminal only: the messages a
-// script reads stay as they are.
-void ShowRate(std::ostream& err, const LogRun& run, bool terminal) {
-    const std::string rate = run.RateText();
-    if (terminal && !rate.empty()) err << rate << ".\n";
-}
-
-int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::optional<std::string> device;
-    LogOptions options;
-    if (!ParseOptions(args, options, device, err)) return kExitUsage;
+int LogOne(const std::optional<std::string>& device, const LogOptions& options, std::ostream& out,
+           std::ostream& err) {
     // A folder, a pipe or a device is never a log file, with --force or not
     // (a pipe would block the run in its open).
     if (const int refused = CheckOutput("log", options.output.string(), {}, true, err)) return refused;
@@ -200,9 +140,9 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         session.OpenLink(true);
     } catch (const HardwareException& error) {
         // The signal may have cut one of the search's reads short.
-        if (!interrupted) return ReportHardwareError(error, *driver, err);
+        if (!InterruptGuard::Interrupted()) return ReportHardwareError(error, *driver, err);
     }
-    if (interrupted) {
+    if (InterruptGuard::Interrupted()) {
         err << "Logging cancelled during the device search: nothing written\n";
         return kExitCancelled;
     }
@@ -223,7 +163,7 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const auto started = std::chrono::steady_clock::now();
     try {
         for (;;) {
-            if (interrupted) {
+            if (InterruptGuard::Interrupted()) {
                 session.CancelLog();
                 if (progress) err << '\n';
                 err << "Logging cancelled: " << run.WrittenText() << " (no END line)\n";
@@ -255,6 +195,26 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     out << "Logging complete.\n";
     ShowRate(err, run, progress);
     return kExitOk;
+}
+
+int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> devices;
+    bool all = false;
+    LogOptions options;
+    if (!ParseOptions(args, options, devices, all, err)) return kExitUsage;
+    if (!all && devices.size() <= 1) {
+        return LogOne(devices.empty() ? std::nullopt : std::optional(devices.front()), options, out, err);
+    }
+    if (all) {
+        const auto listing = MakeCliDriver(err, std::string());
+        if (!listing) return kExitUsage;
+        devices = ListedControllers(listing);
+        if (devices.empty()) {
+            err << "No device detected\n";
+            return 3;
+        }
+    }
+    return LogSeveralBoards(devices, options, out, err);
 }
 
 const CliRegistration registration({

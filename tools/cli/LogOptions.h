@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "datafiles/LogDuration.h"
+
+namespace tz4870 {
+
+// What tz4870-cli log was asked for, checked.
+struct LogOptions {
+    std::filesystem::path output;
+    std::int32_t points = 100;
+    std::optional<LogDuration> time;
+    std::int32_t periodMs = 100;
+    std::optional<double> refVoltage;
+    bool force = false;
+    int readAhead = 1;
+};
+
+}  // namespace tz4870
