@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -89,8 +90,7 @@ TEST_F(AnalysisPanelsTest, EachMenuItemOpensItsPanelBesideThePlotsAndClosesIt) {
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->isVisible());
         EXPECT_TRUE(dialog->Menu().IsChecked(command));
-        EXPECT_EQ(dialog->width(), narrow + AnalysisPanel::kPreferredWidth) << "the plots keep their room";
-        EXPECT_LE(Control(MainControlId::kHistogramPanel)->geometry().right(), panel->geometry().left());
+        EXPECT_LE(Control(MainControlId::kHistogramPanel)->geometry().right(), AnalysisAreaGeometry().left());
 
         dialog->OnCommand(command);
         EXPECT_TRUE(panel->isHidden());
@@ -99,12 +99,16 @@ TEST_F(AnalysisPanelsTest, EachMenuItemOpensItsPanelBesideThePlotsAndClosesIt) {
         EXPECT_EQ(Control(MainControlId::kHistogramPanel)->geometry(), histogram);
     }
 
-    // Both at once stand side by side, the plots to their left.
+    // Both at once are two tabs of one area: the window grows only once.
     dialog->OnCommand(kLinearity);
+    const int withOne = dialog->width();
     dialog->OnCommand(kSineAnalysis);
-    EXPECT_EQ(dialog->width(), narrow + 2 * AnalysisPanel::kPreferredWidth);
-    EXPECT_LE(Sine()->geometry().right(), Linearity()->geometry().left());
-    EXPECT_LE(Control(MainControlId::kHistogramPanel)->geometry().right(), Sine()->geometry().left());
+    EXPECT_EQ(dialog->width(), withOne);
+    const auto* tabs = dialog->Client()->findChild<QTabWidget*>(QStringLiteral("analysisTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->currentWidget(), Sine());
+    EXPECT_LE(Control(MainControlId::kHistogramPanel)->geometry().right(), tabs->geometry().left());
 }
 
 // The figures of files recorded from the simulated sine and triangle, as the
@@ -314,8 +318,10 @@ TEST_F(AnalysisPanelsTest, OpenPanelsComeBackFromTheWindowsFile) {
     Open();
     ASSERT_NE(Linearity(), nullptr);
     ASSERT_NE(Sine(), nullptr);
-    EXPECT_TRUE(Linearity()->isVisibleTo(dialog.get()));
-    EXPECT_TRUE(Sine()->isVisibleTo(dialog.get()));
+    const auto* tabs = dialog->Client()->findChild<QTabWidget*>(QStringLiteral("analysisTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_GE(tabs->indexOf(Linearity()), 0);
+    EXPECT_GE(tabs->indexOf(Sine()), 0);
     EXPECT_TRUE(dialog->Menu().IsChecked(kLinearity));
     EXPECT_TRUE(dialog->Menu().IsChecked(kSineAnalysis));
     EXPECT_EQ(dialog->NoisePanel(), nullptr) << "only the panels that were open";

@@ -77,6 +77,10 @@ TEST(CliJson, ListAndIdentifyGiveTheKeysOfTheirText) {
     EXPECT_EQ(list.out,
               "[{\"answers\":\"controller with TZ48010C-2\",\"description\":\"HX814 USB-SPI (simulated)\","
               "\"serial\":\"HXSIM0001\"}]\n");
+    // No device is an empty listing a script can parse, still with status 3.
+    const Result none = Cli({"list", "--json"}, {"TZ4870_SIMULATE=fault=nodevice"});
+    EXPECT_EQ(none.status, 3) << none.err;
+    EXPECT_EQ(none.out, "[]\n");
 }
 
 TEST(CliThroughSimulator, ListIdentifyAndCaptureOverThePseudoTerminal) {

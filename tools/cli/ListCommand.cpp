@@ -26,6 +26,8 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (!driver) return kExitUsage;
     std::uint32_t count = 0;
     if (driver->CountDevices(count) != kUsbOk || count == 0) {
+        // A script reading the listing gets an empty one, not nothing.
+        if (json) out << "[]\n";
         err << "No device detected\n";
         return 3;
     }
@@ -66,7 +68,7 @@ const CliRegistration registration({
     "opened: REASON' (for example permission denied, or busy in another program).\n"
     "The serial number is what --device selects in identify, capture and log.\n"
     "With --json, one JSON array instead: an object per device with the keys\n"
-    "serial, description and answers.\n"
+    "serial, description and answers ([] when there is no device).\n"
     "A device where nothing answers takes about three seconds to give up on.\n\n"
     "Exit status: 0 listed; 2 usage; 3 no device at all.\n",
     List,
