@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,27 +34,46 @@ std::uint32_t BaudFromEnvironment() {
     return baud;
 }
 
+std::shared_ptr<SimulatedUsbDriver> MakeSimulation(const std::string& simulate) {
+    const std::vector<SimulationConfig> configs = SimulationConfig::ParseList(simulate);
+    const bool allVirtual = std::all_of(configs.begin(), configs.end(),
+                                        [](const SimulationConfig& config) { return config.virtualClock; });
+    auto driver =
+        std::make_shared<SimulatedUsbDriver>(allVirtual ? SimClock::Mode::Virtual : SimClock::Mode::Real);
+    // One controller alone keeps time on the driver's clock, as it always
+    // has; several each keep their own, so that one's waits never move
+    // another's time and each serves what it would serve alone.
+    for (const auto& config : configs) {
+        if (configs.size() == 1) {
+            driver->AddController(config);
+        } else {
+            driver->AddControllerWithOwnClock(config);
+        }
+    }
+    return driver;
+}
+
+// Every session of the process meets the same simulated controllers, as
+// every program meets the same hardware: one held by a session is busy for
+// the others, never a private twin with the same serial number. Kept only
+// while someone holds it, so that a later configuration starts afresh.
+std::shared_ptr<UsbDriver> SharedSimulation(const std::string& simulate) {
+    static std::mutex mutex;
+    static std::string lastText;
+    static std::weak_ptr<SimulatedUsbDriver> last;
+    std::lock_guard lock(mutex);
+    if (simulate == lastText) {
+        if (auto driver = last.lock()) return driver;
+    }
+    auto driver = MakeSimulation(simulate);
+    lastText = simulate;
+    last = driver;
+    return driver;
+}
+
 std::shared_ptr<UsbDriver> MakeBackend() {
     const std::string simulate = Environment("TZ4870_SIMULATE");
-    if (!simulate.empty() && simulate != "0") {
-        const std::vector<SimulationConfig> configs = SimulationConfig::ParseList(simulate);
-        const bool allVirtual =
-            std::all_of(configs.begin(), configs.end(),
-                        [](const SimulationConfig& config) { return config.virtualClock; });
-        auto driver =
-            std::make_shared<SimulatedUsbDriver>(allVirtual ? SimClock::Mode::Virtual : SimClock::Mode::Real);
-        // One controller alone keeps time on the driver's clock, as it always
-        // has; several each keep their own, so that one's waits never move
-        // another's time and each serves what it would serve alone.
-        for (const auto& config : configs) {
-            if (configs.size() == 1) {
-                driver->AddController(config);
-            } else {
-                driver->AddControllerWithOwnClock(config);
-            }
-        }
-        return driver;
-    }
+    if (!simulate.empty() && simulate != "0") return SharedSimulation(simulate);
     return std::make_shared<SerialUsbDriver>(Environment("TZ4870_PORTS"), BaudFromEnvironment());
 }
 

@@ -10,6 +10,7 @@
 
 #include "python/AnalysisDicts.h"
 #include "python/DataRecording.h"
+#include "python/CaptureAll.h"
 #include "python/Device.h"
 #include "python/DeviceList.h"
 #include "python/Errors.h"
@@ -150,6 +151,7 @@ PYBIND11_MODULE(_tz4870, m) {
         },
         "device"_a = py::none(), "read_ahead"_a = 1);
     m.def("devices", &Devices);
+    m.def("capture_all", &CaptureAll, "devices"_a, "n"_a, "times"_a = false);
     m.def("load", &DataRecording::Load, "path"_a);
     m.def("noise", &NoiseOf, "codes"_a, "period_ms"_a, "bits"_a, "ref_voltage"_a, "span"_a);
     BindAnalyses(m);

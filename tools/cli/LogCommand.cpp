@@ -221,7 +221,7 @@ const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
     "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n"
-    "                      [--read-ahead K] [--device SERIAL] [--force]\n\n"
+    "                      [--read-ahead K] [--device SERIAL]... [--all] [--force]\n\n"
     "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
     "finds the controller, writes the data-file header to FILE announcing the\n"
     "points to log, reads one sample per period, appends them to FILE batch by\n"
@@ -238,7 +238,15 @@ const CliRegistration registration({
     "                     way, 1 to 64 (default 1; untested on hardware)\n"
     "  -f, --force        overwrite FILE if it exists\n"
     "  --device SERIAL    log only from the device listed under SERIAL (default\n"
-    "                     TZ4870_DEVICE), so that several runs log several boards\n\n"
+    "                     TZ4870_DEVICE); given several times, logs those boards\n"
+    "                     together\n"
+    "  --all              log every controller tz4870-cli list shows together\n\n"
+    "Several boards are logged at the same time, each reset before any is read,\n"
+    "each into its own file, exactly the file it would give alone: {serial} and\n"
+    "{part} in FILE are replaced by the board's; without them the files are\n"
+    "numbered as successive Data Logging runs are (run_1.adc, run_2.adc, ...).\n"
+    "One board's fault ends its own file; the others go on. stdout tells each\n"
+    "board's end and how far apart the boards' first samples were.\n\n"
     "Progress and the time left are shown on stderr when it is a terminal, and\n"
     "at the end the spacing the points really had (\"2000 points in 3.6 s, 1.8 ms\n"
     "per point\"): the period plus one round trip, the --period to analyse with.\n"
@@ -247,7 +255,9 @@ const CliRegistration registration({
     "search they cancel once it ends, before FILE is written.\n\n"
     "Exit status: 0 complete; 2 usage; 3 no controller; 4 no supported board;\n"
     "5 cannot open; 6 read failed; 7 reset failed (the file still gets END);\n"
-    "8 FILE cannot be written; 130 cancelled.\n",
+    "8 FILE cannot be written; 130 cancelled. With several boards: 0 when every\n"
+    "board completed, else the status of the first board (in the order given)\n"
+    "that did not, as it would give alone.\n",
     Log,
 });
 
