@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/usb/UsbDriver.h"
+#include "rules/RequestRules.h"
 
 namespace tz4870 {
 
@@ -37,7 +38,7 @@ class DataCapture {
     // Reopens and resynchronises the controller. Raises ResetException.
     void Reset();
     // Most sample commands that may be on their way at once.
-    static constexpr int kMaxReadAhead = 64;
+    static constexpr int kMaxReadAhead = static_cast<int>(rules::kReadAhead.highest);
     static constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
 
     // How many sample commands ReadSample keeps on their way ahead of the

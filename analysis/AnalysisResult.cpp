@@ -181,6 +181,7 @@ void PrintJson(const AnalysisResult& result, std::ostream& out) {
             separator = ", ";
         },
         [&](const AnalysisCurve& curve) {
+            if (!curve.inJson) return;
             out << separator << '"' << curve.name << "\": [";
             for (std::size_t row = 0; row < curve.Rows(); ++row) {
                 out << (row ? ", [" : "[");

@@ -260,10 +260,12 @@ void Ctz4870Dlg::ResetPreferences() {
 void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
     applyingPreferences = true;
     printLandscape = preferences.printLandscape;
-    dataPath = preferences.dataPath;
+    // A relative path of an older file counts from the folder the program
+    // starts in, for the dialogs and the numbered names alike.
+    dataPath = Files::AbsolutePath(preferences.dataPath);
 
     logDlg->SetLogSettings(preferences.pointCount, preferences.samplePeriod, preferences.durationMode,
-                           preferences.logPath);
+                           Files::AbsolutePath(preferences.logPath));
 
     optionsDlg->TakeSettings(preferences);
     ApplyOptions();

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
         std::snprintf(text, sizeof text,
                       "\"frequency_hz\": %.6f, \"snr_db\": %.3f, \"thd_db\": %.3f, \"sinad_db\": %.3f, "
                       "\"sfdr_db\": %.3f, \"fit_sinad_db\": %.3f",
-                      r.frequencyHz, r.snrDb, r.thdDb, r.sinadDb, r.sfdrDb, r.fitSinadDb);
+                      r.frequencyHz, r.snrDb.value_or(NAN), r.thdDb.value_or(NAN), r.sinadDb.value_or(NAN),
+                      r.sfdrDb.value_or(NAN), r.fitSinadDb.value_or(NAN));
         figures = text;
     } else {
         std::cerr << "analysis_bench: unknown mode '" << mode << "'\n";

@@ -124,12 +124,12 @@ TEST_F(AnalysisPanelsTest, ShowsTheFiguresOfALoadedSimulatedSine) {
     // A file holds no times: cycles per sample.
     EXPECT_NEAR(r.frequencyHz, 0.0123457, 1e-6);
     EXPECT_NEAR(r.amplitudeCodes, 1500, 2);
-    EXPECT_NEAR(r.thdDb, -60, 0.5);
+    EXPECT_NEAR(r.thdDb.value(), -60, 0.5);
     // The harmonic over the quantisation noise of 1500 codes.
     const double sinad = -10 * std::log10(1e-6 + (1.0 / 12) / (1500.0 * 1500.0 / 2));
-    EXPECT_NEAR(r.sinadDb, sinad, 0.5);
+    EXPECT_NEAR(r.sinadDb.value(), sinad, 0.5);
     const std::vector<std::string> lines = Sine()->View().FigureLines();
-    EXPECT_TRUE(Has(lines, "Harmonics (dBc):  2: ")) << "the harmonics table";
+    EXPECT_TRUE(Has(lines, "Harmonics 2 to 9 (dBc, bh7 window):  2: ")) << "the harmonics table";
     EXPECT_TRUE(Has(lines, "Jitter limit: no sample times"));
     EXPECT_TRUE(Has(lines, "Warning: no sample times"));
 }
@@ -169,15 +169,17 @@ TEST_F(AnalysisPanelsTest, ThePlotsAreWholeAtTheFirstAndTheSmallestSize) {
     const struct {
         int command;
         std::vector<std::string> titles;
+        const char* signal;
+        int samples;
     } cases[] = {
-        {kLinearity, {LinearityView::kDnlTitle, LinearityView::kInlTitle}},
-        {kSineAnalysis, {SineView::kLevelTitle}},
+        {kLinearity, {LinearityView::kDnlTitle, LinearityView::kInlTitle}, kOverdrivenSine, 30000},
+        {kSineAnalysis, {SineView::kLevelTitle}, kTone, 8192},
     };
     Open();
     dialog->show();
-    dialog->OpenDataFile(Simulated("sine.adc", kOverdrivenSine, 30000).string());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
+        dialog->OpenDataFile(Simulated("record.adc", c.signal, c.samples).string());
         dialog->OnCommand(c.command);
         WaitShown(Panel(c.command));
         AnalysisPanel* panel = Panel(c.command);
@@ -217,20 +219,30 @@ TEST_F(AnalysisPanelsTest, RefusalsAreShownAsText) {
     EXPECT_FALSE(Sine()->View().Result());
     EXPECT_EQ(Sine()->View().FigureLines(),
               std::vector<std::string>{"Samples: 2000   the record is constant (every code 2048): no tone"});
+
+    // One cycle: the sine is refused with the command line's reason, the
+    // linearity measured.
+    dialog->OpenDataFile(Simulated("sine.adc", kOverdrivenSine, 30000).string());
+    WaitShown(Sine());
+    EXPECT_FALSE(Sine()->View().Result());
+    EXPECT_TRUE(Has(Sine()->View().FigureLines(), "Samples: 30000   the tone lies 1 bin from DC"))
+        << Sine()->View().FigureLines().front();
 }
 
 TEST_F(AnalysisPanelsTest, PrintOnAPanelPrintsItsPicture) {
     const struct {
         int command;
         std::vector<std::string> texts;
+        const char* signal;
+        int samples;
     } cases[] = {
-        {kLinearity, {"Missing codes: ", "Planner: ", "Code"}},
-        {kSineAnalysis, {"SINAD: ", "ENOB-FS: ", "Frequency (bin)"}},
+        {kLinearity, {"Missing codes: ", "Planner: ", "Code"}, kOverdrivenSine, 30000},
+        {kSineAnalysis, {"SINAD: ", "ENOB-FS: ", "Frequency (bin)"}, kTone, 8192},
     };
     Open();
-    dialog->OpenDataFile(Simulated("sine.adc", kOverdrivenSine, 30000).string());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
+        dialog->OpenDataFile(Simulated("record.adc", c.signal, c.samples).string());
         dialog->OnCommand(c.command);
         WaitShown(Panel(c.command));
         const auto pdf = folder / (std::to_string(c.command) + ".pdf");

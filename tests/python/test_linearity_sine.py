@@ -51,7 +51,10 @@ def test_linearity_of_a_recording_is_the_clis_json(ramp_file, args, kwargs):
     figures = tz4870.linearity(tz4870.load(ramp_file), **kwargs)
     assert as_json(figures) == json.loads(cli("linearity", ramp_file, ["--json", *args]).stdout)
     assert figures["dnl"].dtype == numpy.float64
-    assert figures["dnl"].shape == figures["inl"].shape == (figures["codes"][1] - figures["codes"][0] + 1, 2)
+    codes = figures["codes"][1] - figures["codes"][0] + 1
+    # The INL has one point more: the top transition, below code hi + 1.
+    assert figures["dnl"].shape == (codes, 2)
+    assert figures["inl"].shape == (codes + 1, 2)
     # The bowed transfer and the missing code are found, not just printed.
     if not args:
         assert 3000 in figures["missing_codes"] and figures["inl_max"] > 1

@@ -11,8 +11,9 @@
 #include "acquisition/Exceptions.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
-#include "datafiles/LogDuration.h"
 #include "platform/text/NumberText.h"
+#include "rules/OutputPath.h"
+#include "rules/RequestRules.h"
 #include "session/CaptureSession.h"
 #include "session/KeptWorkerError.h"
 #include "session/LogRun.h"
@@ -35,24 +36,13 @@ constexpr int kExitCancelled = 130;
 // command waits for the run to end.
 constexpr auto kProgressPeriod = std::chrono::milliseconds(50);
 
-std::optional<std::int32_t> Bounded(const std::string& text, long long most) {
-    const auto value = ParseCount(text);
-    if (!value || *value > most) return std::nullopt;
+// The whole number `rule` allows in `text`, or nothing.
+std::optional<std::int32_t> WholeBy(const NumberRule& rule, const std::string& text) {
+    // Digits only, as the dialog's fields take them: no sign.
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const auto value = rule.Parse(text);
+    if (!value) return std::nullopt;
     return static_cast<std::int32_t>(*value);
-}
-
-std::optional<LogDuration> ParseTime(const std::string& text) {
-    std::int32_t fields[3];
-    std::size_t start = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t colon = i < 2 ? text.find(':', start) : text.size();
-        if (colon == std::string::npos) return std::nullopt;
-        const auto value = Bounded(text.substr(start, colon - start), 60);
-        if (!value) return std::nullopt;
-        fields[i] = *value;
-        start = colon + 1;
-    }
-    return LogDuration{fields[0], fields[1], fields[2]};
 }
 
 // False after telling `err` what is wrong with the arguments.
@@ -66,46 +56,42 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options, std
     AddOutputOption(parser, output);
     parser.Value("--points", [&points](const std::string& value) {
         return CliOptions::Store(
-            points, Bounded(value, LogDuration::kMostPoints),
-            "--points needs a whole number from 0 to 5000000, not '" + value + "' (see --help)");
+            points, WholeBy(rules::kLogPoints, value),
+            "--points needs " + std::string(rules::kLogPoints.needs) + ", not '" + value + "' (see --help)");
     });
     parser.Value("--time", [&options](const std::string& value) {
-        return CliOptions::Store(options.time, ParseTime(value),
+        return CliOptions::Store(options.seconds, rules::ParseDuration(value),
                                  "--time needs H:M:S, each from 0 to 60, not '" + value + "' (see --help)");
     });
     parser.Value("--period", [&options](const std::string& value) {
-        return CliOptions::Store(
-            options.periodMs, Bounded(value, 1000),
-            "--period needs milliseconds from 0 to 1000, not '" + value + "' (see --help)");
+        return CliOptions::Store(options.periodMs, WholeBy(rules::kLogPeriodMs, value),
+                                 "--period needs " + std::string(rules::kLogPeriodMs.needs) + ", not '" +
+                                     value + "' (see --help)");
     });
     parser.Value("--read-ahead", [&options](const std::string& value) {
-        return CliOptions::Store(options.readAhead, ParseWholeIn(value, 1, DataCapture::kMaxReadAhead),
-                                 "--read-ahead needs a whole number from 1 to " +
-                                     std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value +
-                                     "' (see --help)");
+        return CliOptions::Store(options.readAhead, WholeBy(rules::kReadAhead, value),
+                                 "--read-ahead needs " + std::string(rules::kReadAhead.needs) + ", not '" +
+                                     value + "' (see --help)");
     });
     parser.Value("--ref", [&options](const std::string& value) {
-        const auto volts = ParseFiniteNumber(value);
-        const bool good = volts && *volts > 0.0 && *volts <= 10.5;
-        return CliOptions::Store(options.refVoltage, good ? volts : std::nullopt,
-                                 "--ref needs volts above 0, at most 10.5, not '" + value + "' (see --help)");
+        return CliOptions::Store(
+            options.refVoltage, rules::kLogRefVoltage.Parse(value),
+            "--ref needs " + std::string(rules::kLogRefVoltage.needs) + ", not '" + value + "' (see --help)");
     });
     if (!parser.Parse(args, err)) return false;
     if (output.empty()) return parser.Fail("-o FILE is required", err);
     if (all && !devices.empty()) return parser.Fail("--all and --device exclude each other", err);
     options.output = output;
-    if (points && options.time) return parser.Fail("--points and --time exclude each other", err);
+    if (points && options.seconds) return parser.Fail("--points and --time exclude each other", err);
     options.points = points.value_or(options.points);
-    if (options.time) {
-        const auto timed = options.time->Points(options.periodMs);
-        if (!timed) return parser.Fail("--time needs a --period of at least 1 ms", err);
-        if (*timed > LogDuration::kMostPoints) {
-            return parser.Fail("--time gives " + std::to_string(*timed) +
-                                   " points at this period, more than the " +
-                                   std::to_string(LogDuration::kMostPoints) + " one run can log",
-                               err);
-        }
-        options.points = *timed;
+    if (options.seconds) {
+        const rules::DurationPoints timed =
+            rules::PointsForDuration(*options.seconds * 1000, options.periodMs);
+        if (timed.problem == rules::DurationPoints::Problem::PeriodBelow1Ms)
+            return parser.Fail("--time needs a --period of at least 1 ms", err);
+        if (timed.problem == rules::DurationPoints::Problem::TooManyPoints)
+            return parser.Fail("--time " + timed.TooManyText(), err);
+        options.points = static_cast<std::int32_t>(timed.points);
     }
     return true;
 }
@@ -120,13 +106,13 @@ int LogOne(const std::optional<std::string>& device, const LogOptions& options, 
            std::ostream& err) {
     // A folder, a pipe or a device is never a log file, with --force or not
     // (a pipe would block the run in its open).
-    if (const int refused = CheckOutput("log", options.output.string(), {}, true, err)) return refused;
-    std::error_code ignored;
-    if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored))) {
+    const OutputProblem problem = CheckOutputPath(options.output, {}, options.force);
+    if (problem == OutputProblem::Exists) {
         err << "tz4870-cli log: \"" << options.output.string()
             << "\" exists; add --force to overwrite an existing log file\n";
         return kExitFile;
     }
+    if (problem != OutputProblem::None) return CheckOutput("log", options.output.string(), {}, true, err);
 
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;

@@ -4,15 +4,13 @@
 #include <filesystem>
 #include <optional>
 
-#include "datafiles/LogDuration.h"
-
 namespace tz4870 {
 
 // What tz4870-cli log was asked for, checked.
 struct LogOptions {
     std::filesystem::path output;
     std::int32_t points = 100;
-    std::optional<LogDuration> time;
+    std::optional<std::int64_t> seconds;  // --time
     std::int32_t periodMs = 100;
     std::optional<double> refVoltage;
     bool force = false;

@@ -14,6 +14,7 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/NumberedNames.h"
+#include "rules/OutputPath.h"
 #include "session/CaptureSession.h"
 #include "session/KeptWorkerError.h"
 #include "session/LogRun.h"
@@ -105,14 +106,13 @@ bool NameFiles(std::vector<std::unique_ptr<Board>>& boards, const LogOptions& op
 // Whether the board's file may be written: not a folder, a pipe or a
 // device, and not an existing file without --force.
 bool FileAllowed(const Board& board, const LogOptions& options, std::ostream& err) {
-    if (CheckOutput("log", board.file.string(), {}, true, err) != kExitOk) return false;
-    std::error_code ignored;
-    if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(board.file, ignored))) {
+    const OutputProblem problem = CheckOutputPath(board.file, {}, options.force);
+    if (problem == OutputProblem::Exists) {
         err << "tz4870-cli log: \"" << board.file.string()
             << "\" exists; add --force to overwrite an existing log file\n";
         return false;
     }
-    return true;
+    return problem == OutputProblem::None || CheckOutput("log", board.file.string(), {}, true, err) == kExitOk;
 }
 
 // Every board that started, and the time left for the slowest still logging.

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "tools/cli/AnalysisCommand.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/PortSignals.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     // Before any command can open a port, so that no signal finds one
     // held without a handler to let it go.
     ReleasePortsOnSignals();
+    RegisterAnalysisCommands();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "--version") {
         std::cout << "tz4870-cli " TZ4870_VERSION "\n";
