@@ -127,13 +127,17 @@ void DataCapture::Open() {
     isOpen = true;
 }
 
-void DataCapture::Close() {
+void DataCapture::Close(bool reopening) {
     if (!isOpen) return;
     isOpen = false;
     // Replies still on their way die with the handle.
     inFlight = 0;
     buffered = 0;
-    driver->Close(handle);
+    if (reopening) {
+        driver->CloseToReopen(handle);
+    } else {
+        driver->Close(handle);
+    }
     handle = kNoUsbHandle;
 }
 
@@ -183,7 +187,7 @@ std::pair<std::wstring, std::wstring> DataCapture::Identify() {
 
 void DataCapture::Reset() {
     try {
-        Close();
+        Close(true);
         driver->SleepMs(serialNumber, 100);
         Open();
     } catch (const HardwareException&) {

@@ -69,7 +69,9 @@ class DataCapture {
 
   private:
     void Search();
-    void Close();
+    // `reopening`: the reset opens the device again at once, and the
+    // driver keeps it this link's meanwhile.
+    void Close(bool reopening = false);
     void Send(const void* bytes, std::size_t count);
     std::size_t Receive(void* buffer, std::size_t count);
     // Sends a command that expects 50 bytes, with one reset and retry.

@@ -37,6 +37,14 @@ constexpr int kSimpleDenominator = 256;
 // bins around the peak in steps of 0.05 bin, close enough for the fit.
 constexpr double kGridHalfWidthBins = 1.5;
 constexpr int kGridSteps = 60;
+// The doubt in the tone's bin before the fit (the grid's step, or the
+// interpolation's) and after it.
+constexpr double kStartSlackBins = 0.1;
+constexpr double kFitSlackBins = 1e-3;
+// A harmonic this close to Nyquist is cos(πn) alone, whose phase and
+// amplitude cannot be told apart; beyond it the fit separates it from its
+// alias.
+constexpr double kNyquistHarmonicBins = 0.25;
 
 SpectrumWindow WindowFor(SineOptions::Window window) {
     switch (window) {
@@ -95,11 +103,13 @@ std::optional<std::pair<long long, int>> SimpleFraction(double ratio, std::size_
 }
 
 std::string Bins(double bins) {
-    return FormatNumber(bins, 3) + (std::abs(bins - 1.0) < 1e-9 ? " bin" : " bins");
+    const std::string number = FormatNumber(bins, 3);
+    return number + (number == "1" ? " bin" : " bins");
 }
 
-void RefuseAtTheEdges(double cycles, std::size_t n) {
-    if (cycles < kFewestCycles) {
+// `slack` bins of doubt in where the tone lies.
+void RefuseAtTheEdges(double cycles, std::size_t n, double slack) {
+    if (cycles < kFewestCycles - slack) {
         throw std::invalid_argument("the tone lies " + Bins(cycles) + " from DC (" + FormatNumber(cycles, 3) +
                                     " cycles in the record), too close for any window or fit to tell it "
                                     "from DC: record at least " +
@@ -107,7 +117,7 @@ void RefuseAtTheEdges(double cycles, std::size_t n) {
                                     " cycles (a longer record or a higher frequency)");
     }
     const double belowNyquist = static_cast<double>(n) / 2.0 - cycles;
-    if (belowNyquist < kNyquistMarginBins) {
+    if (belowNyquist < kNyquistMarginBins - slack) {
         throw std::invalid_argument("the tone lies " + Bins(belowNyquist) +
                                     " below Nyquist, within a bin of it, where it cannot be told from its "
                                     "alias: move it at least a bin below half the sample rate, or take a "
@@ -235,9 +245,12 @@ Powers FromFit(std::span<const std::int32_t> codes, const std::vector<double>& p
         result.harmonics.push_back(fit.amplitudes[i] * fit.amplitudes[i] / 2.0);
         harmonicsPower += result.harmonics.back();
     }
-    const auto freedom = static_cast<double>(n) - static_cast<double>(2 * orders.size() + 2);
-    result.noise = fit.residualSquares / freedom;
-    result.noiseAndDistortion = *result.noise + harmonicsPower;
+    // Each fitted harmonic holds the noise along its two columns too: the
+    // noise and distortion are what a fit of the tone alone would leave, over
+    // its degrees of freedom, the noise what the whole fit leaves, over its.
+    const auto count = static_cast<double>(n);
+    result.noise = fit.residualSquares / (count - static_cast<double>(2 * orders.size() + 2));
+    result.noiseAndDistortion = (fit.residualSquares + count * harmonicsPower) / (count - 4.0);
     BinLedger ledger(power, n, window);
     ledger.Take(0.0);
     for (const Component& component : components) ledger.Take(component.bin);
@@ -349,7 +362,7 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
         startBin =
             BestThreeParameterHz(codes, times.periodSeconds, from * binHz, to * binHz, kGridSteps) / binHz;
     }
-    RefuseAtTheEdges(startBin, n);
+    RefuseAtTheEdges(startBin, n, kStartSlackBins);
     const SineFitResult fit = FitSine(codes, times, startBin * binHz);
     const double cycles = fit.frequencyHz / binHz;
     if (!fit.converged || !(std::abs(cycles - startBin) < kGridHalfWidthBins)) {
@@ -357,7 +370,7 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
                                     FormatNumber(startBin * binHz, 6) +
                                     " Hz: the record holds no single clean sine there");
     }
-    RefuseAtTheEdges(cycles, n);
+    RefuseAtTheEdges(cycles, n, kFitSlackBins);
     result.frequencyHz = fit.frequencyHz;
     result.amplitudeCodes = fit.amplitude;
     result.offsetCodes = fit.offset;
@@ -379,7 +392,7 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
     std::vector<Component> components{{1, cycles}};
     for (int order = 2; order <= options.highestHarmonic; ++order) {
         const double bin = FoldedBin(order * cycles, n);
-        const bool apart = bin >= 1.0 && static_cast<double>(n) / 2.0 - bin >= 1.0 &&
+        const bool apart = bin >= 1.0 && static_cast<double>(n) / 2.0 - bin >= kNyquistHarmonicBins &&
                            std::none_of(components.begin(), components.end(),
                                         [bin](const Component& c) { return std::abs(c.bin - bin) < 1.0; });
         if (!apart) {

@@ -1,5 +1,6 @@
 #include "analysis/SineFit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -17,6 +18,8 @@ constexpr double kSettledRadians = 1e-7;
 // Samples between exact sines when rotating: the rotation's rounding grows
 // to a few thousand ulps at most, far below the printed digits.
 constexpr std::size_t kRotationRun = 4096;
+// The fit's first iterations read about this many samples of a record.
+constexpr std::size_t kCoarseSamples = 65536;
 // The grid search reads at most this many samples of a record.
 constexpr std::size_t kMostGridSamples = 65536;
 
@@ -88,19 +91,24 @@ SineFitResult FitSine(std::span<const std::int32_t> codes, const SampleTimes& ti
     double b = 0.0;
     double c = 0.0;
     const double span = times.At(n - 1) - times.At(0);
+    // A long, evenly spaced record is first fitted over every few samples,
+    // which span it all and so settle the frequency nearly as well; two
+    // passes over every sample then finish the fit.
+    std::size_t stride = times.seconds.empty() ? std::max<std::size_t>(1, n / kCoarseSamples) : 1;
     for (int iteration = 0; iteration < kMostIterations; ++iteration) {
         // The first pass fits only a, b and c, to have a and b for the
         // frequency column.
         const int size = iteration == 0 ? 3 : 4;
         Matrix4 m{};
-        ForEachPhase(n, times, middle, omega, 1, [&](std::size_t i, double t, double cosine, double sine) {
-            const std::array<double, 4> column = {cosine, sine, 1.0, t * (b * cosine - a * sine)};
-            const double y = codes[i];
-            for (int r = 0; r < size; ++r) {
-                for (int k = r; k < size; ++k) m[r][k] += column[r] * column[k];
-                m[r][size] += column[r] * y;
-            }
-        });
+        ForEachPhase(
+            n, times, middle, omega, stride, [&](std::size_t i, double t, double cosine, double sine) {
+                const std::array<double, 4> column = {cosine, sine, 1.0, t * (b * cosine - a * sine)};
+                const double y = codes[i];
+                for (int r = 0; r < size; ++r) {
+                    for (int k = r; k < size; ++k) m[r][k] += column[r] * column[k];
+                    m[r][size] += column[r] * y;
+                }
+            });
         for (int r = 0; r < size; ++r) {
             for (int k = 0; k < r; ++k) m[r][k] = m[k][r];
         }
@@ -113,8 +121,11 @@ SineFitResult FitSine(std::span<const std::int32_t> codes, const SampleTimes& ti
         if (size == 4) {
             omega += x[3];
             if (std::abs(x[3]) * span < kSettledRadians) {
-                result.converged = true;
-                break;
+                if (stride == 1) {
+                    result.converged = true;
+                    break;
+                }
+                stride = 1;
             }
         }
     }

@@ -16,6 +16,9 @@ constexpr std::size_t kShortestSide = 8;
 // The rows N1/2 + 1 are made in this many batches: a batch holds about N/8
 // complex values, half the codes' size.
 constexpr std::size_t kBatches = 4;
+// Columns read at once: four cache lines of each row, so that the rows'
+// pages are visited a few times per batch rather than once per column.
+constexpr std::size_t kColumnBlock = 64;
 
 // The largest divisor of n from kShortestSide to √n, or 0.
 std::size_t ShortSide(std::size_t n) {
@@ -81,11 +84,24 @@ std::vector<double> InTable(std::span<const std::int32_t> codes, double mean, co
         }
     }
     std::vector<double> columnWindow(n1);
+    // The codes of a few neighbouring columns are read together, row by row,
+    // so that each cache line of the record is fetched once per batch rather
+    // than once per column.
+    std::vector<double> block(kColumnBlock * n1);
 
     std::vector<double> power(n / 2 + 1);
     for (std::size_t first = 0; first < rows; first += batch) {
         const std::size_t count = std::min(batch, rows - first);
         for (std::size_t c = 0; c < n2; ++c) {
+            const std::size_t inBlock = c % kColumnBlock;
+            if (inBlock == 0) {
+                const std::size_t width = std::min(kColumnBlock, n2 - c);
+                for (std::size_t r = 0; r < n1; ++r) {
+                    const std::int32_t* row = codes.data() + n2 * r + c;
+                    for (std::size_t j = 0; j < width; ++j)
+                        block[j * n1 + r] = static_cast<double>(row[j]) - mean;
+                }
+            }
             std::fill(columnWindow.begin(), columnWindow.end(), 0.0);
             for (std::size_t m = 0; m < order; ++m) {
                 const double angle =
@@ -96,8 +112,8 @@ std::vector<double> InTable(std::span<const std::int32_t> codes, double mean, co
                 const double* rs = rowSin.data() + m * n1;
                 for (std::size_t r = 0; r < n1; ++r) columnWindow[r] += rc[r] * cos2 - rs[r] * sin2;
             }
-            for (std::size_t r = 0; r < n1; ++r)
-                column.get()[r] = (static_cast<double>(codes[n2 * r + c]) - mean) * columnWindow[r];
+            const double* samples = block.data() + inBlock * n1;
+            for (std::size_t r = 0; r < n1; ++r) column.get()[r] = samples[r] * columnWindow[r];
             fftw_execute(columnPlan.get());
             // The twiddles e^(-2πi·c·k1/N) of the batch's rows by rotation
             // from the first, exact from its whole index: a batch holds at

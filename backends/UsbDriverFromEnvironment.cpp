@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,7 +32,7 @@ std::uint32_t BaudFromEnvironment() {
     return baud;
 }
 
-std::shared_ptr<SimulatedUsbDriver> MakeSimulation(const std::string& simulate) {
+std::shared_ptr<UsbDriver> MakeSimulation(const std::string& simulate) {
     const std::vector<SimulationConfig> configs = SimulationConfig::ParseList(simulate);
     const bool allVirtual = std::all_of(configs.begin(), configs.end(),
                                         [](const SimulationConfig& config) { return config.virtualClock; });
@@ -53,27 +51,9 @@ std::shared_ptr<SimulatedUsbDriver> MakeSimulation(const std::string& simulate) 
     return driver;
 }
 
-// Every session of the process meets the same simulated controllers, as
-// every program meets the same hardware: one held by a session is busy for
-// the others, never a private twin with the same serial number. Kept only
-// while someone holds it, so that a later configuration starts afresh.
-std::shared_ptr<UsbDriver> SharedSimulation(const std::string& simulate) {
-    static std::mutex mutex;
-    static std::string lastText;
-    static std::weak_ptr<SimulatedUsbDriver> last;
-    std::lock_guard lock(mutex);
-    if (simulate == lastText) {
-        if (auto driver = last.lock()) return driver;
-    }
-    auto driver = MakeSimulation(simulate);
-    lastText = simulate;
-    last = driver;
-    return driver;
-}
-
 std::shared_ptr<UsbDriver> MakeBackend() {
     const std::string simulate = Environment("TZ4870_SIMULATE");
-    if (!simulate.empty() && simulate != "0") return SharedSimulation(simulate);
+    if (!simulate.empty() && simulate != "0") return MakeSimulation(simulate);
     return std::make_shared<SerialUsbDriver>(Environment("TZ4870_PORTS"), BaudFromEnvironment());
 }
 

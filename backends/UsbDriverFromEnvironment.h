@@ -10,8 +10,7 @@ namespace tz4870 {
 
 // The backend the environment asks for: the simulated controllers when
 // TZ4870_SIMULATE is set to anything but "" or "0" (one per configuration
-// of a '|'-separated list, HXSIM0001 first; one set of them for the whole
-// process while any driver made here holds them), otherwise the serial
+// of a '|'-separated list, HXSIM0001 first), otherwise the serial
 // ports (USB serial adapters plus TZ4870_PORTS) at TZ4870_BAUD. Only the
 // device listed under `device` is shown when that is given and not empty;
 // without it, the one named by TZ4870_DEVICE. Throws std::invalid_argument

@@ -8,7 +8,6 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
-#include "backends/UsbDriverFromEnvironment.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/LogDuration.h"
@@ -16,6 +15,7 @@
 #include "platform/usb/OpenFailures.h"
 #include "python/Arrays.h"
 #include "python/Errors.h"
+#include "session/DeviceManager.h"
 
 namespace py = pybind11;
 
@@ -83,7 +83,7 @@ Device::Device(std::optional<std::string> serialNumber, int commands)
     if (serialNumber && serialNumber->empty())
         throw py::value_error("device must be a serial number, not ''");
     try {
-        driver = MakeUsbDriverFromEnvironment(serialNumber);
+        driver = DeviceManager::ForEnvironment()->DriverFor("a tz4870.Device", serialNumber);
     } catch (const std::invalid_argument& error) {
         Raise(Failure::Configuration, error.what());
     }

@@ -51,6 +51,10 @@ int ForwardingUsbDriver::Close(UsbHandle handle) {
     return inner->Close(handle);
 }
 
+int ForwardingUsbDriver::CloseToReopen(UsbHandle handle) {
+    return inner->CloseToReopen(handle);
+}
+
 void ForwardingUsbDriver::SleepMs(const std::string& serialNumber, std::uint32_t ms) {
     inner->SleepMs(serialNumber, ms);
 }

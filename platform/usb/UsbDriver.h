@@ -49,6 +49,11 @@ class UsbDriver {
     virtual int Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) = 0;
     virtual int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) = 0;
     virtual int Close(UsbHandle handle) = 0;
+    // Closes a device that the caller opens again at once (the reset's close
+    // and reopen): a backend that locks its devices against other programs
+    // keeps the lock until the reopen, so that nobody takes the device in
+    // between. A reopen that fails, or a plain Close, lets it go.
+    virtual int CloseToReopen(UsbHandle handle) { return Close(handle); }
 
     // The protocol's waits go through the driver, so that the simulated
     // backend's virtual clock makes them instant under test. A wait is for

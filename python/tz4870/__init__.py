@@ -93,7 +93,9 @@ def open(device=None, read_ahead=1):  # noqa: A001 - the module's verb, as in tz
     """Open a controller and return a Device.
 
     device is a serial number as `tz4870-cli list` shows it and --device
-    takes; None uses TZ4870_DEVICE, else the first controller found.
+    takes; None uses TZ4870_DEVICE, else the first controller nobody holds.
+    A controller another Device of this program holds is never opened again
+    (its reason names the holder), nor one that another program holds.
     read_ahead (1 to 64) keeps that many sample commands on their way during
     a capture, and during a log at period_ms=0 (untested on hardware; keep 1
     for real controllers). The controller is probed and its board identified

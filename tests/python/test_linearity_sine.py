@@ -114,6 +114,36 @@ def test_a_record_without_figures_raises_the_clis_failure(tmp_path, command, ana
     assert f"tz4870-cli {command}: " + str(raised.value) == result.stderr.decode().strip()
 
 
+@pytest.fixture(scope="module")
+def edge_files(tmp_path_factory):
+    """Sines the analysis refuses: 2 cycles in 4096 samples (200 µs apart)
+    and a tone half a bin below Nyquist."""
+    return {
+        "dc": logged(tmp_path_factory, "dc", "part=TZ48016C-6;noise=312.5;signal=sine;freq=2.44140625;amp=9", 4096),
+        "nyquist": logged(tmp_path_factory, "nyq", "part=TZ48016C-6;noise=312.5;signal=sine;freq=2499.38964844;amp=9",
+                          4096),
+    }
+
+
+@pytest.mark.parametrize("edge, reason", [("dc", "from DC"), ("nyquist", "within a bin of it")])
+def test_a_tone_at_an_edge_is_refused_alike(edge_files, edge, reason):
+    path = edge_files[edge]
+    result = cli("sine", path, ["--period", "0.2"], check=False)
+    with pytest.raises(tz4870.AnalysisError) as raised:
+        tz4870.sine(tz4870.load(path), period_ms=0.2)
+    assert raised.value.exit_code == result.returncode == 9
+    assert reason in str(raised.value)
+    assert "tz4870-cli sine: " + str(raised.value) == result.stderr.decode().strip()
+
+
+def test_a_one_code_window_is_refused_alike(ramp_file):
+    result = cli("linearity", ramp_file, ["--codes", "2000:2000"], check=False)
+    with pytest.raises(tz4870.AnalysisError) as raised:
+        tz4870.linearity(tz4870.load(ramp_file), codes=(2000, 2000))
+    assert raised.value.exit_code == result.returncode == 9
+    assert "too few" in str(raised.value)
+
+
 @pytest.mark.parametrize("analyse, kwargs, error", [
     (tz4870.linearity, {"input": "square"}, ValueError),
     (tz4870.linearity, {"line": "straight"}, ValueError),

@@ -123,6 +123,15 @@ TEST_F(LinearityAndSineCommands, BadArgumentsAndRecordsAreRefused) {
         {{"sine", Path("text.adc")}, 8, "is not a data file"},
         {{"sine", constant}, 9, "constant"},
         {{"sine", WriteDataFile("short.adc", {1, 2, 3})}, 9, "at least 256"},
+        {{"linearity", narrow, "--codes", "100:100"}, 9, "too few"},
+        // 2 cycles in 4096 samples at 1 MHz, and a tone half a bin below Nyquist.
+        {{"sine", WriteDataFile("dc.adc", Simulated("noise=312.5;signal=sine;freq=488.28125;amp=9", 4096))},
+         9,
+         "the tone lies 2 bins from DC"},
+        {{"sine",
+          WriteDataFile("nyq.adc", Simulated("noise=312.5;signal=sine;freq=499877.9296875;amp=9", 4096))},
+         9,
+         "within a bin of it"},
     };
     for (const RefusedCase& c : cases) {
         EXPECT_EQ(Run(c.args), c.status) << c.args.join(' ').toStdString() << ": " << errors;
@@ -136,9 +145,11 @@ TEST_F(LinearityAndSineCommands, BadArgumentsAndRecordsAreRefused) {
 TEST_F(LinearityAndSineCommands, SineGivesEveryKey) {
     const QString file = WriteDataFile("tone.adc", Simulated(kTone, 65536));
     const QJsonObject json = Json({"sine", file, "--period", "0.001", "--plot", Path("sine.png")});
-    for (const char* key : {"frequency_hz", "amplitude_codes", "offset_codes", "snr_db", "thd_db", "sinad_db",
-                            "sfdr_db", "enob_bits", "enob_fs_bits", "fit_sinad_db", "fit_enob_bits",
-                            "noise_floor_db", "jitter_limit_db", "harmonics", "warnings"}) {
+    for (const char* key :
+         {"frequency_hz",  "amplitude_codes", "offset_codes",     "snr_db",       "thd_db",
+          "sinad_db",      "sfdr_db",         "enob_bits",        "enob_fs_bits", "fit_sinad_db",
+          "fit_enob_bits", "noise_floor_db",  "jitter_limit_db",  "harmonics",    "warnings",
+          "snr_dbfs",      "sfdr_dbfs",       "fit_enob_fs_bits", "window",       "harmonics_max_order"}) {
         EXPECT_TRUE(json.contains(key)) << key;
     }
     EXPECT_NEAR(json["frequency_hz"].toDouble(), 10000.3, 1e-3);
@@ -200,13 +211,15 @@ TEST_F(LinearityAndSineCommands, PrintTheirFiguresAsTextAndJson) {
          "0.0588226], [1002, 0.0588217], [1003, 0.294114]], \"inl\": [[996, -0.188916], [997, -0.080083], "
          "[998, 0.0287486], [999, 0.260783], [1000, 0.616019], [1001, -0.383981], [1002, -0.275153], [1003, "
          "-0.166325], [1004, 0.188907]], \"dnl_min\": -1, \"dnl_max\": 0.294118, \"inl_min\": -0.383981, "
-         "\"inl_max\": 0.616019, \"missing_codes\": [1000], \"hits_per_code\": 8.5, \"beta_lsb_99\": 0.8837}\n"},
+         "\"inl_max\": 0.616019, \"missing_codes\": [1000], \"hits_per_code\": 8.5, \"beta_lsb_99\": "
+         "0.8837}\n"},
         {{"linearity", file, "--codes", "-3:3", "--line", "end-point", "--input", "ramp", "--json"},
          "{\"input\": \"ramp\", \"line\": \"end-point\", \"samples\": 1000000, \"codes\": [-3, 3], \"dnl\": "
          "[[-3, -0.164179], [-2, 0.149254], [-1, 0.0447761], [0, -0.0597015], [1, -0.0597015], [2, "
          "-0.0597015], [3, 0.149254]], \"inl\": [[-3, 0], [-2, -0.164179], [-1, -0.0149254], [0, 0.0298507], "
          "[1, -0.0298507], [2, -0.0895522], [3, -0.149254], [4, 0]], \"dnl_min\": -0.164179, \"dnl_max\": "
-         "0.149254, \"inl_min\": -0.164179, \"inl_max\": 0.0298507, \"missing_codes\": [], \"hits_per_code\": "
+         "0.149254, \"inl_min\": -0.164179, \"inl_max\": 0.0298507, \"missing_codes\": [], "
+         "\"hits_per_code\": "
          "9.57143, \"beta_lsb_99\": 0.8326}\n"},
         {{"linearity", shortRecord},
          "input: sine\n"
@@ -217,7 +230,8 @@ TEST_F(LinearityAndSineCommands, PrintTheirFiguresAsTextAndJson) {
          "dnl_max: 4.277\n"
          "inl_min: -242.7\n"
          "inl_max: 304.1\n"
-         "missing_codes: -32767 -32763 -32756 -32755 -32749 -32744 -32737 -32734 -32727 -32725 -32722 -32721 -32720 -32714 -32703 -32697 -32696 -32693 -32685 -32682 ... (48387 in all)\n"
+         "missing_codes: -32767 -32763 -32756 -32755 -32749 -32744 -32737 -32734 -32727 -32725 -32722 -32721 "
+         "-32720 -32714 -32703 -32697 -32696 -32693 -32685 -32682 ... (48387 in all)\n"
          "hits_per_code: 0.261956\n"
          "beta_lsb_99: 5.917\n"},
         {{"sine", tone, "--period", "0.001"},
@@ -276,7 +290,8 @@ TEST_F(LinearityAndSineCommands, PrintTheirFiguresAsTextAndJson) {
          "harmonic: 2 0.0200006 -63.423\n"
          "harmonic: 3 0.0300009 -69.95\n"
          "warning: no --period: frequencies are in cycles per sample (a rate of 1 Hz)\n"
-         "warning: the record is not coherent (655.37966 cycles) and the window lets the tone leak above a tenth of the noise; use bh7 or a whole number of cycles\n"},
+         "warning: the record is not coherent (655.37966 cycles) and the window lets the tone leak above a "
+         "tenth of the noise; use bh7 or a whole number of cycles\n"},
         {{"sine", tone, "--window", "hann", "--harmonics", "4", "--json"},
          "{\"frequency_hz\": 0.0100003, \"amplitude_codes\": 28799.995, \"offset_codes\": 1.3892679e-05, "
          "\"snr_db\": 42.69, \"snr_dbfs\": 43.811, \"thd_db\": -70.011, \"sinad_db\": 42.685, \"sfdr_db\": "
@@ -285,7 +300,8 @@ TEST_F(LinearityAndSineCommands, PrintTheirFiguresAsTextAndJson) {
          "\"jitter_limit_db\": null, \"window\": \"hann\", \"harmonics_max_order\": 4, \"harmonics\": [[2, "
          "0.0200006, -120.81], [3, 0.0300009, -70.011], [4, 0.0400012, -122.27]], \"warnings\": [\"no "
          "--period: frequencies are in cycles per sample (a rate of 1 Hz)\", \"the record is not coherent "
-         "(655.37966 cycles) and the window lets the tone leak above a tenth of the noise; use bh7 or a whole "
+         "(655.37966 cycles) and the window lets the tone leak above a tenth of the noise; use bh7 or a "
+         "whole "
          "number of cycles\"]}\n"},
     };
     for (const PrintedCase& c : cases) {

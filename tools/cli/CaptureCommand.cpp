@@ -138,9 +138,9 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                           err);
     }
     if (all) {
-        const auto listing = MakeCliDriver(err, std::string());
-        if (!listing) return kExitUsage;
-        devices = ListedControllers(listing);
+        const auto listed = ListedControllers(err);
+        if (!listed) return kExitUsage;
+        devices = *listed;
         if (devices.empty()) {
             err << "No device detected\n";
             return 3;

@@ -12,7 +12,6 @@
 
 #include "acquisition/Exceptions.h"
 #include "acquisition/SampleWindow.h"
-#include "backends/UsbDriverFromEnvironment.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"
@@ -20,12 +19,13 @@
 #include "platform/usb/OpenFailures.h"
 #include "platform/usb/SelectedDeviceUsbDriver.h"
 #include "rules/OutputPath.h"
+#include "session/DeviceManager.h"
 
 namespace tz4870 {
 
 std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err, const std::optional<std::string>& device) {
     try {
-        return MakeUsbDriverFromEnvironment(device);
+        return DeviceManager::ForEnvironment()->DriverFor("tz4870-cli", device);
     } catch (const std::invalid_argument& error) {
         err << error.what() << '\n';
         return nullptr;

@@ -192,9 +192,9 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return LogOne(devices.empty() ? std::nullopt : std::optional(devices.front()), options, out, err);
     }
     if (all) {
-        const auto listing = MakeCliDriver(err, std::string());
-        if (!listing) return kExitUsage;
-        devices = ListedControllers(listing);
+        const auto listed = ListedControllers(err);
+        if (!listed) return kExitUsage;
+        devices = *listed;
         if (devices.empty()) {
             err << "No device detected\n";
             return 3;
