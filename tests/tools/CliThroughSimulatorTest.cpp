@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +266,48 @@ INSTANTIATE_TEST_SUITE_P(
                               "TZ4870_SIMULATE=1",
                               8,
                               "tz4870-cli stats: Cannot open \"/dev/zero\": not a regular file\n"}));
+
+// Another program truncating the log, or writing to it, mid-run: the run
+// stops with the reason before its next batch, as for a removed file, and no
+// hole of zero bytes is left where the truncated text was.
+TEST(CliLog, AFileTruncatedOrWrittenToBehindTheRunStopsIt) {
+    struct Case {
+        const char* name;
+        void (*change)(const std::filesystem::path& file);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"truncated", [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 0); },
+         "the file was truncated during the run ("},
+        {"written to",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary | std::ios::app) << "99\r\n";
+         },
+         "the file was written to by another program during the run ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("tz4870-changed-" + std::to_string(::getpid()) + "-" + c.name + ".adc");
+        std::filesystem::remove(file);
+        ChildProcess log({TZ4870_CLI, "log", "-o", file.string(), "--points", "5000000", "--period", "0"},
+                         {"TZ4870_SIMULATE=1"});
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while ((!std::filesystem::exists(file) || std::filesystem::file_size(file) < 10000) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        c.change(file);
+        EXPECT_EQ(log.Wait(kLimit), 8) << log.err;
+        const std::string expected = "tz4870-cli log: Cannot write \"" + file.string() + "\": " + c.reason;
+        EXPECT_EQ(log.err.rfind(expected, 0), 0u) << log.err;
+        EXPECT_NE(log.err.find("\nLogging stopped: "), std::string::npos) << log.err;
+        std::ifstream in(file, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(text.find('\0'), std::string::npos) << "a hole where the truncated text was";
+        std::filesystem::remove(file);
+    }
+}
 
 // A service manager stops a run with SIGTERM, a user with Ctrl-C: either way
 // the file keeps every sample read, without END, and the run says so.
