@@ -280,6 +280,7 @@ TEST(SeveralBoardsUsage, ChoicesThatCannotBeMetAreRefused) {
         {{"log", "-o", "/tmp/{part}.adc", "--all"}, 2, "would both log to"},
         {{"log", "-o", "/tmp/a.adc", "--all"}, 2, "gives no numbered names for 2 boards"},
         {{"identify", "--device", "HXSIM0001", "--device", "HXSIM0002"}, 2, "--device may be given once"},
+        {{"log", "-o", "/tmp/x_{serial}.adc", "--all", "--json"}, 2, "--json logs one board"},
     };
     for (const auto& c : cases) {
         const CliResult result = RunCli(c.args, {simulate});

@@ -1,5 +1,9 @@
 #include <unistd.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -53,6 +57,7 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options, std
     std::optional<std::int32_t> points;
     AddDevicesOption(parser, devices, all);
     parser.Flag("-f,--force", options.force);
+    parser.Flag("--json", options.json);
     AddOutputOption(parser, output);
     parser.Value("--points", [&points](const std::string& value) {
         return CliOptions::Store(
@@ -81,6 +86,8 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options, std
     if (!parser.Parse(args, err)) return false;
     if (output.empty()) return parser.Fail("-o FILE is required", err);
     if (all && !devices.empty()) return parser.Fail("--all and --device exclude each other", err);
+    if (options.json && (all || devices.size() > 1))
+        return parser.Fail("--json logs one board; it cannot be given with several", err);
     options.output = output;
     if (points && options.seconds) return parser.Fail("--points and --time exclude each other", err);
     options.points = points.value_or(options.points);
@@ -100,6 +107,17 @@ void ShowProgress(std::ostream& err, std::int64_t written, std::int32_t points, 
                   std::int32_t periodMs) {
     err << '\r' << ProgressText(written, points) << "  " << TimeLeftText(written, points, elapsedSeconds, periodMs)
         << "  " << std::flush;
+}
+
+// With --json, the run's end as one object on stdout, whichever way it
+// ended: the spacing a script needs for its analysis, and the end message.
+void ShowSummary(std::ostream& out, const LogRun& run, const std::string& message) {
+    const LogRun::Summary summary = run.Spacing();
+    QJsonObject object{{"points", static_cast<qint64>(summary.points)},
+                       {"seconds", summary.seconds},
+                       {"message", QString::fromStdString(message)}};
+    object.insert("ms_per_point", summary.msPerPoint ? QJsonValue(*summary.msPerPoint) : QJsonValue());
+    out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << '\n';
 }
 
 int LogOne(const std::optional<std::string>& device, const LogOptions& options, std::ostream& out,
@@ -152,8 +170,10 @@ int LogOne(const std::optional<std::string>& device, const LogOptions& options, 
             if (InterruptGuard::Interrupted()) {
                 session.CancelLog();
                 if (progress) err << '\n';
-                err << "Logging cancelled: " << run.WrittenText() << " (no END line)\n";
+                const std::string message = "Logging cancelled: " + run.WrittenText() + " (no END line)";
+                err << message << '\n';
                 ShowRate(err, run, progress);
+                if (options.json) ShowSummary(out, run, message);
                 return kExitCancelled;
             }
             const LogRun::Tick tick = session.AdvanceLog();
@@ -167,18 +187,26 @@ int LogOne(const std::optional<std::string>& device, const LogOptions& options, 
     } catch (const DataFileError& error) {
         if (progress) err << '\n';
         err << "tz4870-cli log: " << error.what() << '\n';
-        err << "Logging stopped: " << run.WrittenText() << '\n';
+        const std::string message = "Logging stopped: " + run.WrittenText();
+        err << message << '\n';
         ShowRate(err, run, progress);
+        if (options.json) ShowSummary(out, run, message);
         return kExitFile;
     }
     if (progress) err << '\n';
     if (const auto error = run.Failure()) {
         err << error->caption << ": " << error->text << '\n';
-        err << "Logging ended early: " << run.WrittenText() << '\n';
+        const std::string message = "Logging ended early: " + run.WrittenText();
+        err << message << '\n';
         ShowRate(err, run, progress);
+        if (options.json) ShowSummary(out, run, message);
         return error->fault == WorkerError::Fault::Reset ? 7 : 6;
     }
-    out << "Logging complete.\n";
+    if (options.json) {
+        ShowSummary(out, run, "Logging complete.");
+    } else {
+        out << "Logging complete.\n";
+    }
     ShowRate(err, run, progress);
     return kExitOk;
 }
@@ -207,7 +235,7 @@ const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
     "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n"
-    "                      [--read-ahead K] [--device SERIAL]... [--all] [--force]\n\n"
+    "                      [--read-ahead K] [--device SERIAL]... [--all] [--force] [--json]\n\n"
     "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
     "finds the controller, writes the data-file header to FILE announcing the\n"
     "points to log, reads one sample per period, appends them to FILE batch by\n"
@@ -223,6 +251,10 @@ const CliRegistration registration({
     "  --read-ahead K     with --period 0, keep up to K sample commands on their\n"
     "                     way, 1 to 64 (default 1; untested on hardware)\n"
     "  -f, --force        overwrite FILE if it exists\n"
+    "  --json             end with one JSON object on stdout, however the run\n"
+    "                     ended: points (written), seconds (first to last),\n"
+    "                     ms_per_point (null below two points) and message (the\n"
+    "                     end message, \"Logging complete.\" or why not)\n"
     "  --device SERIAL    log only from the device listed under SERIAL (default\n"
     "                     TZ4870_DEVICE); given several times, logs those boards\n"
     "                     together\n"

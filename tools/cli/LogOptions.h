@@ -15,6 +15,7 @@ struct LogOptions {
     std::optional<double> refVoltage;
     bool force = false;
     int readAhead = 1;
+    bool json = false;  // --json: the end as one JSON object on stdout
 };
 
 }  // namespace tz4870
