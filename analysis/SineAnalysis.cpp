@@ -110,11 +110,11 @@ std::string Bins(double bins) {
 // `slack` bins of doubt in where the tone lies.
 void RefuseAtTheEdges(double cycles, std::size_t n, double slack) {
     if (cycles < kFewestCycles - slack) {
-        throw std::invalid_argument("the tone lies " + Bins(cycles) + " from DC (" + FormatNumber(cycles, 3) +
-                                    " cycles in the record), too close for any window or fit to tell it "
-                                    "from DC: record at least " +
-                                    FormatNumber(kFewestCycles, 1) +
-                                    " cycles (a longer record or a higher frequency)");
+        const std::string count = FormatNumber(cycles, 3);
+        throw std::invalid_argument(
+            "the tone lies " + Bins(cycles) + " from DC (" + count + (count == "1" ? " cycle" : " cycles") +
+            " in the record): no window or fit tells it from DC; record at least " +
+            FormatNumber(kFewestCycles, 1) + " cycles (a longer record or a higher frequency)");
     }
     const double belowNyquist = static_cast<double>(n) / 2.0 - cycles;
     if (belowNyquist < kNyquistMarginBins - slack) {
