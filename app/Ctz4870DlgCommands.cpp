@@ -196,6 +196,12 @@ void Ctz4870Dlg::OpenDataFile(const std::string& path) {
 
 void Ctz4870Dlg::ShowLoaded(const std::optional<LoadedData>& loaded) {
     if (!loaded) return;
+    // During a run the run's new samples follow the file's codes in the
+    // display: the board, the reference and the status line stay the run's.
+    if (session.WorkerRunning() || session.CurrentLogRun().Active()) {
+        UpdateStatus();
+        return;
+    }
     session.ShowRecording(loaded->recording.board);
     ShowBoard(loaded->recording.refVoltage);
     status->SetSource(
