@@ -259,7 +259,7 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         err << message << '\n';
         ShowRate(err, run, progress);
         if (options.json) ShowSummary(out, run, message);
-        return error->fault == WorkerError::Fault::Reset ? 7 : 6;
+        return ExitStatusOf(error->fault == WorkerError::Fault::Reset ? FailureKind::DeviceReset : FailureKind::Read);
     }
     if (options.json) {
         ShowSummary(out, run, "Logging complete.");
