@@ -1,9 +1,11 @@
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <string>
 
+#include "platform/files/StandardOutput.h"
 #include "sim/SimulationConfig.h"
 #include "sim/VirtualController.h"
 #include "tools/hx814-sim/PtyServer.h"
@@ -26,23 +28,31 @@ constexpr const char* kUsage =
     "CONFIGURATION is what TZ4870_SIMULATE takes: 1 (the default board) or\n"
     "key=value pairs separated by ';': part, board, volts, noise (uV rms),\n"
     "drift (uV/s), mains (uV), convert (us per conversion), seed, fault\n"
-    "(comma-separated). See the README.\n";
+    "(comma-separated). See the README.\n\n"
+    "\"--\" before CONFIGURATION ends the options. Exit status: 0 when stopped,\n"
+    "2 for a configuration it cannot serve, 8 when the path cannot be written.\n";
+
+// The exit status when the path or a text cannot be written to stdout.
+constexpr int kExitOutput = 8;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
+    // "--" ends the options: the configuration after it is taken as it is.
+    const bool optionsEnded = argc >= 2 && std::strcmp(argv[1], "--") == 0;
+    const int first = optionsEnded ? 2 : 1;
+    if (argc - first > 1) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const std::string argument = argc == 2 ? argv[1] : "1";
-    if (argument == "--help" || argument == "-h") {
+    const std::string argument = argc > first ? argv[first] : "1";
+    if (!optionsEnded && (argument == "--help" || argument == "-h")) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return FinishStandardOutput("hx814-sim") ? 0 : kExitOutput;
     }
-    if (argument == "--version") {
+    if (!optionsEnded && argument == "--version") {
         std::puts("hx814-sim " TZ4870_VERSION);
-        return 0;
+        return FinishStandardOutput("hx814-sim") ? 0 : kExitOutput;
     }
     try {
         const SimulationConfig config = SimulationConfig::Parse(argument);
@@ -69,7 +79,12 @@ int main(int argc, char** argv) {
 
         PtyServer server(controller);
         std::printf("%s\n", server.Path().c_str());
-        std::fflush(stdout);
+        // The path is the one thing a caller needs: without it, serving is
+        // of no use to anyone.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            std::fprintf(stderr, "hx814-sim: cannot write standard output: %s\n", std::strerror(errno));
+            return kExitOutput;
+        }
         server.Serve(stopRequested);
         if (controller.Unplugged()) {
             std::fprintf(stderr, "hx814-sim: unplugged after %lld samples\n",
