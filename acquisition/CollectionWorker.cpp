@@ -2,22 +2,24 @@
 
 #include <thread>
 
+#include "acquisition/CodeBatcher.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/WorkerFailure.h"
 
 namespace tz4870 {
 
-void CollectionWorker::Run(CaptureOwner& owner) {
-    RunStamped<HostStamp>(owner);
+void CollectionWorker::Run(CaptureOwner& owner, BatchOutlet& outlet) {
+    RunStamped<HostStamp>(owner, outlet);
 }
 
 template <typename Stamp>
-void CollectionWorker::RunStamped(CaptureOwner& owner) {
+void CollectionWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet) {
     if (!owner.collecting) return;
     if (!owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Collection, WorkerError::Fault::Reset);
         return;
     }
+    CodeBatcher batcher(outlet);
     try {
         owner.dataCapture->Reset();
         owner.dataCapture->SetReadAhead(owner.readAhead);
@@ -32,6 +34,7 @@ void CollectionWorker::RunStamped(CaptureOwner& owner) {
                 if (!owner.collecting) break;
                 owner.displayWindow.AddSample(code, stamp);
             }
+            batcher.Add(code, stamp);
             std::this_thread::yield();
         }
         // The commands sent ahead of the pause are still answered; their
@@ -40,9 +43,10 @@ void CollectionWorker::RunStamped(CaptureOwner& owner) {
     } catch (...) {
         FailWorker(owner, WorkerError::Worker::Collection, FaultOf(std::current_exception()));
     }
+    batcher.Flush();
 }
 
-template void CollectionWorker::RunStamped<HostStamp>(CaptureOwner& owner);
-template void CollectionWorker::RunStamped<NoStamp>(CaptureOwner& owner);
+template void CollectionWorker::RunStamped<HostStamp>(CaptureOwner& owner, BatchOutlet& outlet);
+template void CollectionWorker::RunStamped<NoStamp>(CaptureOwner& owner, BatchOutlet& outlet);
 
 }  // namespace tz4870

@@ -127,13 +127,17 @@ void DataCapture::Open() {
     isOpen = true;
 }
 
-void DataCapture::Close() {
+void DataCapture::Close(bool reopening) {
     if (!isOpen) return;
     isOpen = false;
     // Replies still on their way die with the handle.
     inFlight = 0;
     buffered = 0;
-    driver->Close(handle);
+    if (reopening) {
+        driver->CloseToReopen(handle);
+    } else {
+        driver->Close(handle);
+    }
     handle = kNoUsbHandle;
 }
 
@@ -183,8 +187,8 @@ std::pair<std::wstring, std::wstring> DataCapture::Identify() {
 
 void DataCapture::Reset() {
     try {
-        Close();
-        driver->SleepMs(100);
+        Close(true);
+        driver->SleepMs(serialNumber, 100);
         Open();
     } catch (const HardwareException&) {
         throw ResetException("Error reseting device", kSource, 327);
@@ -212,11 +216,11 @@ bool DataCapture::Resynchronise(int attempt) {
     static constexpr std::uint8_t kWake = 0x81;
     Send(&kWake, 1);
     // The controller needs this long to come back with its greeting.
-    driver->SleepMs(300);
+    driver->SleepMs(serialNumber, 300);
     std::size_t queued = 0;
     if (driver->GetQueueStatus(handle, queued) != kUsbOk) queued = 0;
     for (int polls = 0; queued < 6 && polls < 3; ++polls) {
-        driver->SleepMs(100);
+        driver->SleepMs(serialNumber, 100);
         if (driver->GetQueueStatus(handle, queued) != kUsbOk) queued = 0;
     }
     char greeting[6];

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/usb/UsbDriver.h"
+#include "rules/RequestRules.h"
 
 namespace tz4870 {
 
@@ -37,7 +38,7 @@ class DataCapture {
     // Reopens and resynchronises the controller. Raises ResetException.
     void Reset();
     // Most sample commands that may be on their way at once.
-    static constexpr int kMaxReadAhead = 64;
+    static constexpr int kMaxReadAhead = static_cast<int>(rules::kReadAhead.highest);
     static constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
 
     // How many sample commands ReadSample keeps on their way ahead of the
@@ -68,7 +69,9 @@ class DataCapture {
 
   private:
     void Search();
-    void Close();
+    // `reopening`: the reset opens the device again at once, and the
+    // driver keeps it this link's meanwhile.
+    void Close(bool reopening = false);
     void Send(const void* bytes, std::size_t count);
     std::size_t Receive(void* buffer, std::size_t count);
     // Sends a command that expects 50 bytes, with one reset and retry.

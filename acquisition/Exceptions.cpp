@@ -16,8 +16,7 @@ void CopySourceName(char (&target)[512], const char* sourceName) {
 
 }  // namespace
 
-RuntimeException::RuntimeException(const std::string& message, const char* sourceName,
-                                   std::int32_t line)
+RuntimeException::RuntimeException(const std::string& message, const char* sourceName, std::int32_t line)
     : std::runtime_error(message), lineNumber(line) {
     CopySourceName(fileName, sourceName);
 }
@@ -25,6 +24,15 @@ RuntimeException::RuntimeException(const std::string& message, const char* sourc
 LogicError::LogicError(const std::string& message, const char* sourceName, std::int32_t line)
     : std::logic_error(message), lineNumber(line) {
     CopySourceName(fileName, sourceName);
+}
+
+FailureKind KindOf(const HardwareException& error) {
+    if (dynamic_cast<const NoControllerException*>(&error) != nullptr) return FailureKind::NoDevice;
+    if (dynamic_cast<const NoDaughterBoardException*>(&error) != nullptr)
+        return FailureKind::UnsupportedBoard;
+    if (dynamic_cast<const OpenDeviceException*>(&error) != nullptr) return FailureKind::DeviceOpen;
+    if (dynamic_cast<const ResetException*>(&error) != nullptr) return FailureKind::DeviceReset;
+    return FailureKind::Read;
 }
 
 }  // namespace tz4870

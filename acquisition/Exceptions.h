@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "rules/FailureKind.h"
+
 namespace tz4870 {
 
 // The error family thrown below the user interface. Each error records the
@@ -40,6 +42,10 @@ class ReadDataException : public HardwareException {
 class ResetException : public HardwareException {
     using HardwareException::HardwareException;
 };
+
+// The kind of failure a hardware error stands for (NoDevice, UnsupportedBoard,
+// DeviceOpen, Read or DeviceReset).
+FailureKind KindOf(const HardwareException& error);
 
 class LogicError : public std::logic_error {
   public:

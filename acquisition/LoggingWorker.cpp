@@ -1,5 +1,6 @@
 #include "acquisition/LoggingWorker.h"
 
+#include "acquisition/CodeBatcher.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/WorkerFailure.h"
 
@@ -8,7 +9,8 @@ namespace tz4870 {
 namespace {
 
 template <typename Stamp>
-void ReadPoints(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount, std::int32_t samplePeriodMs) {
+void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int32_t pointCount,
+                std::int32_t samplePeriodMs) {
     if (!owner.collecting) return;
     if (!owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Logging, WorkerError::Fault::Reset);
@@ -21,16 +23,19 @@ void ReadPoints(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount, 
         owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);
         for (std::int32_t i = 0; i < pointCount && owner.collecting; ++i) {
             const std::int32_t code = owner.dataCapture->ReadSample(pointCount - i);
-            // A full queue holds the worker until the writer makes room; a
-            // stop cancels the queue, so it never holds a stopper.
-            if (!queue.Push(code, Stamp::Now())) break;
+            // A full log queue holds the worker until the writer makes
+            // room; a stop releases the queue, so it never holds a stopper.
+            batcher.Add(code, Stamp::Now());
             // The period is the pause between one reply and the next
             // command, so the real spacing adds one round trip. A period
             // of 0 logs back to back: each read already waits on the
             // controller, and yielding as well would only slow the
             // fastest runs several times over.
-            if (samplePeriodMs > 0 && !owner.PauseUnlessStopped(std::chrono::milliseconds(samplePeriodMs)))
-                break;
+            if (samplePeriodMs > 0) {
+                // A code read before a pause goes out at once, not a period late.
+                batcher.Flush();
+                if (!owner.PauseUnlessStopped(std::chrono::milliseconds(samplePeriodMs))) break;
+            }
         }
         // A cancelled run may leave commands sent ahead still answering.
         owner.dataCapture->DiscardReadAhead();
@@ -41,22 +46,22 @@ void ReadPoints(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount, 
 
 }  // namespace
 
-void LoggingWorker::Run(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount,
+void LoggingWorker::Run(CaptureOwner& owner, BatchOutlet& outlet, std::int32_t pointCount,
                         std::int32_t samplePeriodMs) {
-    RunStamped<HostStamp>(owner, queue, pointCount, samplePeriodMs);
+    RunStamped<HostStamp>(owner, outlet, pointCount, samplePeriodMs);
 }
 
 template <typename Stamp>
-void LoggingWorker::RunStamped(CaptureOwner& owner, CodeQueue& queue, std::int32_t pointCount,
+void LoggingWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet, std::int32_t pointCount,
                                std::int32_t samplePeriodMs) {
-    ReadPoints<Stamp>(owner, queue, pointCount, samplePeriodMs);
-    // Last: the writer ends the file once it has taken what was queued.
-    queue.Close();
+    CodeBatcher batcher(outlet);
+    ReadPoints<Stamp>(owner, batcher, pointCount, samplePeriodMs);
+    batcher.Flush();
 }
 
-template void LoggingWorker::RunStamped<HostStamp>(CaptureOwner& owner, CodeQueue& queue,
+template void LoggingWorker::RunStamped<HostStamp>(CaptureOwner& owner, BatchOutlet& outlet,
                                                    std::int32_t pointCount, std::int32_t samplePeriodMs);
-template void LoggingWorker::RunStamped<NoStamp>(CaptureOwner& owner, CodeQueue& queue,
+template void LoggingWorker::RunStamped<NoStamp>(CaptureOwner& owner, BatchOutlet& outlet,
                                                  std::int32_t pointCount, std::int32_t samplePeriodMs);
 
 }  // namespace tz4870

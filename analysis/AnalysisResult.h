@@ -65,6 +65,9 @@ struct AnalysisCurve {
     std::string textName{};
     // Printed after this many figures; by default after all of them.
     std::size_t afterFigures = std::numeric_limits<std::size_t>::max();
+    // False for a curve only drawn (a sine's spectrum): neither printed nor
+    // in a script's dict.
+    bool inJson = true;
 
     std::size_t Rows() const { return columns.empty() ? 0 : values.size() / columns.size(); }
     double At(std::size_t row, std::size_t column) const { return values[row * columns.size() + column]; }
@@ -78,6 +81,10 @@ struct AnalysisCurve {
 struct AnalysisResult {
     std::vector<AnalysisFigure> figures;
     std::vector<AnalysisCurve> curves;
+    // What the user should know of how the record was read ("analysing the
+    // first 33554432 samples"): on standard error, or as a Python warning,
+    // never among the figures.
+    std::vector<std::string> notices;
 
     // Adds a figure; a value that is not finite counts as none.
     AnalysisFigure& Add(std::string name, std::optional<double> value, std::string unit);
@@ -93,6 +100,10 @@ struct AnalysisResult {
     // The figure's value, none when it is absent or has none.
     std::optional<double> Value(const std::string& name) const;
 };
+
+// A number as the printers quote it: to `digits` significant digits, or (0)
+// every digit that reads back, a whole number without a point.
+std::string FigureText(double value, int digits);
 
 // "name: value" lines, with the rows of the curves marked for text in their
 // place.

@@ -11,6 +11,9 @@ namespace tz4870 {
 namespace {
 
 constexpr double kZ99 = 2.5758293035489;  // two-sided 99 %
+// One code has no width to compare with; two give a DNL, and three
+// transitions a line that does not pass through all of them.
+constexpr std::int32_t kFewestCodes = 2;
 
 // The transition level below `code`, in units of the input's amplitude
 // (sine) or span (ramp), from the share of samples below it.
@@ -39,6 +42,7 @@ CodeDensityResult AnalyseCodeDensity(const CodeHistogram& histogram, const CodeD
     }
     CodeDensityResult result;
     result.input = options.input;
+    result.line = options.line;
     result.samples = histogram.Samples();
     result.lo = first + 1;
     result.hi = last - 1;
@@ -48,6 +52,11 @@ CodeDensityResult AnalyseCodeDensity(const CodeHistogram& histogram, const CodeD
             throw std::invalid_argument("the codes " + Codes(lo, hi) +
                                         " are not inside the codes analysed, " + Codes(result.lo, result.hi) +
                                         " (the first and last codes hit are left out)");
+        }
+        if (hi - lo + 1 < kFewestCodes) {
+            throw std::invalid_argument("the codes " + Codes(lo, hi) + " are too few: DNL and INL need at least " +
+                                        std::to_string(kFewestCodes) +
+                                        " codes, whose widths give the mean and whose transitions the line");
         }
         result.lo = lo;
         result.hi = hi;
@@ -95,8 +104,10 @@ CodeDensityResult AnalyseCodeDensity(const CodeHistogram& histogram, const CodeD
         b = sxy / sxx;
         a = meanLevel - b * meanI;
     }
-    result.inl.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    // Every transition, the top one (below code hi + 1) included: it is in
+    // the line's fit and can hold the largest error.
+    result.inl.reserve(count + 1);
+    for (std::size_t i = 0; i <= count; ++i) {
         result.inl.emplace_back(result.lo + static_cast<std::int32_t>(i),
                                 (levels[i] - (a + b * static_cast<double>(i))) / b);
     }

@@ -26,13 +26,15 @@ struct CodeDensityOptions {
 
 struct CodeDensityResult {
     CodeDensityOptions::Input input = CodeDensityOptions::Input::Sine;
+    CodeDensityOptions::Line line = CodeDensityOptions::Line::BestFit;
     std::int64_t samples = 0;
     // The codes analysed: the first and last codes hit take the input's tails
     // and are left out.
     std::int32_t lo = 0;
     std::int32_t hi = 0;
     std::vector<std::pair<std::int32_t, double>> dnl;  // LSB, code by code
-    // LSB, at each code's lower transition, against the line chosen.
+    // LSB, at each code's lower transition, against the line chosen, and at
+    // the top transition (below code hi + 1).
     std::vector<std::pair<std::int32_t, double>> inl;
     double dnlMin = 0.0;
     double dnlMax = 0.0;

@@ -25,6 +25,7 @@ AnalysisCurve CodeCurve(const char* name, const std::vector<std::pair<std::int32
 AnalysisResult LinearityResult(const CodeDensityResult& density) {
     AnalysisResult result;
     result.AddText("input", density.input == CodeDensityOptions::Input::Sine ? "sine" : "ramp");
+    result.AddText("line", density.line == CodeDensityOptions::Line::BestFit ? "best-fit" : "end-point");
     result.Add("samples", static_cast<double>(density.samples), "");
     result.AddNumbers("codes", {static_cast<double>(density.lo), static_cast<double>(density.hi)}, "code");
     result.AddCurve(CodeCurve("dnl", density.dnl));

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string>
 
+#include "analysis/HarmonicFit.h"
+#include "analysis/HostTimeGaps.h"
+#include "analysis/LinearityResult.h"
 #include "analysis/NumberFormat.h"
 #include "analysis/SpectrumWindow.h"
 #include "analysis/WindowedPowerSpectrum.h"
@@ -16,17 +18,33 @@ namespace tz4870 {
 namespace {
 
 constexpr std::size_t kFewestSamples = 256;
-constexpr std::size_t kMostSpectrumPoints = 4096;
-// The power that stands for nothing in a ratio, so that every figure stays
-// finite: 300 dB below the fundamental.
-constexpr double kNothing = 1e-30;
+// Below this many cycles no window keeps the tone's lobe off its image's
+// across DC, and the fit's frequency is poorly determined.
+constexpr double kFewestCycles = 3.0;
+// Within a bin of Nyquist the tone and its alias are one bin apart or less.
+constexpr double kNyquistMarginBins = 1.0;
+constexpr double kFewCycles = 10.0;
+// A power this far below another (200 dB) is the transform's rounding, not
+// something the record holds.
+constexpr double kUnresolved = 1e-20;
+// A bin outside the tone and its harmonics this close to the fundamental
+// (40 dB), above every harmonic, is a second tone.
+constexpr double kSecondTone = 1e-4;
 // A tone repeating over this many samples or fewer counts as a simple
 // fraction of the rate.
 constexpr int kSimpleDenominator = 256;
-
-double Db(double ratio) {
-    return 10.0 * std::log10(std::max(ratio, kNothing));
-}
+// The grid the start of the fit is searched on beside DC or Nyquist: ±1.5
+// bins around the peak in steps of 0.05 bin, close enough for the fit.
+constexpr double kGridHalfWidthBins = 1.5;
+constexpr int kGridSteps = 60;
+// The doubt in the tone's bin before the fit (the grid's step, or the
+// interpolation's) and after it.
+constexpr double kStartSlackBins = 0.1;
+constexpr double kFitSlackBins = 1e-3;
+// A harmonic this close to Nyquist is cos(πn) alone, whose phase and
+// amplitude cannot be told apart; beyond it the fit separates it from its
+// alias.
+constexpr double kNyquistHarmonicBins = 0.25;
 
 SpectrumWindow WindowFor(SineOptions::Window window) {
     switch (window) {
@@ -37,6 +55,21 @@ SpectrumWindow WindowFor(SineOptions::Window window) {
         default:
             return SpectrumWindow::BlackmanHarris7();
     }
+}
+
+// 10·log10(part / whole), none when the part is below what the record
+// resolves.
+std::optional<double> DbOf(double part, double whole) {
+    if (!(part >= kUnresolved * whole) || !(whole > 0)) return std::nullopt;
+    return 10.0 * std::log10(part / whole);
+}
+
+std::optional<double> Plus(std::optional<double> value, double shift) {
+    return value ? std::optional(*value + shift) : std::nullopt;
+}
+
+std::optional<double> Enob(std::optional<double> sinadDb) {
+    return sinadDb ? std::optional((*sinadDb - 1.76) / 6.02) : std::nullopt;
 }
 
 // The bin of a frequency folded into the first Nyquist zone.
@@ -50,9 +83,10 @@ double FoldedBin(double cycles, std::size_t n) {
 // parabola through their logarithms.
 double InterpolatedPeak(const double* power, std::size_t peak, std::size_t bins) {
     if (peak == 0 || peak + 1 >= bins) return static_cast<double>(peak);
-    const double left = std::log(std::max(power[peak - 1], kNothing));
-    const double centre = std::log(std::max(power[peak], kNothing));
-    const double right = std::log(std::max(power[peak + 1], kNothing));
+    const auto log = [](double p) { return std::log(std::max(p, 1e-300)); };
+    const double left = log(power[peak - 1]);
+    const double centre = log(power[peak]);
+    const double right = log(power[peak + 1]);
     const double curvature = left - 2.0 * centre + right;
     const double shift = curvature < 0 ? 0.5 * (left - right) / curvature : 0.0;
     return static_cast<double>(peak) + std::clamp(shift, -0.5, 0.5);
@@ -68,7 +102,197 @@ std::optional<std::pair<long long, int>> SimpleFraction(double ratio, std::size_
     return std::nullopt;
 }
 
+std::string Bins(double bins) {
+    const std::string number = FormatNumber(bins, 3);
+    return number + (number == "1" ? " bin" : " bins");
+}
+
+// `slack` bins of doubt in where the tone lies.
+void RefuseAtTheEdges(double cycles, std::size_t n, double slack) {
+    if (cycles < kFewestCycles - slack) {
+        const std::string count = FormatNumber(cycles, 3);
+        throw std::invalid_argument(
+            "the tone lies " + Bins(cycles) + " from DC (" + count + (count == "1" ? " cycle" : " cycles") +
+            " in the record): no window or fit tells it from DC; record at least " +
+            FormatNumber(kFewestCycles, 1) + " cycles (a longer record or a higher frequency)");
+    }
+    const double belowNyquist = static_cast<double>(n) / 2.0 - cycles;
+    if (belowNyquist < kNyquistMarginBins - slack) {
+        throw std::invalid_argument("the tone lies " + Bins(belowNyquist) +
+                                    " below Nyquist, within a bin of it, where it cannot be told from its "
+                                    "alias: move it at least a bin below half the sample rate, or take a "
+                                    "longer record");
+    }
+}
+
+// The tone and the harmonics measured, each at its bin in the first
+// Nyquist zone.
+struct Component {
+    int order = 1;
+    double bin = 0.0;
+};
+
+// The powers, in codes² (a sine of amplitude A is A²/2), of what the record
+// is made of.
+struct Powers {
+    double fundamental = 0.0;
+    std::vector<double> harmonics;  // one per component after the first
+    std::optional<double> noise;    // the whole band's
+    std::optional<double> noiseAndDistortion;
+    double largestOther = 0.0;  // the largest other bin, as the tone it would be
+    std::size_t largestOtherBin = 0;
+};
+
+// The bins of a one-sided spectrum, each weighted by the two-sided bins it
+// stands for and scaled to codes², given out lobe by lobe, each at most once.
+class BinLedger {
+  public:
+    BinLedger(const std::vector<double>& power, std::size_t n, const SpectrumWindow& window)
+        : power(power),
+          n(n),
+          taken(power.size(), false),
+          scale(1.0 / (static_cast<double>(n) * static_cast<double>(n) * window.MeanSquare())),
+          lobe(static_cast<std::size_t>(window.LobeBins())) {}
+
+    double Weight(std::size_t k) const { return k == 0 || 2 * k == n ? 1.0 : 2.0; }
+    double Power(std::size_t k) const { return Weight(k) * power[k] * scale; }
+
+    // The lobe around `centre`'s bins not yet taken: their power and weight.
+    std::pair<double, double> Take(double centre) {
+        const auto middle = static_cast<std::size_t>(std::lround(centre));
+        double total = 0.0;
+        double weight = 0.0;
+        const std::size_t from = middle > lobe ? middle - lobe : 0;
+        for (std::size_t k = from; k <= std::min(power.size() - 1, middle + lobe); ++k) {
+            if (taken[k]) continue;
+            taken[k] = true;
+            total += Power(k);
+            weight += Weight(k);
+        }
+        return {total, weight};
+    }
+
+    // The power and weight of every bin not taken, and the largest of them.
+    std::pair<double, double> Rest(std::size_t& largest) const {
+        double total = 0.0;
+        double weight = 0.0;
+        largest = 0;
+        for (std::size_t k = 0; k < power.size(); ++k) {
+            if (taken[k]) continue;
+            total += Power(k);
+            weight += Weight(k);
+            if (largest == 0 || power[k] > power[largest]) largest = k;
+        }
+        return {total, weight};
+    }
+
+  private:
+    const std::vector<double>& power;
+    std::size_t n;
+    std::vector<bool> taken;
+    double scale;
+    std::size_t lobe;
+};
+
+// IEEE 1241's DFT method: every bin counted once, as the fundamental's, a
+// harmonic's or the noise's; the noise's mean per bin stands for the bins
+// under the DC and fundamental lobes, where it cannot be measured.
+Powers FromBins(const std::vector<double>& power, std::size_t n, const SpectrumWindow& window,
+                const std::vector<Component>& components, std::size_t peak) {
+    BinLedger ledger(power, n, window);
+    ledger.Take(0.0);
+    Powers result;
+    result.fundamental = ledger.Take(components.front().bin).first;
+    double harmonicsPower = 0.0;
+    double harmonicsWeight = 0.0;
+    for (std::size_t i = 1; i < components.size(); ++i) {
+        const auto [p, w] = ledger.Take(components[i].bin);
+        result.harmonics.push_back(p);
+        harmonicsPower += p;
+        harmonicsWeight += w;
+    }
+    std::size_t largest = 0;
+    const auto [noise, noiseWeight] = ledger.Rest(largest);
+    if (noiseWeight > 0) {
+        const double perWeight = noise / noiseWeight;
+        const double total = static_cast<double>(n);
+        result.noise = perWeight * total;
+        result.noiseAndDistortion = harmonicsPower + perWeight * (total - harmonicsWeight);
+        // A single bin stands for a tone whose peak it is: scaled by the
+        // fundamental's ratio of lobe to peak.
+        result.largestOther = power[largest] * result.fundamental / power[peak];
+        result.largestOtherBin = largest;
+    }
+    return result;
+}
+
+// Where the window's lobes overlap, from a least-squares fit of the tone,
+// its harmonics and an offset; the noise is what the fit leaves, over the
+// degrees of freedom it leaves. The spectrum outside the lobes still gives
+// the largest other tone.
+Powers FromFit(std::span<const std::int32_t> codes, const std::vector<double>& power,
+               const SpectrumWindow& window, const std::vector<Component>& components) {
+    const std::size_t n = codes.size();
+    std::vector<int> orders;
+    for (const Component& component : components) orders.push_back(component.order);
+    const double cycles = components.front().bin;
+    const HarmonicFitResult fit =
+        FitHarmonics(codes, 2.0 * std::numbers::pi * cycles / static_cast<double>(n), orders);
+    Powers result;
+    result.fundamental = fit.amplitudes.front() * fit.amplitudes.front() / 2.0;
+    double harmonicsPower = 0.0;
+    for (std::size_t i = 1; i < fit.amplitudes.size(); ++i) {
+        result.harmonics.push_back(fit.amplitudes[i] * fit.amplitudes[i] / 2.0);
+        harmonicsPower += result.harmonics.back();
+    }
+    // Each fitted harmonic holds the noise along its two columns too: the
+    // noise and distortion are what a fit of the tone alone would leave, over
+    // its degrees of freedom, the noise what the whole fit leaves, over its.
+    const auto count = static_cast<double>(n);
+    result.noise = fit.residualSquares / (count - static_cast<double>(2 * orders.size() + 2));
+    result.noiseAndDistortion = (fit.residualSquares + count * harmonicsPower) / (count - 4.0);
+    BinLedger ledger(power, n, window);
+    ledger.Take(0.0);
+    for (const Component& component : components) ledger.Take(component.bin);
+    std::size_t largest = 0;
+    if (ledger.Rest(largest).second > 0) {
+        result.largestOther = ledger.Power(largest) * window.NoiseBandwidthBins();
+        result.largestOtherBin = largest;
+    }
+    return result;
+}
+
+// Whether every lobe stands clear of DC's, of its own alias across
+// Nyquist and of every other.
+bool LobesApart(const std::vector<Component>& components, std::size_t n, int lobeBins) {
+    const double lobe = static_cast<double>(lobeBins);
+    const double nyquist = static_cast<double>(n) / 2.0;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const double bin = components[i].bin;
+        if (bin <= 2.0 * lobe + 1.0 || nyquist - bin <= lobe + 0.5) return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (std::abs(bin - components[j].bin) <= 2.0 * lobe + 1.0) return false;
+        }
+    }
+    return true;
+}
+
+std::size_t CodesAt(std::span<const std::int32_t> codes, std::int32_t code) {
+    return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), code));
+}
+
 }  // namespace
+
+const char* WindowName(SineOptions::Window window) {
+    switch (window) {
+        case SineOptions::Window::Rectangular:
+            return "rect";
+        case SineOptions::Window::Hann:
+            return "hann";
+        default:
+            return "bh7";
+    }
+}
 
 SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& times,
                        const SineOptions& options) {
@@ -82,11 +306,26 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
         throw std::invalid_argument("the record is constant (every code " + std::to_string(*low) +
                                     "): no tone");
     }
+    HostTimeGaps gaps;
+    if (!times.seconds.empty()) {
+        gaps = FindHostTimeGaps(times.seconds);
+        if (gaps.gaps > 0) {
+            throw std::invalid_argument(
+                "the host times break the record's even spacing: " + std::to_string(gaps.gaps) +
+                (gaps.gaps == 1 ? " interval" : " intervals") + " longer than 1.5 times the usual " +
+                FormatNumber(gaps.medianSeconds * 1e3, 4) + " ms, the first " +
+                FormatNumber(gaps.firstGapSeconds * 1e3, 4) + " ms before sample " +
+                std::to_string(gaps.firstGapAt) +
+                " (a missed sample or a gap): the spectrum would smear; analyse a record without gaps");
+        }
+    }
     const double span = times.At(n - 1) - times.At(0);
     if (!(span > 0)) throw std::invalid_argument("the samples' times do not advance");
     SineResult result;
     result.samples = static_cast<std::int64_t>(n);
     result.sampleRateHz = static_cast<double>(n - 1) / span;
+    result.window = options.window;
+    result.highestHarmonic = options.highestHarmonic;
     const double binHz = result.sampleRateHz / static_cast<double>(n);
 
     double sum = 0.0;
@@ -99,97 +338,131 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
     if (bins <= 2 * lobe + 2)
         throw std::invalid_argument("the record is too short for the window's main lobe");
 
-    // Bins already given to DC, the fundamental or a harmonic.
-    std::vector<bool> taken(bins, false);
-    const auto take = [&](std::size_t centre) {
-        double total = 0.0;
-        const std::size_t from = centre > lobe ? centre - lobe : 0;
-        for (std::size_t k = from; k <= std::min(bins - 1, centre + lobe); ++k) {
-            if (taken[k]) continue;
-            taken[k] = true;
-            total += power[k];
+    // The tone is the largest bin but DC; beside DC its lobe reaches into
+    // DC's, which then counts as the tone's.
+    const std::size_t peak = static_cast<std::size_t>(std::max_element(power + 1, power + bins) - power);
+    {
+        BinLedger ledger(spectrum, n, window);
+        double tone = ledger.Take(static_cast<double>(peak)).first;
+        if (peak <= 2 * lobe + 1) tone += ledger.Take(0.0).first;
+        std::size_t largest = 0;
+        const auto [rest, restWeight] = ledger.Rest(largest);
+        const double perBin = restWeight > 0 ? 2.0 * rest / restWeight : 0.0;
+        if (tone < 10.0 * perBin * static_cast<double>(2 * lobe + 1)) {
+            throw std::invalid_argument(
+                "no tone found: the largest peak stands less than 10 dB above the noise");
         }
-        return total;
-    };
-    take(0);
-    const std::size_t peak =
-        static_cast<std::size_t>(std::max_element(power + lobe + 1, power + bins) - power);
-    const double peakPower = power[peak];
-    const double fundamental = take(peak);
-
-    const SineFitResult fit = FitSine(codes, times, InterpolatedPeak(power, peak, bins) * binHz);
+    }
+    double startBin = InterpolatedPeak(power, peak, bins);
+    const bool besideAnEdge = peak < 2 * lobe + 3 || bins - 1 - peak < 2 * lobe + 3;
+    if (besideAnEdge && times.seconds.empty()) {
+        const double from = std::max(0.25, static_cast<double>(peak) - kGridHalfWidthBins);
+        const double to =
+            std::min(static_cast<double>(n) / 2.0 - 0.25, static_cast<double>(peak) + kGridHalfWidthBins);
+        startBin =
+            BestThreeParameterHz(codes, times.periodSeconds, from * binHz, to * binHz, kGridSteps) / binHz;
+    }
+    RefuseAtTheEdges(startBin, n, kStartSlackBins);
+    const SineFitResult fit = FitSine(codes, times, startBin * binHz);
+    const double cycles = fit.frequencyHz / binHz;
+    if (!fit.converged || !(std::abs(cycles - startBin) < kGridHalfWidthBins)) {
+        throw std::invalid_argument("the sine fit did not settle on the tone near " +
+                                    FormatNumber(startBin * binHz, 6) +
+                                    " Hz: the record holds no single clean sine there");
+    }
+    RefuseAtTheEdges(cycles, n, kFitSlackBins);
     result.frequencyHz = fit.frequencyHz;
     result.amplitudeCodes = fit.amplitude;
     result.offsetCodes = fit.offset;
-    const double cycles = fit.frequencyHz / binHz;
+    const double fullScale = std::ldexp(1.0, options.bits - 1);
+    const double toFullScale = 20.0 * std::log10(fullScale / fit.amplitude);
+    const double tonePower = fit.amplitude * fit.amplitude / 2.0;
+    result.fitSinadDb = DbOf(fit.residualRms * fit.residualRms, tonePower);
+    if (result.fitSinadDb) {
+        result.fitSinadDb = -*result.fitSinadDb;
+        result.fitEnobBits = Enob(result.fitSinadDb);
+        result.fitEnobFsBits =
+            static_cast<double>(options.bits) - std::log2(std::sqrt(12.0) * fit.residualRms);
+    } else {
+        result.warnings.push_back(
+            "the fit's residual lies below what the record resolves: fit_sinad_db and the fit's ENOB are not "
+            "given");
+    }
+
+    std::vector<Component> components{{1, cycles}};
+    for (int order = 2; order <= options.highestHarmonic; ++order) {
+        const double bin = FoldedBin(order * cycles, n);
+        const bool apart = bin >= 1.0 && static_cast<double>(n) / 2.0 - bin >= kNyquistHarmonicBins &&
+                           std::none_of(components.begin(), components.end(),
+                                        [bin](const Component& c) { return std::abs(c.bin - bin) < 1.0; });
+        if (!apart) {
+            result.warnings.push_back("harmonic " + std::to_string(order) +
+                                      " falls within a bin of DC, Nyquist, the fundamental or a lower "
+                                      "harmonic and is not measured");
+            continue;
+        }
+        components.push_back({order, bin});
+    }
+    const bool fromBins = LobesApart(components, n, window.LobeBins());
+    const Powers powers = fromBins ? FromBins(spectrum, n, window, components, peak)
+                                   : FromFit(codes, spectrum, window, components);
+    if (!fromBins) {
+        result.warnings.push_back("the tone (bin " + FormatNumber(cycles, 5) +
+                                  ") or a harmonic lies within " + WindowName(options.window) + "'s lobe (±" +
+                                  std::to_string(window.LobeBins()) +
+                                  " bins) of DC, Nyquist or another: figures from a fit of the tone and its "
+                                  "harmonics (IEEE 1057)");
+    }
 
     double harmonicsPower = 0.0;
     double largestHarmonic = 0.0;
-    for (int order = 2; order <= options.highestHarmonic; ++order) {
-        const double bin = FoldedBin(order * cycles, n);
-        const auto centre = static_cast<std::size_t>(std::lround(bin));
-        if (centre >= bins || taken[centre]) {
+    for (std::size_t i = 1; i < components.size(); ++i) {
+        const double p = powers.harmonics[i - 1];
+        harmonicsPower += p;
+        largestHarmonic = std::max(largestHarmonic, p);
+        result.harmonics.push_back({components[i].order, components[i].bin * binHz,
+                                    10.0 * std::log10(std::max(p / powers.fundamental, kUnresolved))});
+    }
+    const double fundamental = powers.fundamental;
+    if (powers.noise) {
+        result.snrDb = DbOf(*powers.noise, fundamental);
+        if (result.snrDb) result.snrDb = -*result.snrDb;
+        result.sinadDb = DbOf(*powers.noiseAndDistortion, fundamental);
+        if (result.sinadDb) result.sinadDb = -*result.sinadDb;
+        result.noiseFloorDb = DbOf(*powers.noise / (static_cast<double>(n) / 2.0), fundamental);
+        if (!result.snrDb) {
             result.warnings.push_back(
-                "harmonic " + std::to_string(order) +
-                " falls on DC, the fundamental or a lower harmonic and is not measured");
-            continue;
+                "the noise lies below what the record resolves (more than 200 dB below the tone): snr_db and "
+                "the noise floor are not given");
         }
-        const double harmonic = take(centre);
-        harmonicsPower += harmonic;
-        largestHarmonic = std::max(largestHarmonic, harmonic);
-        result.harmonics.push_back({order, bin * binHz, Db(harmonic / fundamental)});
+        if (!result.sinadDb) {
+            result.warnings.push_back(
+                "noise and distortion lie below what the record resolves: sinad_db and ENOB are not given");
+        }
+    } else {
+        result.warnings.push_back(
+            "no bins are left for the noise (the lobes of DC, the tone and its harmonics cover the "
+            "spectrum): snr_db, sinad_db and ENOB are not given; take a longer record or fewer harmonics");
     }
+    result.thdDb = components.size() > 1 ? DbOf(harmonicsPower, fundamental) : std::nullopt;
+    const std::optional<double> spur = DbOf(std::max(largestHarmonic, powers.largestOther), fundamental);
+    if (spur) result.sfdrDb = -*spur;
+    result.enobBits = Enob(result.sinadDb);
+    result.enobFsBits = Plus(result.enobBits, toFullScale / 6.02);
+    result.snrDbfs = Plus(result.snrDb, toFullScale);
+    result.sfdrDbfs = Plus(result.sfdrDb, toFullScale);
 
-    double noise = 0.0;
-    double largestOther = 0.0;
-    std::size_t noiseBins = 0;
-    for (std::size_t k = lobe + 1; k < bins; ++k) {
-        if (taken[k]) continue;
-        noise += power[k];
-        largestOther = std::max(largestOther, power[k]);
-        ++noiseBins;
-    }
-    // The noise under the fundamental's and the harmonics' lobes counts too.
-    const std::size_t outsideDc = bins - lobe - 1;
-    const double noisePerBin = noiseBins > 0 ? noise / static_cast<double>(noiseBins) : 0.0;
-    const double totalNoise = noisePerBin * static_cast<double>(outsideDc);
-    if (fundamental < 10.0 * noisePerBin * static_cast<double>(2 * lobe + 1)) {
-        throw std::invalid_argument("no tone found: the largest peak stands less than 10 dB above the noise");
-    }
-
-    result.snrDb = -Db(totalNoise / fundamental);
-    result.thdDb = Db(harmonicsPower / fundamental);
-    result.sinadDb = -Db((totalNoise + harmonicsPower) / fundamental);
-    // A single bin stands for a tone whose peak it is: scaled by the
-    // fundamental's ratio of lobe to peak.
-    result.sfdrDb = -Db(std::max(largestHarmonic, largestOther * fundamental / peakPower) / fundamental);
-    result.enobBits = (result.sinadDb - 1.76) / 6.02;
-    const double fullScale = std::ldexp(1.0, options.bits - 1);
-    result.enobFsBits = (result.sinadDb - 1.76 + 20.0 * std::log10(fullScale / fit.amplitude)) / 6.02;
-    result.noiseFloorDb = Db(noisePerBin / fundamental);
-    result.fitSinadDb =
-        fit.residualRms > 0 ? 20.0 * std::log10(fit.amplitude / std::sqrt(2.0) / fit.residualRms) : 300.0;
-    result.fitEnobBits = (result.fitSinadDb - 1.76) / 6.02;
-
-    if (!times.seconds.empty()) {
+    if (gaps.gapFreeSpreadSeconds > 0) {
         // Independent errors on each sample time make the intervals' spread
         // √2 times the times' own.
-        double intervalSum = 0.0;
-        double intervalSquares = 0.0;
-        for (std::size_t i = 1; i < n; ++i) {
-            const double interval = times.seconds[i] - times.seconds[i - 1];
-            intervalSum += interval;
-            intervalSquares += interval * interval;
-        }
-        const double count = static_cast<double>(n - 1);
-        const double mean = intervalSum / count;
-        const double sigma = std::sqrt(std::max(0.0, intervalSquares / count - mean * mean)) / std::sqrt(2.0);
-        if (sigma > 0)
-            result.jitterLimitDb = -20.0 * std::log10(2.0 * std::numbers::pi * fit.frequencyHz * sigma);
+        const double sigma = gaps.gapFreeSpreadSeconds / std::sqrt(2.0);
+        result.jitterLimitDb = -20.0 * std::log10(2.0 * std::numbers::pi * fit.frequencyHz * sigma);
     }
 
     const double offBin = std::abs(cycles - std::round(cycles));
-    if (offBin > 1e-3 && window.Leakage(offBin) > 0.1 * totalNoise / fundamental) {
+    const bool leaking = fromBins && powers.noise && offBin > 1e-3 &&
+                         window.Leakage(offBin) > 0.1 * *powers.noise / fundamental;
+    if (leaking) {
         result.warnings.push_back(
             "the record is not coherent (" + FormatNumber(cycles, 8) +
             " cycles) and the window lets the tone leak above a tenth of the noise; use "
@@ -201,12 +474,41 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
             " of the sample rate: only " + std::to_string(fraction->second) +
             " phases are sampled, so the quantisation error repeats and shows as harmonics");
     }
+    if (cycles < kFewCycles) {
+        result.warnings.push_back("only " + FormatNumber(cycles, 3) +
+                                  " cycles in the record: record at least " + FormatNumber(kFewCycles, 2) +
+                                  " for steady figures");
+    }
+    const auto [lowest, highest] = ConverterCodeRange(options.bits);
+    std::vector<std::string> rails;
+    if (*low == lowest)
+        rails.push_back("the lowest code, " + std::to_string(lowest) + ", " +
+                        std::to_string(CodesAt(codes, lowest)) + " times");
+    if (*high == highest)
+        rails.push_back("the highest, " + std::to_string(highest) + ", " +
+                        std::to_string(CodesAt(codes, highest)) + " times");
+    if (!rails.empty()) {
+        result.warnings.push_back("the sine is clipped: it reaches " + rails.front() +
+                                  (rails.size() > 1 ? " and " + rails.back() : std::string()) +
+                                  "; lower the amplitude");
+    }
+    // A leaking tone's own skirt is no second tone.
+    if (!leaking && powers.largestOther > kSecondTone * fundamental &&
+        powers.largestOther > largestHarmonic) {
+        result.warnings.push_back(
+            "a second tone near " + FormatNumber(static_cast<double>(powers.largestOtherBin) * binHz, 6) +
+            " Hz stands " + FormatNumber(-10.0 * std::log10(powers.largestOther / fundamental), 3) +
+            " dB below the fundamental, above every harmonic: it sets the SFDR and counts as noise");
+    }
 
+    constexpr std::size_t kMostSpectrumPoints = 4096;
     const std::size_t stride = (bins + kMostSpectrumPoints - 1) / kMostSpectrumPoints;
+    const double peakPower = power[peak];
     for (std::size_t from = 1; from < bins; from += stride) {
         const std::size_t to = std::min(bins, from + stride);
         const std::size_t top = static_cast<std::size_t>(std::max_element(power + from, power + to) - power);
-        result.spectrum.emplace_back(static_cast<double>(top) * binHz, Db(power[top] / peakPower));
+        result.spectrum.emplace_back(static_cast<double>(top) * binHz,
+                                     10.0 * std::log10(std::max(power[top] / peakPower, kUnresolved)));
     }
     return result;
 }

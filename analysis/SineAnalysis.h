@@ -24,24 +24,34 @@ struct SineHarmonic {
     double dbc = 0.0;
 };
 
-// The dynamic figures of a sine record, in dB against the fundamental.
+// The dynamic figures of a sine record: in dB against the fundamental
+// (dBc), or against a full-scale sine of 2^(bits-1) codes amplitude (dBFS).
+// A figure the record cannot give is none: no noise bins left, or noise or
+// distortion below what the record resolves (a warning says which).
 struct SineResult {
     std::int64_t samples = 0;
     double sampleRateHz = 0.0;
+    SineOptions::Window window = SineOptions::Window::BlackmanHarris7;
+    int highestHarmonic = 9;
     // From the four-parameter fit.
     double frequencyHz = 0.0;
     double amplitudeCodes = 0.0;
     double offsetCodes = 0.0;
-    double fitSinadDb = 0.0;
-    double fitEnobBits = 0.0;
-    // From the windowed spectrum.
-    double snrDb = 0.0;
-    double thdDb = 0.0;
-    double sinadDb = 0.0;
-    double sfdrDb = 0.0;
-    double enobBits = 0.0;
-    double enobFsBits = 0.0;              // as if the amplitude were full scale
-    double noiseFloorDb = 0.0;            // average noise of one bin, dBc
+    std::optional<double> fitSinadDb;
+    std::optional<double> fitEnobBits;    // (fit SINAD - 1.76) / 6.02, against the amplitude
+    std::optional<double> fitEnobFsBits;  // log2(2^bits / (√12·residual rms)), IEEE 1241
+    // From the windowed spectrum, or from a fit of the tone and its
+    // harmonics where the window's lobes would overlap DC, Nyquist or each
+    // other.
+    std::optional<double> snrDb;
+    std::optional<double> snrDbfs;
+    std::optional<double> thdDb;
+    std::optional<double> sinadDb;
+    std::optional<double> sfdrDb;
+    std::optional<double> sfdrDbfs;
+    std::optional<double> enobBits;
+    std::optional<double> enobFsBits;     // as if the amplitude were full scale
+    std::optional<double> noiseFloorDb;   // average noise of one bin, dBc
     std::optional<double> jitterLimitDb;  // only from the samples' own times
     std::vector<SineHarmonic> harmonics;
     std::vector<std::string> warnings;
@@ -50,10 +60,15 @@ struct SineResult {
     std::vector<std::pair<double, double>> spectrum;
 };
 
-// Too few samples, a constant record or no tone above the noise throw
-// std::invalid_argument with a message for the user. With the samples' own
-// times, the spectrum takes them as evenly spaced at their mean interval and
-// the fit takes them as they are.
+// The name the command line gives a window: bh7, rect, hann.
+const char* WindowName(SineOptions::Window window);
+
+// Refused with std::invalid_argument and a message for the user that names
+// the cause and the remedy: too few samples, a constant record, no tone
+// above the noise, a tone too close to DC (fewer than 3 cycles) or within a
+// bin of Nyquist, a fit that does not settle on the tone, or samples' own
+// times with gaps. With the samples' own times, the spectrum takes them as
+// evenly spaced at their mean interval and the fit takes them as they are.
 SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& times,
                        const SineOptions& options);
 

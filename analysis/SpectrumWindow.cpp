@@ -12,7 +12,8 @@ SpectrumWindow::SpectrumWindow(std::vector<double> coefficients, int lobeBins)
     : coefficients(std::move(coefficients)), lobeBins(lobeBins) {}
 
 SpectrumWindow SpectrumWindow::BlackmanHarris7() {
-    // Main lobe ±7 bins, side lobes below -180 dB.
+    // Zeros at ±7 bins; a tone between bins spreads over ±8, side lobes
+    // below -180 dB.
     return SpectrumWindow({0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803,
                            0.01081174209837, 0.00077658482522, 0.00001388721735},
                           8);
@@ -32,6 +33,22 @@ void SpectrumWindow::Apply(double* samples, std::size_t n) const {
         const double theta = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
         samples[i] *= AtCosine(std::cos(theta));
     }
+}
+
+std::vector<double> SpectrumWindow::SignedTerms() const {
+    std::vector<double> terms(coefficients);
+    for (std::size_t m = 1; m < terms.size(); m += 2) terms[m] = -terms[m];
+    return terms;
+}
+
+double SpectrumWindow::MeanSquare() const {
+    double sum = coefficients[0] * coefficients[0];
+    for (std::size_t m = 1; m < coefficients.size(); ++m) sum += 0.5 * coefficients[m] * coefficients[m];
+    return sum;
+}
+
+double SpectrumWindow::NoiseBandwidthBins() const {
+    return MeanSquare() / (coefficients[0] * coefficients[0]);
 }
 
 double SpectrumWindow::AtCosine(double cosine) const {

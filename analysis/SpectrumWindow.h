@@ -17,6 +17,14 @@ class SpectrumWindow {
     // Bins on each side of a tone's bin that hold its main lobe, for a tone
     // anywhere between two bins.
     int LobeBins() const { return lobeBins; }
+    // a_m with their signs, (-1)^m·a_m: w[n] = Σ term_m·cos(m·θ).
+    std::vector<double> SignedTerms() const;
+    // The mean of w² over a whole period (a_0² + Σ a_m²/2): a tone of power
+    // P puts P·N²·MeanSquare() into its lobe's bins, counted both sides.
+    double MeanSquare() const;
+    // The equivalent noise bandwidth in bins, MeanSquare() / a_0²: a tone on
+    // a bin holds this many times its peak bin's power in its lobe.
+    double NoiseBandwidthBins() const;
     // Multiplies `samples` (N of them) by the window in place, one sine and
     // cosine per sample.
     void Apply(double* samples, std::size_t n) const;

@@ -16,6 +16,9 @@ constexpr std::size_t kShortestSide = 8;
 // The rows N1/2 + 1 are made in this many batches: a batch holds about N/8
 // complex values, half the codes' size.
 constexpr std::size_t kBatches = 4;
+// Columns read at once: four cache lines of each row, so that the rows'
+// pages are visited a few times per batch rather than once per column.
+constexpr std::size_t kColumnBlock = 64;
 
 // The largest divisor of n from kShortestSide to √n, or 0.
 std::size_t ShortSide(std::size_t n) {
@@ -62,39 +65,74 @@ std::vector<double> InTable(std::span<const std::int32_t> codes, double mean, co
         return fftw_plan_dft_r2c_1d(static_cast<int>(n1), column.get(), columnSpectrum.get(), FFTW_ESTIMATE);
     });
     const int rowLength = static_cast<int>(n2);
-    // The angle of sample N2·n1 + n2 is 2π·n1/N1 + 2π·n2/N: its cosine from
-    // a table per side.
-    std::vector<double> cos1(n1);
-    std::vector<double> sin1(n1);
-    for (std::size_t i = 0; i < n1; ++i) {
-        const double angle = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n1);
-        cos1[i] = std::cos(angle);
-        sin1[i] = std::sin(angle);
+    // The window at sample N2·n1 + n2, whose angle is θ1 + θ2 (θ1 = 2π·n1/N1,
+    // θ2 = 2π·n2/N), is Σ term_m·(cos mθ1·cos mθ2 - sin mθ1·sin mθ2): the
+    // terms of each row's angle are tabulated once, those of the column's
+    // once per column, and a column's window is then a few products per
+    // sample that the compiler can vectorise.
+    const std::vector<double> terms = window.SignedTerms();
+    const std::size_t order = terms.size();
+    std::vector<double> rowCos(order * n1);
+    std::vector<double> rowSin(order * n1);
+    for (std::size_t m = 0; m < order; ++m) {
+        for (std::size_t r = 0; r < n1; ++r) {
+            // m·r reduced modulo N1 keeps the angle exact.
+            const double angle =
+                2.0 * std::numbers::pi * static_cast<double>((m * r) % n1) / static_cast<double>(n1);
+            rowCos[m * n1 + r] = terms[m] * std::cos(angle);
+            rowSin[m * n1 + r] = terms[m] * std::sin(angle);
+        }
     }
+    std::vector<double> columnWindow(n1);
+    // The codes of a few neighbouring columns are read together, row by row,
+    // so that each cache line of the record is fetched once per batch rather
+    // than once per column.
+    std::vector<double> block(kColumnBlock * n1);
 
     std::vector<double> power(n / 2 + 1);
     for (std::size_t first = 0; first < rows; first += batch) {
         const std::size_t count = std::min(batch, rows - first);
         for (std::size_t c = 0; c < n2; ++c) {
-            const double angle = 2.0 * std::numbers::pi * static_cast<double>(c) / static_cast<double>(n);
-            const double cos2 = std::cos(angle);
-            const double sin2 = std::sin(angle);
-            for (std::size_t r = 0; r < n1; ++r) {
-                const double w = window.AtCosine(cos1[r] * cos2 - sin1[r] * sin2);
-                column.get()[r] = (static_cast<double>(codes[n2 * r + c]) - mean) * w;
+            const std::size_t inBlock = c % kColumnBlock;
+            if (inBlock == 0) {
+                const std::size_t width = std::min(kColumnBlock, n2 - c);
+                for (std::size_t r = 0; r < n1; ++r) {
+                    const std::int32_t* row = codes.data() + n2 * r + c;
+                    for (std::size_t j = 0; j < width; ++j)
+                        block[j * n1 + r] = static_cast<double>(row[j]) - mean;
+                }
             }
+            std::fill(columnWindow.begin(), columnWindow.end(), 0.0);
+            for (std::size_t m = 0; m < order; ++m) {
+                const double angle =
+                    2.0 * std::numbers::pi * static_cast<double>(m * c) / static_cast<double>(n);
+                const double cos2 = std::cos(angle);
+                const double sin2 = std::sin(angle);
+                const double* rc = rowCos.data() + m * n1;
+                const double* rs = rowSin.data() + m * n1;
+                for (std::size_t r = 0; r < n1; ++r) columnWindow[r] += rc[r] * cos2 - rs[r] * sin2;
+            }
+            const double* samples = block.data() + inBlock * n1;
+            for (std::size_t r = 0; r < n1; ++r) column.get()[r] = samples[r] * columnWindow[r];
             fftw_execute(columnPlan.get());
+            // The twiddles e^(-2πi·c·k1/N) of the batch's rows by rotation
+            // from the first, exact from its whole index: a batch holds at
+            // most N1/2 rows, so the rounding grows to a few hundred ulps.
+            const double step = -2.0 * std::numbers::pi * static_cast<double>(c) / static_cast<double>(n);
+            const double stepRe = std::cos(step);
+            const double stepIm = std::sin(step);
+            const double turn =
+                -2.0 * std::numbers::pi * static_cast<double>((c * first) % n) / static_cast<double>(n);
+            double re = std::cos(turn);
+            double im = std::sin(turn);
             for (std::size_t k1 = first; k1 < first + count; ++k1) {
-                // The twiddle's angle from its exact whole index (below N),
-                // as accurate as a table's.
-                const double turn =
-                    -2.0 * std::numbers::pi * static_cast<double>(c * k1) / static_cast<double>(n);
-                const double re = std::cos(turn);
-                const double im = std::sin(turn);
                 const fftw_complex& v = columnSpectrum.get()[k1];
                 fftw_complex& out = table.get()[(k1 - first) * n2 + c];
                 out[0] = v[0] * re - v[1] * im;
                 out[1] = v[0] * im + v[1] * re;
+                const double nextRe = re * stepRe - im * stepIm;
+                im = re * stepIm + im * stepRe;
+                re = nextRe;
             }
         }
         const int howMany = static_cast<int>(count);

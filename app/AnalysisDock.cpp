@@ -1,9 +1,10 @@
 #include "app/AnalysisDock.h"
 
 #include <QString>
-#include <algorithm>
+#include <QTabWidget>
 #include <utility>
 
+#include "app/AnalysisArea.h"
 #include "app/DisplayTimer.h"
 #include "platform/draw/DeviceContext.h"
 #include "platform/shell/Shell.h"
@@ -22,30 +23,22 @@ AnalysisDock::AnalysisDock(Shell& shell, QWidget& window, DisplayTimer& timer, c
       supportAddress(std::move(supportAddress)),
       printLandscape(printLandscape) {}
 
-bool AnalysisDock::IsOpen() const {
-    return panel != nullptr && !panel->isHidden();
-}
-
-bool AnalysisDock::Toggle(QWidget& client) {
+bool AnalysisDock::Toggle(AnalysisArea& area, const QString& title) {
     if (panel == nullptr) {
-        panel = Create(shell, client);
+        panel = Create(shell, *area.Tabs());
         panel->hide();
         QObject::connect(panel, &AnalysisPanel::printRequested, &window, [this] { Print(); });
         QObject::connect(panel, &AnalysisPanel::choicesChanged, &window, [this] {
             if (IsOpen()) Analyse(model);
         });
     }
-    const bool open = panel->isHidden();
-    panel->setVisible(open);
+    open = !open;
+    if (open) {
+        area.Open(panel, title, PanelMinimumHeight());
+    } else {
+        area.Close(panel);
+    }
     return open;
-}
-
-int AnalysisDock::Layout(int width, int height) {
-    if (!IsOpen()) return width;
-    const int panelWidth = std::min(AnalysisPanel::kPreferredWidth, width / 2);
-    const int left = width - 10 - panelWidth;
-    panel->setGeometry(left, 55, panelWidth, height - kMargins);
-    return left;
 }
 
 void AnalysisDock::Update(const DisplayModel& shown) {

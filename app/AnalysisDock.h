@@ -8,16 +8,18 @@
 #include "display/DisplayModel.h"
 #include "ui/AnalysisPanel.h"
 
+class QString;
 class QWidget;
 
 namespace tz4870 {
 
+class AnalysisArea;
 class CaptureSession;
 class DisplayTimer;
 class Shell;
 struct DisplaySnapshot;
 
-// An analysis panel docked at the right of the window's client area:
+// An analysis panel, a tab of the window's analysis area while open:
 // created when first opened, fed the display window while open (at most
 // every AnalysisPanel::kInterval during a run, at once otherwise and when a
 // choice changes), and printing its own page. Each panel's dock says how it
@@ -32,15 +34,10 @@ class AnalysisDock {
     AnalysisDock(const AnalysisDock&) = delete;
     AnalysisDock& operator=(const AnalysisDock&) = delete;
 
-    bool IsOpen() const;
-    // Opens the panel in `client`, or closes it; true when it is now open.
-    bool Toggle(QWidget& client);
-    // Places the open panel at the right of `width`; returns the width left
-    // of it.
-    int Layout(int width, int height);
-    // The client height the open panel needs: its own and the margins the
-    // layout keeps above and below it.
-    int MinimumClientHeight() const { return kMargins + PanelMinimumHeight(); }
+    bool IsOpen() const { return open; }
+    // Opens the panel as the tab `title` of `area`, or closes it; true when
+    // it is now open.
+    bool Toggle(AnalysisArea& area, const QString& title);
     // Analyses the display window when due, or at once when no run is
     // adding samples.
     void Update(const DisplayModel& model);
@@ -49,7 +46,6 @@ class AnalysisDock {
     void SetSource(std::string shown) { source = std::move(shown); }
 
   protected:
-    static constexpr int kMargins = 65;
     using Clock = AnalysisPanel::Clock;
 
     // A new panel, a child of `client`, whose boxes `shell` shows.
@@ -74,6 +70,7 @@ class AnalysisDock {
     std::string supportAddress;
     bool& printLandscape;
     AnalysisPanel* panel = nullptr;
+    bool open = false;
     std::string source = "live";
     // The units of the last update, for an analysis a changed choice asks for.
     DisplayModel model;

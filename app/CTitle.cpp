@@ -20,6 +20,9 @@ QFont TitleFont() {
 
 // The status box starts at x 205; the name keeps a few pixels clear of it.
 constexpr int kNameRoom = 200;
+constexpr int kStatusLeft = 210;
+constexpr int kStatusPoints = 14;
+constexpr int kSmallestStatusPoints = 10;
 
 }  // namespace
 
@@ -33,15 +36,40 @@ void CTitle::SetNameText(const std::wstring& text) {
     update();
 }
 
-void CTitle::SetStatusText(const std::wstring& text, const std::wstring& detail) {
+void CTitle::SetStatusText(const std::wstring& text, const std::wstring& detail, const std::wstring& source) {
     statusText = text;
     detailText = detail;
+    sourceText = source;
     update();
 }
 
-void CTitle::SetNotice(const std::wstring& text) {
-    noticeText = text;
-    update();
+QFont CTitle::StatusFont(int dpiY, int points) {
+    QFont font = TitleFont();
+    font.setPixelSize(std::max(1, static_cast<int>(points * dpiY / 72.0 + 0.5)));
+    return font;
+}
+
+CTitle::ShownLine CTitle::ShownStatus(int dpiY) const {
+    const QString whole = QString::fromStdWString(statusText + detailText);
+    const QString source = QString::fromStdWString(sourceText);
+    const qsizetype at = source.isEmpty() ? -1 : whole.lastIndexOf(source);
+    const int room = width() - 1 - kStatusLeft;
+    // The 14-point line as it stands; else its file name shortened in the
+    // middle to no less than a few characters either side; else the same a
+    // point smaller, down to 10 points.
+    for (int points = kStatusPoints; points >= kSmallestStatusPoints; --points) {
+        const QFontMetrics metrics(StatusFont(dpiY, points));
+        if (metrics.horizontalAdvance(whole) <= room) return {whole, points};
+        if (at < 0) continue;
+        const QString before = whole.left(at);
+        const QString after = whole.mid(at + source.size());
+        const int left = room - metrics.horizontalAdvance(before + after);
+        if (left < metrics.horizontalAdvance(source.left(4) + QChar(0x2026) + source.right(4))) continue;
+        return {before + metrics.elidedText(source, Qt::ElideMiddle, left) + after, points};
+    }
+    // Too narrow even so: an ellipsis says that more follows.
+    const QFontMetrics metrics(StatusFont(dpiY, kSmallestStatusPoints));
+    return {metrics.elidedText(whole, Qt::ElideRight, room), kSmallestStatusPoints};
 }
 
 void CTitle::paintEvent(QPaintEvent*) {
@@ -87,25 +115,13 @@ void CTitle::DrawItem(QPainter& painter, int dpiY) const {
     painter.drawText(QPoint(0, QFontMetrics(nameFont).ascent()), name);
     painter.setClipping(false);
 
-    QFont statusFont = TitleFont();
-    statusFont.setPixelSize(std::max(1, static_cast<int>(14 * dpiY / 72.0 + 0.5)));
-    painter.setFont(statusFont);
+    const ShownLine shown = ShownStatus(dpiY);
+    painter.setFont(StatusFont(dpiY, shown.points));
     painter.setPen(Qt::black);
     QRect statusRect = inner;
-    statusRect.setLeft(210);
+    statusRect.setLeft(kStatusLeft);
     painter.setClipRect(statusRect.intersected(inner));
-    painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     QString::fromStdWString(statusText + detailText));
-    if (!noticeText.empty()) {
-        QFont noticeFont = TitleFont();
-        noticeFont.setPixelSize(std::max(1, static_cast<int>(10 * dpiY / 72.0 + 0.5)));
-        painter.setFont(noticeFont);
-        painter.setPen(QColor(128, 0, 0));
-        QRect noticeRect = statusRect;
-        noticeRect.setTop(28);
-        painter.drawText(noticeRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         QString::fromStdWString(noticeText));
-    }
+    painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown.text);
     painter.setClipping(false);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <string>
 
+class QFont;
 class QPainter;
 
 namespace tz4870 {
@@ -23,12 +25,17 @@ class CTitle : public QWidget {
     // where the samples come from.
     const std::wstring& DetailText() const { return detailText; }
     void SetNameText(const std::wstring& text);
-    void SetStatusText(const std::wstring& text, const std::wstring& detail = {});
-    // A warning about the samples on display, on its own line under the
-    // status box, where the end of a long status line would not hide it;
-    // empty for none.
-    const std::wstring& NoticeText() const { return noticeText; }
-    void SetNotice(const std::wstring& text);
+    // `source`, a part of `detail` (a file's name), is what gives way in the
+    // middle when the whole does not fit the box.
+    void SetStatusText(const std::wstring& text, const std::wstring& detail = {}, const std::wstring& source = {});
+    // The status line as the box shows it at `dpiY`: whole, or with the
+    // source's middle elided and the font a little smaller, so that the
+    // line is never cut off.
+    struct ShownLine {
+        QString text;
+        int points = 14;
+    };
+    ShownLine ShownStatus(int dpiY) const;
 
     // Draws the whole control into `painter`, whose device has the control's
     // size; `dpiY` scales the name font as the screen's resolution does.
@@ -38,10 +45,12 @@ class CTitle : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    static QFont StatusFont(int dpiY, int points);
+
     std::wstring nameText = L"NoDevice";
     std::wstring statusText;
     std::wstring detailText;
-    std::wstring noticeText;
+    std::wstring sourceText;
 };
 
 }  // namespace tz4870

@@ -9,9 +9,9 @@
 #include "app/AppSettings.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/QuitSignals.h"
-#include "backends/UsbDriverFromEnvironment.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/QtShell.h"
+#include "session/DeviceManager.h"
 
 namespace tz4870 {
 
@@ -47,7 +47,7 @@ int Ctz4870App::InitInstance(const std::string& dataFile) {
     QtShell shell;
     std::shared_ptr<UsbDriver> driver;
     try {
-        driver = MakeUsbDriverFromEnvironment();
+        driver = DeviceManager::ForEnvironment()->DriverFor("the tz4870 window");
     } catch (const std::invalid_argument& error) {
         shell.ShowMessageBox({ShellOwner{}, "tz4870", std::string("TZ4870_SIMULATE: ") + error.what(),
                               ShellButtons::Ok, ShellIcon::Error});

@@ -119,10 +119,8 @@ void Ctz4870Dlg::OnCommand(int id) {
 }
 
 void Ctz4870Dlg::LayoutPlots(int width, int height) {
-    // The panels stand side by side at the right, in the menu's order.
-    const int plotsWidth =
-        sineDock.Layout(linearityDock.Layout(noiseDock.Layout(width, height), height), height);
-    controls->Layout(width, height, plotsWidth, showLinePlot, showHistogram);
+    const QRect plots = analysisArea->Layout(width, height);
+    controls->Layout(width, plots.height(), plots.width(), showLinePlot, showHistogram);
 }
 
 bool Ctz4870Dlg::eventFilter(QObject* watched, QEvent* event) {
@@ -147,6 +145,9 @@ void Ctz4870Dlg::CreateControls() {
 
     controls = std::make_unique<MainControls>(client, *menu, linePlot, histogramPlot,
                                               [this](int id) { OnCommand(id); });
+    analysisArea = std::make_unique<AnalysisArea>(client, [this] {
+        LayoutPlots(client->width(), client->height());
+    });
     status =
         std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot,
                                         std::vector<AnalysisDock*>{&noiseDock, &linearityDock, &sineDock});
@@ -190,14 +191,21 @@ void Ctz4870Dlg::RestorePlacement() {
     if (placement.noisePanelOpen) OnAnalysisPanel(noiseDock, MenuCommand::kNoiseAnalysis);
     if (placement.linearityPanelOpen) OnAnalysisPanel(linearityDock, MenuCommand::kLinearity);
     if (placement.sinePanelOpen) OnAnalysisPanel(sineDock, MenuCommand::kSineAnalysis);
+    analysisArea->SetSize(placement.analysisWidth, placement.analysisHeight);
     if (!placement.geometry.isEmpty()) restoreGeometry(placement.geometry);
+    // A window remembered on a larger screen, or at a smaller scale, comes
+    // back inside the screen it opens on.
+    KeepOnScreen();
+    LayoutPlots(client->width(), client->height());
 }
 
 void Ctz4870Dlg::SavePlacement() {
     // A window that cannot say where it stood opens where the desktop puts it
     // next time; nothing else is lost, so nobody is told.
-    WindowPlacement{saveGeometry(), noiseDock.IsOpen(), linearityDock.IsOpen(), sineDock.IsOpen()}.Save(
-        PlacementFile());
+    WindowPlacement placement{saveGeometry(), noiseDock.IsOpen(), linearityDock.IsOpen(), sineDock.IsOpen()};
+    placement.analysisWidth = analysisArea->Width();
+    placement.analysisHeight = analysisArea->Height();
+    placement.Save(PlacementFile());
 }
 
 void Ctz4870Dlg::keyPressEvent(QKeyEvent* event) {
@@ -208,6 +216,12 @@ void Ctz4870Dlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void Ctz4870Dlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Only a shown window knows its frame and the screen it stands on.
+    KeepOnScreen();
 }
 
 void Ctz4870Dlg::closeEvent(QCloseEvent* event) {
@@ -246,10 +260,12 @@ void Ctz4870Dlg::ResetPreferences() {
 void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
     applyingPreferences = true;
     printLandscape = preferences.printLandscape;
-    dataPath = preferences.dataPath;
+    // A relative path of an older file counts from the folder the program
+    // starts in, for the dialogs and the numbered names alike.
+    dataPath = Files::AbsolutePath(preferences.dataPath);
 
     logDlg->SetLogSettings(preferences.pointCount, preferences.samplePeriod, preferences.durationMode,
-                           preferences.logPath);
+                           Files::AbsolutePath(preferences.logPath));
 
     optionsDlg->TakeSettings(preferences);
     ApplyOptions();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AnalysisArea.h"
 #include "app/AppSettings.h"
 #include "app/DataFileCommands.h"
 #include "app/DisplayTimer.h"
@@ -128,6 +129,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void timerEvent(QTimerEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -193,6 +195,11 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // View > Noise Analysis, Linearity, Sine Analysis: `dock`'s panel opened
     // or closed, its menu item `command` checked to match.
     void OnAnalysisPanel(AnalysisDock& dock, int command);
+    // The window grows by the analysis area when it appears and gives that
+    // room back when the last panel closes, never beyond the screen.
+    void FitAnalysisArea(bool appeared, bool gone);
+    // Moves and shrinks the window into its screen's available geometry.
+    void KeepOnScreen();
     void OnPrint();
     void OnExportPlotPng(const PlotPanel& panel);
 
@@ -219,6 +226,10 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     std::string appFolder;
     std::unique_ptr<MainControls> controls;
     std::unique_ptr<StatusDisplay> status;
+    std::unique_ptr<AnalysisArea> analysisArea;
+    // What opening the analysis area added to the window, given back when
+    // it closes.
+    QSize grownForAnalysis{0, 0};
     LinePlot linePlot;
     HistogramPlot histogramPlot;
     QIcon appIcon;

@@ -207,6 +207,9 @@ void Ctz4870Dlg::TakeUpFirstLink(std::unique_ptr<DataCapture> link) {
     if (!status->ShowsFile()) {
         session.Adopt(std::move(link));
         ApplyDevice();
+        // The plots and the analysis panels reason about the board named in
+        // the title from now on, not from the first Collect.
+        status->ShowEmpty(session.Snapshot(), Model());
         return;
     }
     const BoardInfo recorded = session.Board();

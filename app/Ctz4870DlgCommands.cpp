@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -5,10 +6,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <algorithm>
 #include <chrono>
 
 #include "app/Ctz4870Dlg.h"
+
+#include <QAction>
+#include <QScreen>
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
 #include "app/StatusDisplay.h"
@@ -249,23 +254,56 @@ void Ctz4870Dlg::FollowLogRun() {
 }
 
 void Ctz4870Dlg::OnAnalysisPanel(AnalysisDock& dock, int command) {
-    const bool open = dock.Toggle(*client);
+    const bool wasEmpty = analysisArea->Empty();
+    const bool open = dock.Toggle(*analysisArea, menu->Action(command)->text().remove(QLatin1Char('&')));
     menu->SetChecked(command, open);
-    // Below its own height a panel would cut its plots' titles.
+    FitAnalysisArea(wasEmpty && open, analysisArea->Empty() && !wasEmpty);
+    dock.Update(Model());
+}
+
+void Ctz4870Dlg::FitAnalysisArea(bool appeared, bool gone) {
+    const QRect screenArea = screen()->availableGeometry();
+    const QSize frameExtra = frameGeometry().size() - size();
+    const QSize most = screenArea.size() - frameExtra;
     const int menuHeight = height() - client->height();
-    int clientMinimum = MainControls::kMinimumClientHeight;
-    for (const AnalysisDock* each :
-         std::initializer_list<const AnalysisDock*>{&noiseDock, &linearityDock, &sineDock}) {
-        if (each->IsOpen()) clientMinimum = std::max(clientMinimum, each->MinimumClientHeight());
+    const bool free = !isMaximized() && !isFullScreen();
+    const QSize before = size();
+    if (gone) {
+        setMinimumHeight(menuHeight + MainControls::kMinimumClientHeight);
+        if (free) resize(size() - grownForAnalysis);
+        grownForAnalysis = QSize(0, 0);
     }
-    setMinimumHeight(menuHeight + clientMinimum);
-    // The plots keep their width: the window grows by the panel and gives
-    // the room back when it closes, unless the user has it filling the screen.
-    if (!isMaximized() && !isFullScreen()) {
-        resize(width() + (open ? 1 : -1) * AnalysisPanel::kPreferredWidth, height());
+    if (appeared && free) {
+        // Beside the plots when the screen has the width for both, else below.
+        const int clientWidth = std::min(width() + analysisArea->ExtraWidth(), most.width());
+        const bool beside = clientWidth - AnalysisArea::kPlotsMinimumWidth - AnalysisArea::kHandleSize - 10 >=
+                            AnalysisArea::kMinimumWidth;
+        resize(beside ? QSize(clientWidth, height())
+                      : QSize(width(), std::min(height() + analysisArea->ExtraHeight(), most.height())));
     }
     LayoutPlots(client->width(), client->height());
-    dock.Update(Model());
+    // Below its own height a panel would cut its plots' titles; the screen
+    // is the limit all the same.
+    const int clientMinimum = std::max(MainControls::kMinimumClientHeight, analysisArea->MinimumClientHeight());
+    setMinimumHeight(std::min(menuHeight + clientMinimum, most.height()));
+    KeepOnScreen();
+    if (free && !analysisArea->Empty()) grownForAnalysis += size() - before;
+}
+
+void Ctz4870Dlg::KeepOnScreen() {
+    if (isMaximized() || isFullScreen()) return;
+    const QRect screenArea = screen()->availableGeometry();
+    const QSize frameExtra = frameGeometry().size() - size();
+    const QSize most = screenArea.size() - frameExtra;
+    if (width() > most.width() || height() > most.height()) {
+        resize(std::min(width(), most.width()), std::min(height(), most.height()));
+    }
+    QRect frame = frameGeometry();
+    if (frame.right() > screenArea.right()) frame.moveRight(screenArea.right());
+    if (frame.bottom() > screenArea.bottom()) frame.moveBottom(screenArea.bottom());
+    if (frame.left() < screenArea.left()) frame.moveLeft(screenArea.left());
+    if (frame.top() < screenArea.top()) frame.moveTop(screenArea.top());
+    if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
 }
 
 void Ctz4870Dlg::OnPrint() {

@@ -34,7 +34,7 @@ std::optional<std::string> DataFileCommands::Ask(FileDialogRequest request, bool
 }
 
 std::wstring DataFileCommands::TakeDataPath(const std::string& chosen) {
-    const std::wstring path = FromDialog(chosen);
+    const std::wstring path = Files::AbsolutePath(FromDialog(chosen));
     if (const auto problem = PreferenceTable::PathProblem(&Preferences::dataPath, path)) {
         shell.ShowMessageBox(
             {ShellOwner{&window}, "Data Files",

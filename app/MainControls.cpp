@@ -131,6 +131,13 @@ MainControls::MainControls(QWidget* client, MainMenu& menu, LinePlot& linePlot, 
     linePanel = Placed(new PlotPanel(&linePlot, client), kLinePanel, QRect());
     histogramPanel = Placed(new PlotPanel(&histogramPlot, client), kHistogramPanel, QRect());
 
+    notice = new QLabel(client);
+    notice->setObjectName(QStringLiteral("notice"));
+    QPalette noticeColours = notice->palette();
+    noticeColours.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    notice->setPalette(noticeColours);
+    notice->hide();
+
     linePlot.xTitle = "Samples";
     linePlot.yTitle = "Volts";
     histogramPlot.xTitle = "ADC Counts";
@@ -230,20 +237,42 @@ void MainControls::RepaintPlots() {
     histogramPanel->update();
 }
 
+void MainControls::SetNotice(const std::wstring& text) {
+    const bool shown = !text.empty();
+    notice->setText(QString::fromStdWString(text));
+    if (shown == notice->isVisible()) return;
+    notice->setVisible(shown);
+    Layout(laidOut.width, laidOut.height, laidOut.plotsWidth, laidOut.showLinePlot, laidOut.showHistogram);
+}
+
+std::wstring MainControls::NoticeText() const {
+    return notice->text().toStdWString();
+}
+
 void MainControls::Layout(int width, int height, int plotsWidth, bool showLinePlot, bool showHistogram) {
+    laidOut = {width, height, plotsWidth, showLinePlot, showHistogram};
     title->setGeometry(10, 0, width - 20, 55);
     title->update();
-    const int plotHeight = height - 65;
+    // A notice takes a line of its own under the row of controls, where no
+    // control and no plot covers it; the plots move down by that line.
+    int top = 55;
+    if (notice->isVisible()) {
+        const int line = notice->sizeHint().height() + 2;
+        notice->setGeometry(10, top, plotsWidth - 20, line);
+        notice->raise();
+        top += line;
+    }
+    const int plotHeight = height - 10 - top;
     if (showLinePlot && showHistogram) {
         const int half = plotsWidth / 2;
         // At narrow widths the line plot keeps 205 pixels and the histogram
         // starts at 225, even if it then reaches beyond the client area.
-        histogramPanel->setGeometry(std::max(half + 5, 225), 55, half - 15, plotHeight);
-        linePanel->setGeometry(10, 55, std::max(half - 15, 205), plotHeight);
+        histogramPanel->setGeometry(std::max(half + 5, 225), top, half - 15, plotHeight);
+        linePanel->setGeometry(10, top, std::max(half - 15, 205), plotHeight);
     } else if (showLinePlot) {
-        linePanel->setGeometry(10, 55, plotsWidth - 20, plotHeight);
+        linePanel->setGeometry(10, top, plotsWidth - 20, plotHeight);
     } else if (showHistogram) {
-        histogramPanel->setGeometry(10, 55, plotsWidth - 20, plotHeight);
+        histogramPanel->setGeometry(10, top, plotsWidth - 20, plotHeight);
     }
     client->update();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -91,6 +92,10 @@ class MainControls {
     // The title across the client area's `width` and the shown plots side by
     // side in the `plotsWidth` left of it.
     void Layout(int width, int height, int plotsWidth, bool showLinePlot, bool showHistogram);
+    // A warning about the samples on display (lines of a file that were not
+    // numbers); empty for none.
+    void SetNotice(const std::wstring& text);
+    std::wstring NoticeText() const;
 
     CTitle* title = nullptr;
     QPushButton* collect = nullptr;
@@ -101,6 +106,7 @@ class MainControls {
     LongEdit* centerBin = nullptr;
     PlotPanel* linePanel = nullptr;
     PlotPanel* histogramPanel = nullptr;
+    QLabel* notice = nullptr;
 
   private:
     // The histogram fields take any code of a converter of `resolutionBits`.
@@ -110,6 +116,14 @@ class MainControls {
 
     QWidget* client;
     MainMenu& menu;
+    // The last layout, which a notice shown or cleared lays out again.
+    struct {
+        int width = 0;
+        int height = 0;
+        int plotsWidth = 0;
+        bool showLinePlot = true;
+        bool showHistogram = true;
+    } laidOut;
 };
 
 }  // namespace tz4870

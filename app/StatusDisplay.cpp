@@ -28,7 +28,7 @@ void StatusDisplay::SetSource(std::optional<StatusSource> file) {
     for (AnalysisDock* dock : docks) dock->SetSource(file ? file->fileName : "live");
     std::string notice;
     if (file && file->notNumbers > 0) notice = file->fileName + ": " + NotNumbersMessage(file->notNumbers);
-    controls.title->SetNotice(QString::fromStdString(notice).toStdWString());
+    controls.SetNotice(QString::fromStdString(notice).toStdWString());
     source = std::move(file);
     logRate.clear();
 }
@@ -52,7 +52,8 @@ void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bo
     controls.title->SetStatusText(
         StatusLine(model.units, dc, model.Scale(), snapshot.rmsNoise),
         StatusDetail(model.units, model.Scale(), snapshot.rmsNoise, snapshot.count, source) +
-            (logRate.empty() ? std::wstring() : L"; " + std::wstring(logRate.begin(), logRate.end())));
+            (logRate.empty() ? std::wstring() : L"; " + std::wstring(logRate.begin(), logRate.end())),
+        source ? QString::fromStdString(source->fileName).toStdWString() : std::wstring());
     SpanWindow(snapshot.capacity);
 
     std::optional<std::int32_t> fixedCentre;

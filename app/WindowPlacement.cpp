@@ -11,6 +11,8 @@ constexpr const char* kGeometryKey = "window/geometry";
 constexpr const char* kNoisePanelKey = "window/noisePanelOpen";
 constexpr const char* kLinearityPanelKey = "window/linearityPanelOpen";
 constexpr const char* kSinePanelKey = "window/sinePanelOpen";
+constexpr const char* kAnalysisWidthKey = "window/analysisWidth";
+constexpr const char* kAnalysisHeightKey = "window/analysisHeight";
 
 QString FileName(const std::filesystem::path& file) {
     return QString::fromStdString(file.string());
@@ -28,6 +30,8 @@ WindowPlacement WindowPlacement::Load(const std::filesystem::path& file) {
     placement.noisePanelOpen = settings.value(kNoisePanelKey, false).toBool();
     placement.linearityPanelOpen = settings.value(kLinearityPanelKey, false).toBool();
     placement.sinePanelOpen = settings.value(kSinePanelKey, false).toBool();
+    placement.analysisWidth = settings.value(kAnalysisWidthKey, 0).toInt();
+    placement.analysisHeight = settings.value(kAnalysisHeightKey, 0).toInt();
     return placement;
 }
 
@@ -40,6 +44,8 @@ bool WindowPlacement::Save(const std::filesystem::path& file) const {
     settings.setValue(kNoisePanelKey, noisePanelOpen);
     settings.setValue(kLinearityPanelKey, linearityPanelOpen);
     settings.setValue(kSinePanelKey, sinePanelOpen);
+    settings.setValue(kAnalysisWidthKey, analysisWidth);
+    settings.setValue(kAnalysisHeightKey, analysisHeight);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -14,6 +14,10 @@ struct WindowPlacement {
     bool noisePanelOpen = false;
     bool linearityPanelOpen = false;
     bool sinePanelOpen = false;
+    // The analysis area's width beside the plots and height below them, as
+    // the user dragged them; 0 for the default.
+    int analysisWidth = 0;
+    int analysisHeight = 0;
 
     static constexpr const char* kFileName = "window.ini";
 

@@ -1,8 +1,10 @@
 #include "backends/UsbDriverFromEnvironment.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/usb/SelectedDeviceUsbDriver.h"
 #include "platform/usb/SerialUsbDriver.h"
@@ -30,13 +32,25 @@ std::uint32_t BaudFromEnvironment() {
     return baud;
 }
 
-std::shared_ptr<UsbDriver> MakeBackend() {
-    const std::string simulate = Environment("TZ4870_SIMULATE");
+std::shared_ptr<UsbDriver> MakeBackend(const std::optional<std::string>& simulated) {
+    const std::string simulate = simulated.value_or(Environment("TZ4870_SIMULATE"));
     if (!simulate.empty() && simulate != "0") {
-        const SimulationConfig config = SimulationConfig::Parse(simulate);
-        auto driver = std::make_shared<SimulatedUsbDriver>(config.virtualClock ? SimClock::Mode::Virtual
-                                                                               : SimClock::Mode::Real);
-        driver->AddController(config);
+        const std::vector<SimulationConfig> configs = SimulationConfig::ParseList(simulate);
+        const bool allVirtual =
+            std::all_of(configs.begin(), configs.end(),
+                        [](const SimulationConfig& config) { return config.virtualClock; });
+        auto driver =
+            std::make_shared<SimulatedUsbDriver>(allVirtual ? SimClock::Mode::Virtual : SimClock::Mode::Real);
+        // One controller alone keeps time on the driver's clock, as it always
+        // has; several each keep their own, so that one's waits never move
+        // another's time and each serves what it would serve alone.
+        for (const auto& config : configs) {
+            if (configs.size() == 1) {
+                driver->AddController(config);
+            } else {
+                driver->AddControllerWithOwnClock(config);
+            }
+        }
         return driver;
     }
     return std::make_shared<SerialUsbDriver>(Environment("TZ4870_PORTS"), BaudFromEnvironment());
@@ -44,8 +58,9 @@ std::shared_ptr<UsbDriver> MakeBackend() {
 
 }  // namespace
 
-std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment(const std::optional<std::string>& device) {
-    auto backend = MakeBackend();
+std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment(const std::optional<std::string>& device,
+                                                        const std::optional<std::string>& simulate) {
+    auto backend = MakeBackend(simulate);
     const std::string chosen = device.value_or(Environment("TZ4870_DEVICE"));
     if (chosen.empty()) return backend;
     return std::make_shared<SelectedDeviceUsbDriver>(std::move(backend), chosen);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "rules/RequestRules.h"
+
 namespace tz4870 {
 
 // The logging settings in time: the dialog shows hours, minutes and seconds
@@ -10,7 +12,7 @@ namespace tz4870 {
 // both with truncating integer division.
 struct LogDuration {
     // The most points one run logs, whether given as points or as a time.
-    static constexpr std::int32_t kMostPoints = 5000000;
+    static constexpr auto kMostPoints = static_cast<std::int32_t>(rules::kLogPoints.highest);
 
     std::int32_t hours = 0;
     std::int32_t minutes = 0;

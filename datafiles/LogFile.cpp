@@ -22,7 +22,8 @@ std::string WhereItWent(const struct stat& held, const std::filesystem::path& pa
     if (held.st_nlink == 0) return "removed";
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         struct stat entry {};
         if (::lstat(it->path().c_str(), &entry) == 0 && entry.st_dev == held.st_dev &&
             entry.st_ino == held.st_ino) {
@@ -36,7 +37,10 @@ std::string WhereItWent(const struct stat& held, const std::filesystem::path& pa
 }  // namespace
 
 LogFile::LogFile(std::filesystem::path logPath, const DataFileHeader& header) : path(std::move(logPath)) {
-    descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Appending: a batch written just as another program truncates the file
+    // goes to its new end, not after a hole of zero bytes, and the next
+    // batch's check of the size sees what happened.
+    descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
     if (descriptor < 0) throw DataFileError::FromErrno("create", path, errno);
     try {
         Write(header.Format(), "create");
@@ -78,12 +82,21 @@ void LogFile::CheckStillAtPath() const {
     if (::fstat(descriptor, &held) != 0) throw DataFileError::FromErrno("write", path, errno);
     if (::stat(path.c_str(), &named) != 0) {
         if (errno != ENOENT) throw DataFileError::FromErrno("write", path, errno);
-        throw DataFileError(
-            "Cannot write \"" + path.string() + "\": the file was " + WhereItWent(held, path) + " during the run",
-            path);
+        throw DataFileError("Cannot write \"" + path.string() + "\": the file was " +
+                                WhereItWent(held, path) + " during the run",
+                            path);
     }
     if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
         throw DataFileError("Cannot write \"" + path.string() + "\": the file was replaced during the run",
+                            path);
+    }
+    // Another program's write or truncation would leave our next batch
+    // at a stale offset: after a hole of zero bytes, or inside its text.
+    if (held.st_size != size) {
+        throw DataFileError("Cannot write \"" + path.string() + "\": the file was " +
+                                (held.st_size < size ? "truncated" : "written to by another program") +
+                                " during the run (" + std::to_string(held.st_size) +
+                                " bytes where the run had written " + std::to_string(size) + ")",
                             path);
     }
 }

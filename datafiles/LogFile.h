@@ -30,7 +30,8 @@ class LogFile {
     // error, none of it, so the file always ends on a whole line. Fails when
     // the path no longer names this file, saying what became of it: removed,
     // moved to another name in its folder (named), moved out of its folder,
-    // or replaced by another file.
+    // or replaced by another file; and when its size is no longer what this
+    // writer made it (truncated or written to by another program).
     void Append(const std::vector<std::int32_t>& codes, bool end);
 
   private:

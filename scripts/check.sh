@@ -26,8 +26,9 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/s
 
 # The tests that start or race threads: workers, sample windows, the logging
 # run, the session's background search, collection and device presence in
-# the window, and the analysis panels' own thread.
-threaded='CollectionWorker|LoggingWorker|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor|BackgroundAnalysis|LinearityPanel|SinePanel|AnalysisPanelsTest'
+# the window, the analysis panels' own thread, and the code sinks' delivery
+# threads.
+threaded='CollectionWorker|LoggingWorker|CodeSinks|WaitingQueue|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor|BackgroundAnalysis|LinearityPanel|SinePanel|AnalysisPanelsTest'
 
 configure() {
   local dir=$1

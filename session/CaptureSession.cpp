@@ -1,9 +1,13 @@
 #include "session/CaptureSession.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <utility>
 
+#include "acquisition/CodeBatcher.h"
 #include "acquisition/CollectionWorker.h"
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
@@ -25,11 +29,12 @@ std::shared_ptr<PollingUsbDriver> Polling(std::shared_ptr<UsbDriver> driver) {
 
 void CaptureSession::WorkerState::ReportWorkerError(const WorkerError& error) noexcept {
     if (error.worker == WorkerError::Worker::Logging) run.KeepFailure(error);
+    if (error.worker == WorkerError::Worker::Collection) collectionFailure = error.text;
     errors.OnWorkerError(error);
 }
 
 CaptureSession::CaptureSession(std::shared_ptr<UsbDriver> usbDriver, WorkerErrorSink& errors)
-    : driver(Polling(std::move(usbDriver))), state(errors, logRun), logRun(state) {}
+    : driver(Polling(std::move(usbDriver))), state(errors, logRun), logRun(state, sinks) {}
 
 CaptureSession::~CaptureSession() {
     try {
@@ -179,8 +184,45 @@ void CaptureSession::FillDisplay(const std::function<void(SampleWindow&)>& fille
     filler(state.displayWindow);
 }
 
+RunInfo CaptureSession::NewRun(RunInfo::Kind kind, std::int64_t announced, double refVoltage) const {
+    RunInfo run;
+    const auto now = std::chrono::system_clock::now();
+    run.startUtcNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char id[64];
+    const auto millis = run.startUtcNs / 1'000'000 % 1000;
+    std::snprintf(id, sizeof id, "%04d%02d%02dT%02d%02d%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    run.id = id;
+    run.kind = kind;
+    run.serial = SerialNumber();
+    run.part = ToFileText(board.partName);
+    run.bits = board.resolutionBits;
+    run.spanFactor = board.spanFactor;
+    run.refVoltage = refVoltage;
+    run.announced = announced;
+    return run;
+}
+
 void CaptureSession::StartCollection() {
-    state.StartWorker(false, [this] { CollectionWorker::Run(state); });
+    state.collectionFailure.clear();
+    sinks.StartRun(NewRun(RunInfo::Kind::Collection, 0, referenceVolts.value_or(board.DefaultRefVoltage())));
+    try {
+        state.StartWorker(false, [this] {
+            CollectionWorker::Run(state, sinks);
+            RunEnd end;
+            if (!state.collectionFailure.empty()) {
+                end.kind = RunEnd::Kind::Failed;
+                end.message = state.collectionFailure;
+            }
+            sinks.EndRun(end);
+        });
+    } catch (...) {
+        sinks.EndRun({RunEnd::Kind::Failed, 0, "no thread could be started"});
+        throw;
+    }
 }
 
 void CaptureSession::StopCollection() {
@@ -193,7 +235,7 @@ void CaptureSession::WaitForWorker() {
 
 void CaptureSession::StartLog(const std::filesystem::path& path, const DataFileHeader& header,
                               std::int32_t periodMs) {
-    logRun.Start(path, header, periodMs);
+    logRun.Start(path, header, periodMs, NewRun(RunInfo::Kind::Log, header.count, header.refVoltage));
 }
 
 void CaptureSession::Stop() {
@@ -233,6 +275,9 @@ std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block,
         static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(blockSize))));
     stamps.reserve(codes.capacity());
     std::int64_t read = 0;
+    sinks.StartRun(NewRun(RunInfo::Kind::Capture, count, referenceVolts.value_or(board.DefaultRefVoltage())));
+    CodeBatcher batcher(sinks);
+    RunEnd end;
     try {
         // A collection run always resynchronises before its first sample.
         link.Reset();
@@ -240,22 +285,28 @@ std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block,
         while (read < count) {
             codes.push_back(link.ReadSample(count - read));
             stamps.push_back(HostNowNs());
+            batcher.Add(codes.back(), stamps.back());
             ++read;
             if (codes.size() < blockSize && read < count) continue;
             const bool more = block(codes, stamps);
             codes.clear();
             stamps.clear();
             if (!more) {
+                end.kind = RunEnd::Kind::Cancelled;
                 // Replies still on their way would greet the next command.
                 link.DiscardReadAhead();
                 break;
             }
         }
-    } catch (const HardwareException&) {
+    } catch (const HardwareException& error) {
+        batcher.Flush();
+        sinks.EndRun({RunEnd::Kind::Failed, 0, error.what()});
         if (!codes.empty()) block(codes, stamps);
         CloseLink();
         throw;
     }
+    batcher.Flush();
+    sinks.EndRun(end);
     return read;
 }
 

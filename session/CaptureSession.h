@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "acquisition/CaptureOwner.h"
 #include "datafiles/DataFileHeader.h"
 #include "session/BackgroundSearch.h"
+#include "session/CodeSinks.h"
 #include "session/LogRun.h"
 
 namespace tz4870 {
@@ -170,6 +172,14 @@ class CaptureSession {
     // samples would mix with the file's.
     void FillDisplay(const std::function<void(SampleWindow&)>& filler);
 
+    // Where every run's codes go besides the display window: attach a sink
+    // (a viewer, a publisher) and it receives each run's start, its codes in
+    // batches and its end, on a thread of its own; see CodeSinks.
+    CodeSinks& Sinks() { return sinks; }
+    // The reference voltage the runs' sinks are told of (a log's is its
+    // header's); until set, the board's own.
+    void SetReferenceVoltage(std::optional<double> volts) { referenceVolts = volts; }
+
     // Starts the collection worker on the session's link. Throws
     // std::system_error (flags cleared) when no thread can be started.
     void StartCollection();
@@ -210,16 +220,24 @@ class CaptureSession {
         ~WorkerState() override { StopWorker(true); }
         void ReportWorkerError(const WorkerError& error) noexcept override;
 
+        // The collection worker's failure, on the worker's thread (empty
+        // while it has not failed); cleared before each start.
+        std::string collectionFailure;
+
       private:
         WorkerErrorSink& errors;
         LogRun& run;
     };
 
     DisplaySnapshot SnapshotLocked() const;
+    RunInfo NewRun(RunInfo::Kind kind, std::int64_t announced, double refVoltage) const;
 
     std::shared_ptr<PollingUsbDriver> driver;
     BackgroundSearch search{driver};
     BoardInfo board;
+    std::optional<double> referenceVolts;
+    // The workers deliver to the sinks: they outlive both.
+    CodeSinks sinks;
     // The state refers to the run built after it, only to report a failure
     // during a run; the run goes first and stops its threads while the state
     // is still there.

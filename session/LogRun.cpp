@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 #include "acquisition/LoggingWorker.h"
@@ -29,7 +28,7 @@ std::string Figure(double value) {
 
 }  // namespace
 
-LogRun::LogRun(CaptureOwner& owner) : owner(owner) {}
+LogRun::LogRun(CaptureOwner& owner, CodeSinks& sinks) : owner(owner), sinks(sinks) {}
 
 LogRun::~LogRun() {
     try {
@@ -42,98 +41,90 @@ LogRun::~LogRun() {
 }
 
 void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& header,
-                   std::int32_t samplePeriodMs) {
+                   std::int32_t samplePeriodMs, RunInfo run) {
     if (owner.workerRunning) throw std::logic_error("a worker is still running");
     if (!owner.HasLink()) throw std::logic_error("no controller link to log from");
     JoinThreads();
-    file = std::make_unique<LogFile>(logPath, header);
+    auto logWriter = std::make_shared<LogWriterSink>(std::make_unique<LogFile>(logPath, header), owner);
 
     path = logPath;
-    written = 0;
     announced = header.count;
     endWanted = true;
-    queue = std::make_unique<CodeQueue>(kQueueCapacity);
     {
         std::lock_guard guard(mutex);
-        writerState = WriterState::Running;
-        writeError = nullptr;
+        writer = logWriter;
         failure.reset();
     }
     {
         std::lock_guard guard(owner.lock);
         owner.displayWindow.Clear();
     }
-    try {
-        writer = std::thread(&LogRun::Write, this);
-    } catch (const std::system_error&) {
-        file.reset();
-        EndWriter(WriterState::Done);
-        throw;
+    constexpr std::size_t kStampedCodeBytes = sizeof(std::int32_t) + sizeof(std::int64_t);
+    auto attached = sinks.Attach(logWriter, kQueueCapacity * kStampedCodeBytes, SinkQueue::Overflow::Wait);
+    {
+        std::lock_guard guard(mutex);
+        channel = std::move(attached);
     }
     active = true;
+    run.kind = RunInfo::Kind::Log;
+    run.announced = header.count;
+    sinks.StartRun(std::move(run));
     const std::int32_t points = header.count;
     try {
         owner.StartWorker(true, [this, points, samplePeriodMs] {
-            LoggingWorker::Run(owner, *queue, points, samplePeriodMs);
+            LoggingWorker::Run(owner, sinks, points, samplePeriodMs);
+            sinks.EndRun(EndOfWorker());
         });
     } catch (...) {
-        // The writer ends with the queue, and a run that never read leaves no END.
+        // A run that never read leaves no END.
         endWanted = false;
-        queue->Close();
+        sinks.EndRun(EndOfWorker());
         JoinThreads();
         active = false;
         throw;
     }
 }
 
-void LogRun::Write() {
-    std::vector<StampedCode> batch;
-    std::vector<std::int32_t> codes;
-    try {
-        while (queue->TakeAll(batch)) {
-            codes.clear();
-            for (const StampedCode& code : batch) codes.push_back(code.code);
-            file->Append(codes, false);
-            {
-                std::lock_guard guard(owner.lock);
-                for (const StampedCode& code : batch) owner.displayWindow.AddSample(code.code, code.stampNs);
-            }
-            {
-                std::lock_guard guard(mutex);
-                if (written == 0) firstStampNs = batch.front().stampNs;
-                lastStampNs = batch.back().stampNs;
-            }
-            written += static_cast<std::int64_t>(batch.size());
+RunEnd LogRun::EndOfWorker() const {
+    RunEnd end;
+    if (const auto error = WriteError()) {
+        end.kind = RunEnd::Kind::Failed;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& reason) {
+            end.message = reason.what();
         }
-        if (endWanted) file->Append({}, true);
-        file.reset();
-        EndWriter(WriterState::Done);
-    } catch (const DataFileError&) {
-        {
-            std::lock_guard guard(mutex);
-            writeError = std::current_exception();
-        }
-        // Nothing may keep reading into a queue no one drains.
-        // `logging` stays set: the run is over only once its owner has taken
-        // the error (OnTimer, Cancel), and until then no other run may start.
-        queue->Cancel();
-        owner.RequestStop(false);
-        file.reset();
-        EndWriter(WriterState::Failed);
+    } else if (!endWanted) {
+        end.kind = RunEnd::Kind::Cancelled;
+    } else if (const auto failed = Failure()) {
+        end.kind = RunEnd::Kind::Failed;
+        end.message = failed->text;
     }
-}
-
-void LogRun::EndWriter(WriterState state) {
-    {
-        std::lock_guard guard(mutex);
-        writerState = state;
-    }
-    ended.notify_all();
+    return end;
 }
 
 void LogRun::JoinThreads() {
     owner.JoinWorker();
-    if (writer.joinable()) writer.join();
+    std::shared_ptr<SinkChannel> finished;
+    {
+        std::lock_guard guard(mutex);
+        finished = std::move(channel);
+        channel.reset();
+    }
+    if (!finished) return;
+    sinks.Detach(finished);
+    // A worker that never started told the writer no end.
+    if (const auto logWriter = CurrentWriter()) logWriter->Close();
+}
+
+std::shared_ptr<LogWriterSink> LogRun::CurrentWriter() const {
+    std::lock_guard guard(mutex);
+    return writer;
+}
+
+std::exception_ptr LogRun::WriteError() const {
+    const auto logWriter = CurrentWriter();
+    return logWriter ? logWriter->Error() : nullptr;
 }
 
 LogRun::Tick LogRun::OnTimer() {
@@ -143,12 +134,7 @@ LogRun::Tick LogRun::OnTimer() {
     active = false;
     owner.logging = false;
     owner.collecting = false;
-    std::exception_ptr error;
-    {
-        std::lock_guard guard(mutex);
-        error = writeError;
-    }
-    if (error) std::rethrow_exception(error);
+    if (const auto error = WriteError()) std::rethrow_exception(error);
     return Tick::Ended;
 }
 
@@ -158,51 +144,60 @@ void LogRun::Cancel() {
         return;
     }
     endWanted = false;
-    queue->Cancel();
+    // A worker waiting for room in the file's queue must see the stop.
+    {
+        std::lock_guard guard(mutex);
+        if (channel) channel->Release();
+    }
     owner.StopWorker(true);
     JoinThreads();
     active = false;
-    std::exception_ptr error;
-    {
-        std::lock_guard guard(mutex);
-        error = writeError;
-    }
-    if (error) std::rethrow_exception(error);
+    if (const auto error = WriteError()) std::rethrow_exception(error);
 }
 
 bool LogRun::WaitForEnd(std::chrono::steady_clock::time_point deadline) const {
-    std::unique_lock guard(mutex);
-    return ended.wait_until(guard, deadline, [this] { return writerState != WriterState::Running; });
+    const auto logWriter = CurrentWriter();
+    return !logWriter || logWriter->WaitForEnd(deadline);
 }
 
 bool LogRun::WriterDone() const {
-    std::lock_guard guard(mutex);
-    return writerState != WriterState::Running;
+    const auto logWriter = CurrentWriter();
+    return !logWriter || logWriter->Done();
+}
+
+std::int64_t LogRun::PointsWritten() const {
+    const auto logWriter = CurrentWriter();
+    return logWriter ? logWriter->Written() : 0;
 }
 
 std::size_t LogRun::Queued() const {
-    return queue ? queue->Count() : 0;
+    std::lock_guard guard(mutex);
+    return channel ? channel->QueuedCodes() : 0;
 }
 
 std::string LogRun::WrittenText() const {
-    return std::to_string(written) + " of " + std::to_string(announced) + " points written to " +
+    return std::to_string(PointsWritten()) + " of " + std::to_string(announced) + " points written to " +
            path.string();
 }
 
+LogRun::Summary LogRun::Spacing() const {
+    Summary summary;
+    const auto logWriter = CurrentWriter();
+    if (!logWriter) return summary;
+    summary.points = logWriter->Written();
+    if (summary.points < 2) return summary;
+    const std::int64_t first = logWriter->FirstStampNs();
+    const std::int64_t last = logWriter->LastStampNs();
+    summary.seconds = static_cast<double>(last - first) / 1e9;
+    summary.msPerPoint = summary.seconds * 1000.0 / static_cast<double>(summary.points - 1);
+    return summary;
+}
+
 std::string LogRun::RateText() const {
-    const std::int64_t points = written;
-    if (points < 2) return "";
-    std::int64_t first = 0;
-    std::int64_t last = 0;
-    {
-        std::lock_guard guard(mutex);
-        first = firstStampNs;
-        last = lastStampNs;
-    }
-    const double seconds = static_cast<double>(last - first) / 1e9;
-    const double perPointMs = seconds * 1000.0 / static_cast<double>(points - 1);
-    return std::to_string(points) + " points in " + Figure(seconds) + " s, " + Figure(perPointMs) +
-           " ms per point";
+    const Summary summary = Spacing();
+    if (!summary.msPerPoint) return "";
+    return std::to_string(summary.points) + " points in " + Figure(summary.seconds) + " s, " +
+           Figure(*summary.msPerPoint) + " ms per point";
 }
 
 void LogRun::KeepFailure(const WorkerError& error) noexcept {

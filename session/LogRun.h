@@ -13,17 +13,19 @@
 #include <thread>
 
 #include "acquisition/CaptureOwner.h"
-#include "acquisition/CodeQueue.h"
+#include "acquisition/CodeBatch.h"
 #include "datafiles/DataFileHeader.h"
-#include "datafiles/LogFile.h"
+#include "session/CodeSinks.h"
+#include "session/LogWriterSink.h"
 
 namespace tz4870 {
 
 // One data-logging run: the header written at the start, then the logging
-// worker reading into a bounded queue and a writer thread of the run's own
-// appending what arrives to the file, batch by batch (and to the display
-// window, so the screen shows what the file gets), and END once the worker
-// has finished or failed. Whoever shows the run (the window's timer,
+// worker handing its codes in batches to the session's sinks, among them,
+// for the run, the log file's own (LogWriterSink) on a bounded queue and a
+// delivery thread of its own, which appends what arrives to the file (and
+// to the display window, so the screen shows what the file gets), and END
+// once the worker has finished or failed. Whoever shows the run (the window's timer,
 // tz4870-cli log, the Python module) only asks how far it has come and
 // whether it has ended; none of it waits on their thread.
 //
@@ -37,8 +39,9 @@ namespace tz4870 {
 // the progress queries and WaitForEnd from any thread.
 class LogRun {
   public:
-    // Room in the queue: at the fastest controller rate about 50 ms of
-    // samples; at hardware rates, a minute of a stalled writer.
+    // Room in the log file's queue, in codes: at the fastest controller
+    // rate about 50 ms of samples; at hardware rates, a minute of a stalled
+    // writer.
     static constexpr std::size_t kQueueCapacity = 65536;
 
     enum class Tick {
@@ -47,7 +50,9 @@ class LogRun {
         Ended,    // the worker had finished: the rest and END written, run over
     };
 
-    explicit LogRun(CaptureOwner& owner);
+    // The run's codes go to `sinks`, where its file's writer is attached
+    // for the run.
+    LogRun(CaptureOwner& owner, CodeSinks& sinks);
     // Cancels a run still in progress.
     ~LogRun();
 
@@ -59,8 +64,10 @@ class LogRun {
     // the logging worker (which sets `logging`, `collecting` and
     // `workerRunning`). Throws DataFileError when the file cannot be created
     // or written: no run starts then. The owner must have a link and no
-    // worker running (std::logic_error otherwise).
-    void Start(const std::filesystem::path& path, const DataFileHeader& header, std::int32_t samplePeriodMs);
+    // worker running (std::logic_error otherwise). `run` is what the sinks
+    // are told the run is (its kind and count are the log's).
+    void Start(const std::filesystem::path& path, const DataFileHeader& header, std::int32_t samplePeriodMs,
+               RunInfo run = {});
 
     // Where the run is, without waiting for it. A file that can no longer be
     // written, or that the path no longer names (removed, renamed,
@@ -84,7 +91,7 @@ class LogRun {
     // OnTimer ends the run.
     bool WriterDone() const;
     const std::filesystem::path& Path() const { return path; }
-    std::int64_t PointsWritten() const { return written; }
+    std::int64_t PointsWritten() const;
     std::int32_t PointsAnnounced() const { return announced; }
     // Codes read and not yet written.
     std::size_t Queued() const;
@@ -95,6 +102,14 @@ class LogRun {
     // codes really had (the period plus a round trip each), from the times
     // of their replies. Empty below two points.
     std::string RateText() const;
+    // The same as figures: the points written, the seconds from the first to
+    // the last, and the milliseconds per point (none below two points).
+    struct Summary {
+        std::int64_t points = 0;
+        double seconds = 0.0;
+        std::optional<double> msPerPoint;
+    };
+    Summary Spacing() const;
 
     // The logging worker's failure during the run, kept (called on the
     // worker's thread) so that whoever shows the end of the run shows it too.
@@ -102,31 +117,24 @@ class LogRun {
     std::optional<WorkerError> Failure() const;
 
   private:
-    enum class WriterState { Running, Done, Failed };
-
-    void Write();
-    void EndWriter(WriterState state);
+    // How the sinks are told the worker's run ended.
+    RunEnd EndOfWorker() const;
     void JoinThreads();
+    std::shared_ptr<LogWriterSink> CurrentWriter() const;
+    std::exception_ptr WriteError() const;
 
     CaptureOwner& owner;
+    CodeSinks& sinks;
     std::filesystem::path path;
-    std::unique_ptr<CodeQueue> queue;
-    // Open for the whole run: a batch never goes to another file that has
-    // taken the path meanwhile. The writer's alone while it runs.
-    std::unique_ptr<LogFile> file;
-    std::thread writer;
+    std::shared_ptr<SinkChannel> channel;
     bool active = false;
     std::atomic<bool> endWanted{true};
-    std::atomic<std::int64_t> written{0};
     std::int32_t announced = 0;
 
     mutable std::mutex mutex;
-    mutable std::condition_variable ended;
-    WriterState writerState = WriterState::Done;
-    std::exception_ptr writeError;
+    // Replaced at each start; the queries read it from any thread.
+    std::shared_ptr<LogWriterSink> writer;
     std::optional<WorkerError> failure;
-    std::int64_t firstStampNs = 0;
-    std::int64_t lastStampNs = 0;
 };
 
 }  // namespace tz4870

@@ -22,6 +22,7 @@ BoardCoding TwosComplement(int bits, int hexDigits, double span) {
     coding.hexDigits = hexDigits;
     coding.shift = 4 * hexDigits - bits;
     coding.spanFactor = span;
+    if (bits == 20) coding.referenceVolts = 5.0;
     return coding;
 }
 
@@ -103,8 +104,12 @@ std::string BoardCatalogue::EncodeFrame(std::int32_t code, const BoardCoding& co
     return hex;
 }
 
+double BoardCatalogue::LsbVolts(const BoardCoding& coding) {
+    return coding.spanFactor * coding.referenceVolts / std::ldexp(1.0, coding.bits);
+}
+
 std::int32_t BoardCatalogue::Quantise(double volts, const BoardCoding& coding) {
-    const double lsb = coding.spanFactor * kReferenceVolts / std::ldexp(1.0, coding.bits);
+    const double lsb = LsbVolts(coding);
     const double code = std::floor(volts / lsb + 0.5);
     return static_cast<std::int32_t>(
         std::clamp(code, static_cast<double>(coding.MinCode()), static_cast<double>(coding.MaxCode())));

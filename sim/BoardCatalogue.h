@@ -15,6 +15,10 @@ struct BoardCoding {
     int shift = 4;            // bits below the code in the frame
     bool leadingBit = false;  // one extra bit above the code (the link masks it off)
     double spanFactor = 1.0;  // input span as a multiple of the reference voltage
+    // The reference the program assumes for the part (5.0 V for the 20-bit
+    // boards, part codes 12 to 14): converting against any other would make
+    // every volts= and noise= read off by the ratio of the two.
+    double referenceVolts = 4.096;
 
     std::int32_t MinCode() const;
     std::int32_t MaxCode() const;
@@ -32,8 +36,6 @@ struct CatalogueEntry {
 // controller link's decoder so that each checks the other.
 class BoardCatalogue {
   public:
-    static constexpr double kReferenceVolts = 4.096;
-
     static const std::vector<CatalogueEntry>& Entries();
     static const CatalogueEntry* Find(const std::string& part);
     // The catalogue's coding for a known part; for any other name, the coding
@@ -43,6 +45,8 @@ class BoardCatalogue {
     // board's converter would shift it out (fewer digits keep the top of the
     // frame, more pad with zeros).
     static std::string EncodeFrame(std::int32_t code, const BoardCoding& coding, int digits);
+    // Volts per code on the board's input.
+    static double LsbVolts(const BoardCoding& coding);
     // Volts to the nearest code, clamped to the converter's range.
     static std::int32_t Quantise(double volts, const BoardCoding& coding);
 };

@@ -1,7 +1,6 @@
 #include "sim/SimulatedUsbDriver.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tz4870 {
 
@@ -12,15 +11,33 @@ constexpr const char* kDescription = "HX814 USB-SPI (simulated)";
 SimulatedUsbDriver::SimulatedUsbDriver(SimClock::Mode mode) : clock(mode) {}
 
 std::string SimulatedUsbDriver::AddController(const SimulationConfig& config) {
-    if (config.faults.noDevice) return {};
+    return Add(config, false);
+}
+
+std::string SimulatedUsbDriver::AddControllerWithOwnClock(const SimulationConfig& config) {
+    return Add(config, true);
+}
+
+std::string SimulatedUsbDriver::Add(const SimulationConfig& config, bool ownClock) {
     std::lock_guard lock(mutex);
-    char serial[12];
-    std::snprintf(serial, sizeof serial, "HXSIM%04u", static_cast<unsigned>(devices.size() + 1) % 10000u);
+    const std::string serial = SimulatedSerialNumber(controllersAdded++);
+    if (config.faults.noDevice) return {};
     Device device;
     device.serialNumber = serial;
     device.controller = std::make_unique<VirtualController>(config);
+    if (ownClock) {
+        device.ownClock =
+            std::make_unique<SimClock>(config.virtualClock ? SimClock::Mode::Virtual : SimClock::Mode::Real);
+    }
+    device.clock = ownClock ? device.ownClock.get() : &clock;
     devices.push_back(std::move(device));
     return serial;
+}
+
+SimClock& SimulatedUsbDriver::ClockOf(const std::string& serialNumber) {
+    std::lock_guard lock(mutex);
+    Device* device = BySerial(serialNumber);
+    return device != nullptr ? *device->clock : clock;
 }
 
 void SimulatedUsbDriver::Unplug(const std::string& serialNumber) {
@@ -203,7 +220,7 @@ int SimulatedUsbDriver::Write(UsbHandle handle, const void* data, std::size_t co
         Device* device = ByHandle(handle);
         if (device == nullptr) return kUsbInvalidHandle;
         if (device->stale || !device->present) return kUsbIoError;
-        device->controller->Receive(data, count, clock.NowUs());
+        device->controller->Receive(data, count, device->clock->NowUs());
         written = count;
         if (device->controller->Unplugged()) unplugged = device->serialNumber;
     }
@@ -219,12 +236,15 @@ int SimulatedUsbDriver::Read(UsbHandle handle, void* buffer, std::size_t count, 
     std::unique_lock lock(mutex);
     Device* device = ByHandle(handle);
     if (device == nullptr) return kUsbInvalidHandle;
-    const std::int64_t deadline = clock.NowUs() + static_cast<std::int64_t>(device->readTimeoutMs) * 1000;
+    // Devices are never removed, so their clocks outlive the unlocked waits.
+    SimClock& deviceClock = *device->clock;
+    const std::int64_t deadline =
+        deviceClock.NowUs() + static_cast<std::int64_t>(device->readTimeoutMs) * 1000;
     for (;;) {
         device = ByHandle(handle);
         if (device == nullptr) return kUsbInvalidHandle;
         if (device->stale || !device->present) return kUsbIoError;
-        const std::int64_t now = clock.NowUs();
+        const std::int64_t now = deviceClock.NowUs();
         const std::size_t available = device->controller->Available(now);
         if (available >= count || now >= deadline) {
             received = device->controller->Take(buffer, count, now);
@@ -233,7 +253,7 @@ int SimulatedUsbDriver::Read(UsbHandle handle, void* buffer, std::size_t count, 
         const std::int64_t arrival = device->controller->ArrivalOf(count);
         const std::int64_t wake = arrival < 0 ? deadline : std::min(arrival, deadline);
         lock.unlock();
-        clock.SleepUntilUs(wake);
+        deviceClock.SleepUntilUs(wake);
         lock.lock();
     }
 }
@@ -244,7 +264,7 @@ int SimulatedUsbDriver::GetQueueStatus(UsbHandle handle, std::size_t& receiveQue
     Device* device = ByHandle(handle);
     if (device == nullptr) return kUsbInvalidHandle;
     if (device->stale || !device->present) return kUsbIoError;
-    receiveQueue = device->controller->Available(clock.NowUs());
+    receiveQueue = device->controller->Available(device->clock->NowUs());
     return kUsbOk;
 }
 
@@ -258,8 +278,8 @@ int SimulatedUsbDriver::Close(UsbHandle handle) {
     return kUsbOk;
 }
 
-void SimulatedUsbDriver::SleepMs(std::uint32_t ms) {
-    clock.SleepForUs(static_cast<std::int64_t>(ms) * 1000);
+void SimulatedUsbDriver::SleepMs(const std::string& serialNumber, std::uint32_t ms) {
+    ClockOf(serialNumber).SleepForUs(static_cast<std::int64_t>(ms) * 1000);
 }
 
 std::chrono::microseconds SimulatedUsbDriver::Now() const {

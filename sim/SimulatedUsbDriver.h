@@ -16,8 +16,11 @@ namespace tz4870 {
 
 // The in-process backend: one or more virtual controllers behind the driver
 // calls. With the virtual clock every wait is instant; with the real clock a
-// sample takes about as long as on the hardware. Plugging and unplugging
-// (by the tests, or by the unplug fault) is announced to the plug listeners.
+// sample takes about as long as on the hardware. The controllers share the
+// driver's clock, or each keeps its own (AddControllerWithOwnClock), so that
+// several read side by side each serve what they would serve alone.
+// Plugging and unplugging (by the tests, or by the unplug fault) is
+// announced to the plug listeners.
 class SimulatedUsbDriver : public UsbDriver, public UsbPlugNotifier {
   public:
     struct DeviceStats {
@@ -37,16 +40,24 @@ class SimulatedUsbDriver : public UsbDriver, public UsbPlugNotifier {
 
     explicit SimulatedUsbDriver(SimClock::Mode mode = SimClock::Mode::Virtual);
 
-    // Adds a controller and returns its serial number; with the nodevice
-    // fault nothing is listed and the result is empty.
+    // Adds a controller on the driver's clock and returns its serial number,
+    // HXSIM0001 for the first added, HXSIM0002 for the second and so on;
+    // with the nodevice fault nothing is listed (the number is used up all
+    // the same) and the result is empty.
     std::string AddController(const SimulationConfig& config);
+    // The same, the controller on a clock of its own, virtual or real as
+    // the configuration asks.
+    std::string AddControllerWithOwnClock(const SimulationConfig& config);
     void Unplug(const std::string& serialNumber);
     void Plug(const std::string& serialNumber);
     // Another demo board fitted to the controller while it stays plugged
     // in: no plug event, the next probe meets the new board.
     void SwapBoard(const std::string& serialNumber, const SimulationConfig& config);
     DeviceStats Stats(const std::string& serialNumber) const;
+    // The driver's clock, which the controllers added on it share.
     SimClock& Clock() { return clock; }
+    // The clock a controller keeps (the driver's unless it has its own).
+    SimClock& ClockOf(const std::string& serialNumber);
 
     int CountDevices(std::uint32_t& count) override;
     int GetDescription(std::uint32_t index, std::string& description) override;
@@ -60,7 +71,7 @@ class SimulatedUsbDriver : public UsbDriver, public UsbPlugNotifier {
     int Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) override;
     int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override;
     int Close(UsbHandle handle) override;
-    void SleepMs(std::uint32_t ms) override;
+    void SleepMs(const std::string& serialNumber, std::uint32_t ms) override;
     std::chrono::microseconds Now() const override;
 
     int AddPlugListener(Listener listener) override;
@@ -70,6 +81,8 @@ class SimulatedUsbDriver : public UsbDriver, public UsbPlugNotifier {
     struct Device {
         std::string serialNumber;
         std::unique_ptr<VirtualController> controller;
+        std::unique_ptr<SimClock> ownClock;
+        SimClock* clock = nullptr;  // ownClock, or the driver's
         bool present = true;
         UsbHandle handle = kNoUsbHandle;
         bool stale = false;  // the handle outlived an unplug
@@ -85,12 +98,14 @@ class SimulatedUsbDriver : public UsbDriver, public UsbPlugNotifier {
     Device* ByIndex(std::uint32_t index);
     Device* BySerial(const std::string& serialNumber);
     const Device* BySerial(const std::string& serialNumber) const;
+    std::string Add(const SimulationConfig& config, bool ownClock);
     void SetPresent(const std::string& serialNumber, bool present);
     void Notify(const std::string& serialNumber, bool arrived);
 
     SimClock clock;
     mutable std::mutex mutex;
     std::vector<Device> devices;
+    std::size_t controllersAdded = 0;
     UsbHandle nextHandle = 1;
     std::mutex listenerMutex;
     std::map<int, Listener> listeners;

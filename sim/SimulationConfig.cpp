@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -257,6 +258,39 @@ SimulationConfig SimulationConfig::Parse(const std::string& text) {
     }
     CheckSignal(config);
     return config;
+}
+
+std::vector<SimulationConfig> SimulationConfig::ParseList(const std::string& text) {
+    if (text.find('|') == std::string::npos) return {Parse(text)};
+    std::vector<std::string> pieces;
+    std::string_view rest = text;
+    for (;;) {
+        const auto bar = rest.find('|');
+        pieces.emplace_back(rest.substr(0, bar));
+        if (bar == std::string_view::npos) break;
+        rest = rest.substr(bar + 1);
+    }
+    std::vector<SimulationConfig> configs;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string which =
+            "controller " + std::to_string(i + 1) + " (" + SimulatedSerialNumber(i) + ")";
+        if (Trim(pieces[i]).empty()) Fail(which + ": empty configuration (use 1 or key=value;...)");
+        try {
+            configs.push_back(Parse(pieces[i]));
+        } catch (const std::invalid_argument& error) {
+            static constexpr std::string_view kPrefix = "TZ4870_SIMULATE: ";
+            std::string_view message = error.what();
+            if (message.substr(0, kPrefix.size()) == kPrefix) message.remove_prefix(kPrefix.size());
+            Fail(which + ": " + std::string(message));
+        }
+    }
+    return configs;
+}
+
+std::string SimulatedSerialNumber(std::size_t position) {
+    char serial[12];
+    std::snprintf(serial, sizeof serial, "HXSIM%04u", static_cast<unsigned>((position + 1) % 10000u));
+    return serial;
 }
 
 std::string SimulationConfig::BoardName() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -85,8 +86,16 @@ struct SimulationConfig {
 
     // Throws std::invalid_argument naming the offending key or value.
     static SimulationConfig Parse(const std::string& text);
+    // Several controllers, one configuration each, separated by '|'; one
+    // configuration alone is the same as Parse. A fault names the controller
+    // by its place in the list and the serial number it is listed under.
+    static std::vector<SimulationConfig> ParseList(const std::string& text);
     // The board name the controller reports.
     std::string BoardName() const;
 };
+
+// The serial number the simulated controller at `position` (from 0) of a
+// list is listed under: HXSIM0001, HXSIM0002, ...
+std::string SimulatedSerialNumber(std::size_t position);
 
 }  // namespace tz4870

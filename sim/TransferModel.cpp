@@ -10,7 +10,7 @@ namespace tz4870 {
 
 TransferModel::TransferModel(const SimulationTransfer& transfer, const BoardCoding& coding)
     : coding(coding),
-      lsbVolts(coding.spanFactor * BoardCatalogue::kReferenceVolts / std::ldexp(1.0, coding.bits)) {
+      lsbVolts(BoardCatalogue::LsbVolts(coding)) {
     const std::size_t codes = std::size_t{1} << coding.bits;
     const double half = static_cast<double>(codes) / 2.0;
     // Each code's extra width; a code k LSB wider pushes every transition

@@ -206,7 +206,7 @@ void LogDlg::OnStartLogging() {
         return;
     }
     // The path is remembered for the next start, and must come back as it is.
-    const std::wstring path = pathEdit->text().toStdWString();
+    const std::wstring path = Files::AbsolutePath(pathEdit->text().toStdWString());
     if (!AcceptablePath(path)) return;
     hours = duration.hours;
     minutes = duration.minutes;

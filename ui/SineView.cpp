@@ -1,6 +1,7 @@
 #include "ui/SineView.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -18,29 +19,39 @@ namespace {
 // harmonics stand well apart from the fundamental.
 constexpr double kLeastSpanDb = 20.0;
 
-std::string Db(double value) {
-    return FormatNumber(value, 4) + " dB";
+// A figure the record cannot give reads "none", as null in JSON.
+std::string Figure(std::optional<double> value, const char* unit) {
+    return value ? FormatNumber(*value, 4) + unit : std::string("none");
 }
 
-std::string Bits(double value) {
-    return FormatNumber(value, 4) + " bits";
+std::string Db(std::optional<double> value) {
+    return Figure(value, " dB");
+}
+
+std::string Dbfs(std::optional<double> value) {
+    return Figure(value, " dBFS");
+}
+
+std::string Bits(std::optional<double> value) {
+    return Figure(value, " bits");
 }
 
 }  // namespace
 
 SineView::Outcome SineView::Analyse(std::span<const std::int32_t> codes, std::span<const std::int64_t> stamps,
-                                    const SineOptions& options) {
+                                    const SineOptions& options, std::optional<double> periodMs) {
     std::vector<double> seconds;
-    const bool timed = !codes.empty() && stamps.size() == codes.size() &&
-                       std::all_of(stamps.begin(), stamps.end(), [](std::int64_t s) { return s >= 0; }) &&
-                       stamps.back() > stamps.front();
-    if (timed) {
+    const bool stamped = !periodMs && !codes.empty() && stamps.size() == codes.size() &&
+                         std::all_of(stamps.begin(), stamps.end(), [](std::int64_t s) { return s >= 0; }) &&
+                         stamps.back() > stamps.front();
+    const bool timed = stamped || periodMs.has_value();
+    if (stamped) {
         seconds.reserve(stamps.size());
         for (const std::int64_t stamp : stamps)
             seconds.push_back(static_cast<double>(stamp - stamps.front()) * 1e-9);
     }
     try {
-        SineResult result = AnalyseSine(codes, SampleTimes{seconds, 1.0}, options);
+        SineResult result = AnalyseSine(codes, SampleTimes{seconds, periodMs.value_or(1000.0) / 1000.0}, options);
         if (!timed) result.warnings.insert(result.warnings.begin(), kNoTimesWarning);
         return result;
     } catch (const std::invalid_argument& error) {
@@ -81,14 +92,17 @@ std::vector<std::string> SineView::FigureLines() const {
                     " Hz");
     lines.push_back("Frequency: " + FormatNumber(r.frequencyHz, 8) +
                     " Hz   Amplitude: " + FormatNumber(r.amplitudeCodes, 6) + " codes");
-    lines.push_back("SNR: " + Db(r.snrDb) + "   THD: " + Db(r.thdDb) + "   SINAD: " + Db(r.sinadDb));
-    lines.push_back("SFDR: " + Db(r.sfdrDb) + "   ENOB: " + Bits(r.enobBits) +
+    lines.push_back("SNR: " + Db(r.snrDb) + " (" + Dbfs(r.snrDbfs) + ")   THD: " + Db(r.thdDb) +
+                    "   SINAD: " + Db(r.sinadDb));
+    lines.push_back("SFDR: " + Db(r.sfdrDb) + " (" + Dbfs(r.sfdrDbfs) + ")   ENOB: " + Bits(r.enobBits) +
                     "   ENOB-FS: " + Bits(r.enobFsBits));
-    lines.push_back("Fit SINAD: " + Db(r.fitSinadDb) + "   Fit ENOB: " + Bits(r.fitEnobBits));
-    lines.push_back("Noise floor: " + FormatNumber(r.noiseFloorDb, 4) + " dBc   Jitter limit: " +
+    lines.push_back("Fit SINAD: " + Db(r.fitSinadDb) + "   Fit ENOB: " + Bits(r.fitEnobBits) +
+                    "   Fit ENOB-FS: " + Bits(r.fitEnobFsBits));
+    lines.push_back("Noise floor: " + Figure(r.noiseFloorDb, " dBc") + "   Jitter limit: " +
                     (r.jitterLimitDb ? Db(*r.jitterLimitDb) : std::string("no sample times")));
     if (!r.harmonics.empty()) {
-        std::string harmonics = "Harmonics (dBc):";
+        std::string harmonics = "Harmonics 2 to " + std::to_string(r.highestHarmonic) + " (dBc, " +
+                                WindowName(r.window) + " window):";
         for (const SineHarmonic& h : r.harmonics)
             harmonics += "  " + std::to_string(h.order) + ": " + FormatNumber(h.dbc, 4);
         lines.push_back(harmonics);

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     const auto header = DataFileHeader::ForLog(owner.dataCapture->GetPartName(), 12, 4.096, 1.0, points);
 
     const long rssBefore = PeakRssKb();
-    LogRun run(owner);
+    CodeSinks sinks;
+    LogRun run(owner, sinks);
     std::size_t peakQueue = 0;
     const auto start = Clock::now();
     run.Start(path, header, 0);

@@ -37,6 +37,18 @@ class BenchOwner : public CaptureOwner {
     }
 };
 
+// Takes the batches over and only counts them, as an outlet with no sink
+// attached does.
+class CountingOutlet : public BatchOutlet {
+  public:
+    void Deliver(std::vector<std::int32_t>& codes, std::vector<std::int64_t>& stampsNs) override {
+        count += codes.size();
+        codes.clear();
+        stampsNs.clear();
+    }
+    std::size_t count = 0;
+};
+
 double CpuSeconds(clockid_t clock) {
     timespec ts{};
     clock_gettime(clock, &ts);
@@ -55,14 +67,14 @@ double LoggingNs(std::int32_t points, int readAhead) {
     driver->AddController(SimulationConfig{});
     BenchOwner owner;
     owner.dataCapture = std::make_unique<DataCapture>(driver);
-    CodeQueue queue(static_cast<std::size_t>(points));
+    CountingOutlet outlet;
     owner.readAhead = readAhead;
     owner.collecting = true;
     const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    LoggingWorker::RunStamped<Stamp>(owner, queue, points, 0);
+    LoggingWorker::RunStamped<Stamp>(owner, outlet, points, 0);
     const double seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
-    if (queue.Count() != static_cast<std::size_t>(points)) {
-        std::fprintf(stderr, "the run logged %zu points, not %d\n", queue.Count(), points);
+    if (outlet.count != static_cast<std::size_t>(points)) {
+        std::fprintf(stderr, "the run logged %zu points, not %d\n", outlet.count, points);
         std::exit(2);
     }
     return seconds * 1e9 / points;
@@ -78,7 +90,8 @@ double CollectionNs(std::chrono::milliseconds duration, int readAhead) {
     owner.displayWindow.SetCapacity(30000);
     owner.readAhead = readAhead;
     owner.collecting = true;
-    std::thread worker([&owner] { CollectionWorker::RunStamped<Stamp>(owner); });
+    CountingOutlet outlet;
+    std::thread worker([&owner, &outlet] { CollectionWorker::RunStamped<Stamp>(owner, outlet); });
     clockid_t clock{};
     pthread_getcpuclockid(worker.native_handle(), &clock);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

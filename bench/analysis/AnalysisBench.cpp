@@ -5,9 +5,15 @@
 //   analysis_bench generate DIR      writes DIR/linearity.i32 and DIR/sine.i32
 //   analysis_bench linearity FILE    prints the figures, seconds and growth
 //   analysis_bench sine FILE
+//   analysis_bench fft FILE          one bare FFTW transform of the codes, the
+//                                    least a spectrum of them costs
+// Every mode but generate also prints read_seconds, what reading the codes
+// from the file took.
+#include <fftw3.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +22,7 @@
 #include <vector>
 
 #include "analysis/CodeDensity.h"
+#include "analysis/FftwMemory.h"
 #include "analysis/SineAnalysis.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
@@ -76,7 +83,10 @@ int main(int argc, char** argv) {
                               "harmonic=3:-70,5:-80");
         return ok ? 0 : 1;
     }
+    const auto readStart = std::chrono::steady_clock::now();
     const std::vector<std::int32_t> codes = Read(argv[2]);
+    const double readSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
     const long before = PeakBytes();
     const auto start = std::chrono::steady_clock::now();
     std::string figures;
@@ -99,14 +109,26 @@ int main(int argc, char** argv) {
         std::snprintf(text, sizeof text,
                       "\"frequency_hz\": %.6f, \"snr_db\": %.3f, \"thd_db\": %.3f, \"sinad_db\": %.3f, "
                       "\"sfdr_db\": %.3f, \"fit_sinad_db\": %.3f",
-                      r.frequencyHz, r.snrDb, r.thdDb, r.sinadDb, r.sfdrDb, r.fitSinadDb);
+                      r.frequencyHz, r.snrDb.value_or(NAN), r.thdDb.value_or(NAN), r.sinadDb.value_or(NAN),
+                      r.sfdrDb.value_or(NAN), r.fitSinadDb.value_or(NAN));
+        figures = text;
+    } else if (mode == "fft") {
+        const std::size_t n = codes.size();
+        const auto data = FftwArray<double>(n + 2);
+        auto* spectrum = reinterpret_cast<fftw_complex*>(data.get());
+        const FftwPlan plan = MakeFftwPlan(
+            [&] { return fftw_plan_dft_r2c_1d(static_cast<int>(n), data.get(), spectrum, FFTW_ESTIMATE); });
+        for (std::size_t i = 0; i < n; ++i) data.get()[i] = codes[i];
+        fftw_execute(plan.get());
+        char text[64];
+        std::snprintf(text, sizeof text, "\"dc\": %.6g", spectrum[0][0]);
         figures = text;
     } else {
         std::cerr << "analysis_bench: unknown mode '" << mode << "'\n";
         return 2;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "{" << figures << ", \"seconds\": " << seconds
+    std::cout << "{" << figures << ", \"seconds\": " << seconds << ", \"read_seconds\": " << readSeconds
               << ", \"growth_bytes\": " << PeakBytes() - before << ", \"codes_bytes\": " << codes.size() * 4
               << "}\n";
     return 0;

@@ -60,44 +60,52 @@ def fit(x, t, omega):
 
 
 def sine(codes):
+    """IEEE 1241's DFT method, each bin counted once: the one-sided bins
+    weighted by the two-sided bins they stand for; the noise's mean per bin
+    stands for the bins under the DC and fundamental lobes."""
     n = codes.size
     x = codes.astype(np.float64)
     window = scipy.signal.windows.general_cosine(n, BH7, sym=False)
     power = np.abs(scipy.fft.rfft((x - x.mean()) * window)) ** 2
     bins = power.size
+    weight = np.full(bins, 2.0)
+    weight[0] = 1.0
+    if n % 2 == 0:
+        weight[-1] = 1.0
+    power_w = power * weight
     taken = np.zeros(bins, dtype=bool)
 
     def take(centre):
         lo, hi = max(0, centre - LOBE), min(bins - 1, centre + LOBE)
-        part = power[lo:hi + 1][~taken[lo:hi + 1]].sum()
+        free = ~taken[lo:hi + 1]
+        part, part_weight = power_w[lo:hi + 1][free].sum(), weight[lo:hi + 1][free].sum()
         taken[lo:hi + 1] = True
-        return part
+        return part, part_weight
 
-    take(0)
-    peak = LOBE + 1 + int(np.argmax(power[LOBE + 1:]))
+    peak = 1 + int(np.argmax(power[1:]))
     peak_power = power[peak]
-    fundamental = take(peak)
     l, c, r = np.log(power[peak - 1:peak + 2])
     start = peak + 0.5 * (l - r) / (l - 2 * c + r)
     t = np.arange(n) / RATE_HZ
     t -= 0.5 * (t[0] + t[-1])
     omega, amplitude, rms = fit(x, t, 2 * np.pi * start * RATE_HZ / n)
     cycles = omega / (2 * np.pi) / (RATE_HZ / n)
-    harmonics, largest = 0.0, 0.0
+    take(0)
+    fundamental, _ = take(int(round(cycles)))
+    harmonics, harmonics_weight, largest = 0.0, 0.0, 0.0
     for order in range(2, 10):
         folded = (order * cycles) % n
         folded = n - folded if folded > n / 2 else folded
-        centre = int(round(folded))
-        if centre < bins and not taken[centre]:
-            h = take(centre)
-            harmonics += h
-            largest = max(largest, h)
-    rest = power[LOBE + 1:][~taken[LOBE + 1:]]
-    noise = rest.mean() * (bins - LOBE - 1)
+        h, w = take(int(round(folded)))
+        harmonics += h
+        harmonics_weight += w
+        largest = max(largest, h)
+    per_weight = power_w[~taken].sum() / weight[~taken].sum()
+    noise = per_weight * n
     return {"frequency_hz": omega / (2 * np.pi), "snr_db": 10 * np.log10(fundamental / noise),
             "thd_db": 10 * np.log10(harmonics / fundamental),
-            "sinad_db": 10 * np.log10(fundamental / (noise + harmonics)),
-            "sfdr_db": 10 * np.log10(fundamental / max(largest, rest.max() * fundamental / peak_power)),
+            "sinad_db": 10 * np.log10(fundamental / (harmonics + per_weight * (n - harmonics_weight))),
+            "sfdr_db": 10 * np.log10(fundamental / max(largest, power[~taken].max() * fundamental / peak_power)),
             "fit_sinad_db": 20 * np.log10(amplitude / np.sqrt(2) / rms)}
 
 

@@ -434,13 +434,13 @@ class WatchedUsbDriver : public ForwardingUsbDriver {
                   Ms(HostNowNs() - start));
         return status;
     }
-    void SleepMs(std::uint32_t ms) override {
+    void SleepMs(const std::string& serialNumber, std::uint32_t ms) override {
         if (OnWindowThread()) {
             Event("window's thread: the link sleeps %u ms", ms);
             ++windowSleeps;
         }
         Timed([&] {
-            Inner()->SleepMs(ms);
+            Inner()->SleepMs(serialNumber, ms);
             return 0;
         });
     }

@@ -109,9 +109,20 @@ std::wstring Files::DefaultFilesFolder() {
     return WithoutTrailingSeparators(home);
 }
 
+std::wstring Files::AbsolutePath(const std::wstring& path) {
+    if (path.empty()) return path;
+    const fs::path native = NativePath(path);
+    if (native.is_absolute()) return path;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(native, error);
+    return error ? path : WidePath(absolute.lexically_normal());
+}
+
 std::string Files::DialogFolder(const std::filesystem::path& lastPath) {
     std::error_code error;
-    const fs::path folder = lastPath.parent_path();
+    // A relative name counts from the current folder, as the numbering of
+    // the name proposed with it does.
+    const fs::path folder = (lastPath.is_relative() ? fs::absolute(lastPath, error) : lastPath).parent_path();
     if (!folder.empty() && fs::is_directory(folder, error)) return folder.string();
     return NativePath(DefaultFilesFolder()).string();
 }

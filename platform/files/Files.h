@@ -55,6 +55,10 @@ class Files {
 
     static std::filesystem::path NativePath(const std::wstring& path);
     static std::wstring WidePath(const std::filesystem::path& path);
+    // A relative path resolved against the current folder, the one it was
+    // given in (a name on the command line); absolute and empty ones as they
+    // are. What is remembered must not move with the folder of a later run.
+    static std::wstring AbsolutePath(const std::wstring& path);
 };
 
 }  // namespace tz4870

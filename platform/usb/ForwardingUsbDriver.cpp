@@ -51,8 +51,12 @@ int ForwardingUsbDriver::Close(UsbHandle handle) {
     return inner->Close(handle);
 }
 
-void ForwardingUsbDriver::SleepMs(std::uint32_t ms) {
-    inner->SleepMs(ms);
+int ForwardingUsbDriver::CloseToReopen(UsbHandle handle) {
+    return inner->CloseToReopen(handle);
+}
+
+void ForwardingUsbDriver::SleepMs(const std::string& serialNumber, std::uint32_t ms) {
+    inner->SleepMs(serialNumber, ms);
 }
 
 std::chrono::microseconds ForwardingUsbDriver::Now() const {

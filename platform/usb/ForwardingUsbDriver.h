@@ -33,7 +33,8 @@ class ForwardingUsbDriver : public UsbDriver {
     int Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) override;
     int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override;
     int Close(UsbHandle handle) override;
-    void SleepMs(std::uint32_t ms) override;
+    int CloseToReopen(UsbHandle handle) override;
+    void SleepMs(const std::string& serialNumber, std::uint32_t ms) override;
     std::chrono::microseconds Now() const override;
     std::string OpenFailure(const std::string& serialNumber) const override;
 

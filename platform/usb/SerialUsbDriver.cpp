@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -89,14 +90,44 @@ void CloseLine(int fd) {
     ::close(fd);
 }
 
+// Who holds the advisory lock on `path`, as far as /proc/locks tells: the
+// program's name and process id, which is what a user needs to find it.
+std::string LockHolder(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        unsigned devMajor = 0;
+        unsigned devMinor = 0;
+        unsigned long long inode = 0;
+        long long pid = 0;
+        char kind[16] = {};
+        if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %lld %x:%x:%llu", kind, &pid, &devMajor, &devMinor,
+                        &inode) != 5 ||
+            std::strcmp(kind, "FLOCK") != 0 || inode != info.st_ino || devMajor != major(info.st_dev) ||
+            devMinor != minor(info.st_dev)) {
+            continue;
+        }
+        if (pid == ::getpid()) return "held by this program";
+        const std::string name = Attribute(fs::path("/proc") / std::to_string(pid) / "comm");
+        return "held by " + (name.empty() ? std::string("process") : name + " (process") + " " +
+               std::to_string(pid) + (name.empty() ? "" : ")");
+    }
+    return {};
+}
+
 std::string Describe(int error, const std::string& path) {
     switch (error) {
         case EACCES:
         case EPERM:
             return "permission denied on " + path +
                    ": add your user to the dialout group or install the udev rule";
-        case EBUSY:
-            return "device busy on " + path + ": another program has it open";
+        case EBUSY: {
+            const std::string holder = LockHolder(path);
+            return "device busy on " + path + ": " +
+                   (holder.empty() ? "another program has it open" : holder);
+        }
         case ENOTTY:
             return "not a serial port: " + path;
         case ENOENT:
@@ -106,6 +137,21 @@ std::string Describe(int error, const std::string& path) {
         default:
             return "cannot open " + path + ": " + Lower(std::strerror(error));
     }
+}
+
+// The port's advisory lock, on a descriptor of its own that stays open while
+// the line's is closed and opened again by a reset. -1 with errno set when
+// another holds it (EBUSY) or the port cannot be opened.
+int LockPort(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -118,7 +164,11 @@ SerialUsbDriver::SerialUsbDriver(std::string extraPorts, std::uint32_t baud, std
       devRoot(std::move(devRoot)) {}
 
 SerialUsbDriver::~SerialUsbDriver() {
-    for (const auto& [handle, port] : openPorts) CloseLine(port.fd);
+    for (const auto& [handle, port] : openPorts) {
+        CloseLine(port.fd);
+        ::close(port.lockFd);
+    }
+    for (const auto& [serial, lockFd] : keptLocks) ::close(lockFd);
 }
 
 bool SerialUsbDriver::IsSupportedBaud(std::uint32_t baud) {
@@ -228,57 +278,77 @@ bool SerialUsbDriver::ListingDue() {
 }
 
 int SerialUsbDriver::CountDevices(std::uint32_t& count) {
+    std::lock_guard guard(state);
     if (ListingDue()) listed = ListPorts();
     count = static_cast<std::uint32_t>(listed.size());
     return kUsbOk;
 }
 
 int SerialUsbDriver::GetDescription(std::uint32_t index, std::string& description) {
+    std::lock_guard guard(state);
     if (index >= listed.size()) return kUsbDeviceNotFound;
     description = listed[index].description;
     return kUsbOk;
 }
 
 int SerialUsbDriver::GetSerialNumber(std::uint32_t index, std::string& serialNumber) {
+    std::lock_guard guard(state);
     if (index >= listed.size()) return kUsbDeviceNotFound;
     serialNumber = listed[index].serialNumber;
     return kUsbOk;
 }
 
 int SerialUsbDriver::OpenBySerialNumber(const std::string& serialNumber, UsbHandle& handle) {
-    const auto find = [&] {
-        return std::find_if(listed.begin(), listed.end(),
-                            [&](const Port& port) { return port.serialNumber == serialNumber; });
-    };
-    auto port = find();
-    if (port == listed.end()) {
-        listed = ListPorts();
-        port = find();
-        if (port == listed.end()) return kUsbDeviceNotFound;
+    std::string path;
+    int lockFd = -1;
+    {
+        std::lock_guard guard(state);
+        const auto find = [&] {
+            return std::find_if(listed.begin(), listed.end(),
+                                [&](const Port& port) { return port.serialNumber == serialNumber; });
+        };
+        auto port = find();
+        if (port == listed.end()) {
+            listed = ListPorts();
+            port = find();
+        }
+        const auto kept = keptLocks.find(serialNumber);
+        if (kept != keptLocks.end()) {
+            lockFd = kept->second;
+            keptLocks.erase(kept);
+        }
+        if (port == listed.end()) {
+            if (lockFd >= 0) ::close(lockFd);
+            return kUsbDeviceNotFound;
+        }
+        path = port->path;
     }
-    const int fd = OpenLine(port->path);
+    if (lockFd < 0) lockFd = LockPort(path);
+    const int fd = lockFd < 0 ? -1 : OpenLine(path);
+    std::lock_guard guard(state);
     if (fd < 0) {
-        openFailures[serialNumber] = Describe(errno, port->path);
+        const int error = errno;
+        // A reopen that fails lets the device go: nothing is left to hold it for.
+        if (lockFd >= 0) ::close(lockFd);
+        openFailures[serialNumber] = Describe(error, path);
         return kUsbDeviceNotOpened;
     }
     openFailures.erase(serialNumber);
     handle = nextHandle++;
-    openPorts[handle].fd = fd;
+    OpenPort& opened = openPorts[handle];
+    opened.fd = fd;
+    opened.lockFd = lockFd;
+    opened.serialNumber = serialNumber;
     return kUsbOk;
 }
 
 int SerialUsbDriver::OpenLine(const std::string& path) const {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
-    const auto fail = [fd](int error) {
-        ::close(fd);
-        errno = error;
-        return -1;
-    };
     // One program at a time on a controller, as with its own USB library: a
     // second one would steal half of every reply. TIOCEXCL keeps out other
-    // opens but not root's; the lock holds against everyone, and tells at once.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
+    // opens but not root's; the port's lock (LockPort) holds against every
+    // tz4870 program, and tells at once.
     ExclusiveLines::Claim(fd);
     // From here a failure must clear the flag too, or the line stays busy.
     const auto failClaimed = [fd](int error) {
@@ -303,14 +373,16 @@ int SerialUsbDriver::OpenLine(const std::string& path) const {
     return fd;
 }
 
-SerialUsbDriver::OpenPort* SerialUsbDriver::Find(UsbHandle handle) {
+std::optional<SerialUsbDriver::OpenPort> SerialUsbDriver::Find(UsbHandle handle) const {
+    std::lock_guard guard(state);
     const auto it = openPorts.find(handle);
-    return it == openPorts.end() ? nullptr : &it->second;
+    if (it == openPorts.end()) return std::nullopt;
+    return it->second;
 }
 
 int SerialUsbDriver::Purge(UsbHandle handle, unsigned mask) {
-    OpenPort* port = Find(handle);
-    if (port == nullptr) return kUsbInvalidHandle;
+    const auto port = Find(handle);
+    if (!port) return kUsbInvalidHandle;
     // Only what has arrived is dropped. Bytes written are commands on their
     // way to the controller: a USB adapter sends them within microseconds,
     // but a pseudo-terminal holds them until the far end reads, and dropping
@@ -320,16 +392,17 @@ int SerialUsbDriver::Purge(UsbHandle handle, unsigned mask) {
 }
 
 int SerialUsbDriver::SetTimeouts(UsbHandle handle, std::uint32_t readMs, std::uint32_t writeMs) {
-    OpenPort* port = Find(handle);
-    if (port == nullptr) return kUsbInvalidHandle;
-    port->readTimeoutMs = readMs;
-    port->writeTimeoutMs = writeMs;
+    std::lock_guard guard(state);
+    const auto it = openPorts.find(handle);
+    if (it == openPorts.end()) return kUsbInvalidHandle;
+    it->second.readTimeoutMs = readMs;
+    it->second.writeTimeoutMs = writeMs;
     return kUsbOk;
 }
 
 int SerialUsbDriver::SetChars(UsbHandle handle, char, bool eventEnabled, char, bool) {
-    OpenPort* port = Find(handle);
-    if (port == nullptr) return kUsbInvalidHandle;
+    const auto port = Find(handle);
+    if (!port) return kUsbInvalidHandle;
 #ifdef __linux__
     // The nearest a tty comes to an event character: the adapter's
     // low-latency mode hands each reply over at once. Not every driver lets
@@ -347,8 +420,8 @@ int SerialUsbDriver::SetChars(UsbHandle handle, char, bool eventEnabled, char, b
 
 int SerialUsbDriver::Write(UsbHandle handle, const void* data, std::size_t count, std::size_t& written) {
     written = 0;
-    OpenPort* port = Find(handle);
-    if (port == nullptr) return kUsbInvalidHandle;
+    const auto port = Find(handle);
+    if (!port) return kUsbInvalidHandle;
     const auto deadline = Clock::now() + std::chrono::milliseconds(port->writeTimeoutMs);
     const auto* bytes = static_cast<const char*>(data);
     while (written < count) {
@@ -371,8 +444,8 @@ int SerialUsbDriver::Write(UsbHandle handle, const void* data, std::size_t count
 
 int SerialUsbDriver::Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) {
     received = 0;
-    OpenPort* port = Find(handle);
-    if (port == nullptr) return kUsbInvalidHandle;
+    const auto port = Find(handle);
+    if (!port) return kUsbInvalidHandle;
     const auto deadline = Clock::now() + std::chrono::milliseconds(port->readTimeoutMs);
     auto* bytes = static_cast<char*>(buffer);
     while (received < count) {
@@ -405,8 +478,8 @@ int SerialUsbDriver::Read(UsbHandle handle, void* buffer, std::size_t count, std
 
 int SerialUsbDriver::GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) {
     receiveQueue = 0;
-    OpenPort* port = Find(handle);
-    if (port == nullptr) return kUsbInvalidHandle;
+    const auto port = Find(handle);
+    if (!port) return kUsbInvalidHandle;
     int queued = 0;
     if (::ioctl(port->fd, FIONREAD, &queued) != 0) return kUsbIoError;
     receiveQueue = static_cast<std::size_t>(std::max(queued, 0));
@@ -414,18 +487,33 @@ int SerialUsbDriver::GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue)
 }
 
 int SerialUsbDriver::Close(UsbHandle handle) {
+    std::lock_guard guard(state);
     const auto it = openPorts.find(handle);
     if (it == openPorts.end()) return kUsbInvalidHandle;
     CloseLine(it->second.fd);
+    ::close(it->second.lockFd);
     openPorts.erase(it);
     return kUsbOk;
 }
 
-void SerialUsbDriver::SleepMs(std::uint32_t ms) {
+int SerialUsbDriver::CloseToReopen(UsbHandle handle) {
+    std::lock_guard guard(state);
+    const auto it = openPorts.find(handle);
+    if (it == openPorts.end()) return kUsbInvalidHandle;
+    CloseLine(it->second.fd);
+    const auto previous = keptLocks.find(it->second.serialNumber);
+    if (previous != keptLocks.end()) ::close(previous->second);
+    keptLocks[it->second.serialNumber] = it->second.lockFd;
+    openPorts.erase(it);
+    return kUsbOk;
+}
+
+void SerialUsbDriver::SleepMs(const std::string&, std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 std::string SerialUsbDriver::OpenFailure(const std::string& serialNumber) const {
+    std::lock_guard guard(state);
     const auto it = openFailures.find(serialNumber);
     return it == openFailures.end() ? std::string() : it->second;
 }

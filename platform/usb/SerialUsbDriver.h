@@ -20,7 +20,13 @@ namespace tz4870 {
 // hx814-sim's pseudo-terminal). Another maker's adapter is never listed, so
 // a modem or a microcontroller board never receives the probe bytes.
 // Each device is opened exclusively, in raw mode at the chip's power-on line
-// settings; reads wait with poll for the count or the time-out.
+// settings; reads wait with poll for the count or the time-out. An advisory
+// lock (flock) on a second descriptor of the port keeps every other program
+// out while the device is open, and across the reset's close and reopen.
+//
+// Thread rules: the calls may come from several threads at once (sessions
+// sharing one backend), each handle used by one thread at a time; a read or
+// write waits without holding the driver's lock.
 class SerialUsbDriver : public UsbDriver {
   public:
     // The chip leaves power-on at 9600 8N1, and the controller's own library
@@ -68,17 +74,21 @@ class SerialUsbDriver : public UsbDriver {
     int Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) override;
     int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override;
     int Close(UsbHandle handle) override;
-    void SleepMs(std::uint32_t ms) override;
+    int CloseToReopen(UsbHandle handle) override;
+    void SleepMs(const std::string& serialNumber, std::uint32_t ms) override;
     std::string OpenFailure(const std::string& serialNumber) const override;
 
   private:
     struct OpenPort {
         int fd = -1;
+        // The descriptor that holds the port's advisory lock.
+        int lockFd = -1;
+        std::string serialNumber;
         std::uint32_t readTimeoutMs = 1000;
         std::uint32_t writeTimeoutMs = 1000;
     };
 
-    OpenPort* Find(UsbHandle handle);
+    std::optional<OpenPort> Find(UsbHandle handle) const;
     // Whether CountDevices must read the devices again (and now it will).
     bool ListingDue();
     std::vector<Port> ListUsbPorts() const;
@@ -89,6 +99,8 @@ class SerialUsbDriver : public UsbDriver {
     std::uint32_t baud;
     std::string sysRoot;
     std::string devRoot;
+    // Guards the listing, the open ports, the kept locks and the failures.
+    mutable std::mutex state;
     std::vector<Port> listed;
     // KeepListing may come from another thread than the searches.
     std::mutex keepMutex;
@@ -98,6 +110,8 @@ class SerialUsbDriver : public UsbDriver {
     std::atomic<bool> listingChanged{true};
     std::map<UsbHandle, OpenPort> openPorts;
     std::map<std::string, std::string> openFailures;
+    // Lock descriptors of devices closed to be reopened, by serial number.
+    std::map<std::string, int> keptLocks;
     UsbHandle nextHandle = 1;
 };
 

@@ -49,10 +49,17 @@ class UsbDriver {
     virtual int Read(UsbHandle handle, void* buffer, std::size_t count, std::size_t& received) = 0;
     virtual int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) = 0;
     virtual int Close(UsbHandle handle) = 0;
+    // Closes a device that the caller opens again at once (the reset's close
+    // and reopen): a backend that locks its devices against other programs
+    // keeps the lock until the reopen, so that nobody takes the device in
+    // between. A reopen that fails, or a plain Close, lets it go.
+    virtual int CloseToReopen(UsbHandle handle) { return Close(handle); }
 
     // The protocol's waits go through the driver, so that the simulated
-    // backend's virtual clock makes them instant under test.
-    virtual void SleepMs(std::uint32_t ms) = 0;
+    // backend's virtual clock makes them instant under test. A wait is for
+    // one device, on that device's time: the simulated controllers may each
+    // keep their own clock.
+    virtual void SleepMs(const std::string& serialNumber, std::uint32_t ms) = 0;
     // Monotonic time on the same clock as SleepMs, for whoever times
     // intervals between calls (the system's steady clock unless the backend
     // keeps time of its own).

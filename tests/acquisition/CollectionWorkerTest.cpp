@@ -19,9 +19,10 @@ class CollectionWorkerTest : public ::testing::Test {
     void SetUp() override { owner.displayWindow.SetCapacity(30000); }
 
     void StartRun() {
-        owner.StartWorker(false, [this] { CollectionWorker::Run(owner); });
+        owner.StartWorker(false, [this] { CollectionWorker::Run(owner, outlet); });
     }
 
+    RecordingOutlet outlet;
     WorkerTestOwner owner;
 };
 
@@ -37,6 +38,8 @@ TEST_F(CollectionWorkerTest, AddsTheCodesInOrderAndNoneAfterAPause) {
     EXPECT_EQ(owner.DisplaySamples(), atStop);
     ASSERT_LT(atStop.size(), 30000u);
     EXPECT_EQ(atStop, bench.ExpectedCodes(atStop.size()));
+    // The outlet got the display's codes, the last batch at the pause.
+    EXPECT_EQ(outlet.Codes(), atStop);
     EXPECT_TRUE(owner.Errors().empty());
     EXPECT_NE(owner.dataCapture, nullptr);
 }
@@ -65,7 +68,7 @@ TEST_F(CollectionWorkerTest, AStopThatOvertookTheStartLeavesTheHardwareAlone) {
     const int opensBefore = bench.driver->Stats(bench.serial).opens;
     owner.collecting = false;
 
-    CollectionWorker::Run(owner);
+    CollectionWorker::Run(owner, outlet);
     EXPECT_EQ(bench.driver->Stats(bench.serial).opens, opensBefore);
     EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 0);
 }
@@ -150,6 +153,7 @@ TEST_P(CollectionWorkerFailure, ReportsOnceReleasesTheLinkAndKeepsTheSamples) {
     EXPECT_EQ(owner.dataCapture, nullptr);
     EXPECT_FALSE(owner.collecting);
     EXPECT_EQ(owner.DisplaySamples(), bench.ExpectedCodes(static_cast<std::size_t>(c.samplesKept)));
+    EXPECT_EQ(outlet.Codes(), owner.DisplaySamples()) << "the codes read before the failure go out too";
 }
 
 const std::string kReadText = "There was an error reading the data durring the collection.";

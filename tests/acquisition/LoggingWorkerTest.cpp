@@ -19,18 +19,20 @@ class LoggingWorkerTest : public ::testing::Test {
 
     void StartRun(std::int32_t points, std::int32_t periodMs) {
         owner.StartWorker(true,
-                          [this, points, periodMs] { LoggingWorker::Run(owner, *queue, points, periodMs); });
+                          [this, points, periodMs] { LoggingWorker::Run(owner, outlet, points, periodMs); });
     }
 
     SimulatedBench bench;
     WorkerTestOwner owner;
-    std::unique_ptr<CodeQueue> queue = std::make_unique<CodeQueue>(30000);
+    RecordingOutlet outlet;
 };
 
 TEST_F(LoggingWorkerTest, ReadsThePointsInOrderSleepingThePeriodAfterEach) {
-    LoggingWorker::Run(owner, *queue, 5, 7);
+    LoggingWorker::Run(owner, outlet, 5, 7);
 
-    EXPECT_EQ(QueuedCodes(*queue), bench.ExpectedCodes(5));
+    EXPECT_EQ(outlet.Codes(), bench.ExpectedCodes(5));
+    // Each code goes out before its pause, not a period late.
+    EXPECT_EQ(outlet.BatchSizes(), std::vector<std::size_t>(5, 1));
     EXPECT_EQ(owner.Sleeps(), std::vector<std::chrono::milliseconds>(5, 7ms));
     EXPECT_FALSE(owner.workerRunning);
     // The writer, not the worker, ends the run: it sees `logging` still set.
@@ -41,9 +43,9 @@ TEST_F(LoggingWorkerTest, ReadsThePointsInOrderSleepingThePeriodAfterEach) {
 
 TEST_F(LoggingWorkerTest, ReadAheadAtPeriodZeroLogsEveryPointOnceAndAsksForNoMore) {
     owner.readAhead = 8;
-    LoggingWorker::Run(owner, *queue, 1001, 0);
+    LoggingWorker::Run(owner, outlet, 1001, 0);
 
-    EXPECT_EQ(QueuedCodes(*queue), bench.ExpectedCodes(1001));
+    EXPECT_EQ(outlet.Codes(), bench.ExpectedCodes(1001));
     EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 1001);
     EXPECT_TRUE(owner.Errors().empty());
 }
@@ -64,64 +66,36 @@ TEST(LoggingWorkerPacing, APeriodSendsEachCommandAfterItsPauseWhateverTheReadAhe
     SimulatedBench bench;
     PacingOwner owner(bench);
     bench.Connect(owner);
-    CodeQueue queue(100);
+    RecordingOutlet outlet;
     owner.readAhead = 8;
     owner.collecting = true;
-    LoggingWorker::Run(owner, queue, 5, 20);
+    LoggingWorker::Run(owner, outlet, 5, 20);
 
-    EXPECT_EQ(QueuedCodes(queue), bench.ExpectedCodes(5));
+    EXPECT_EQ(outlet.Codes(), bench.ExpectedCodes(5));
     EXPECT_EQ(owner.servedAtSleep, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(LoggingWorkerTest, CancelWithCommandsInFlightLeavesTheLinkClean) {
-    queue = std::make_unique<CodeQueue>(4);
     owner.readAhead = 8;
-    StartRun(1000, 0);
-    ASSERT_TRUE(Eventually([&] { return queue->Count() == 4; }));
+    StartRun(1000000, 0);
+    ASSERT_TRUE(Eventually([&] { return outlet.Codes().size() >= 4; }));
 
-    queue->Cancel();
     owner.StopWorker(true);
-    EXPECT_EQ(QueuedCodes(*queue), bench.ExpectedCodes(4));
+    const auto codes = outlet.Codes();
+    EXPECT_EQ(codes, bench.ExpectedCodes(codes.size()));
     ASSERT_NE(owner.dataCapture, nullptr);
     EXPECT_EQ(owner.dataCapture->Identify().first, L"TZ48010C-2");
 }
 
 TEST_F(LoggingWorkerTest, ZeroPointsResetsTheControllerAndReadsNothing) {
     const int opensBefore = bench.driver->Stats(bench.serial).opens;
-    LoggingWorker::Run(owner, *queue, 0, 100);
+    LoggingWorker::Run(owner, outlet, 0, 100);
 
     EXPECT_EQ(bench.driver->Stats(bench.serial).opens, opensBefore + 1);
     EXPECT_EQ(bench.driver->Stats(bench.serial).samplesServed, 0);
-    EXPECT_EQ(queue->Count(), 0u);
+    EXPECT_TRUE(outlet.Codes().empty());
     EXPECT_TRUE(owner.Sleeps().empty());
     EXPECT_FALSE(owner.workerRunning);
-}
-
-// A writer that falls far behind a queue of 16 must still receive every
-// point once, in order: the worker waits for room instead of overwriting.
-TEST_F(LoggingWorkerTest, NeverDropsAPointWhenTheWriterFallsBehind) {
-    queue = std::make_unique<CodeQueue>(16);
-    StartRun(3000, 0);
-    std::vector<std::int32_t> written;
-    std::vector<StampedCode> batch;
-    while (queue->TakeAll(batch)) {
-        for (const StampedCode& code : batch) written.push_back(code.code);
-        std::this_thread::sleep_for(100us);
-    }
-    owner.JoinWorker();
-    EXPECT_EQ(written, bench.ExpectedCodes(3000));
-}
-
-TEST_F(LoggingWorkerTest, CancelWhileTheQueueIsFullEndsTheWorker) {
-    queue = std::make_unique<CodeQueue>(4);
-    StartRun(1000, 0);
-    ASSERT_TRUE(Eventually([&] { return queue->Count() == 4; }));
-
-    queue->Cancel();
-    owner.StopWorker(true);
-    EXPECT_FALSE(owner.workerRunning);
-    EXPECT_FALSE(owner.logging);
-    EXPECT_EQ(QueuedCodes(*queue), bench.ExpectedCodes(4));
 }
 
 TEST(LoggingWorkerFailure, AnUnplugReportsReleasesTheLinkAndLeavesTheRunToBeEnded) {
@@ -130,9 +104,9 @@ TEST(LoggingWorkerFailure, AnUnplugReportsReleasesTheLinkAndLeavesTheRunToBeEnde
     bench.Connect(owner);
     owner.logging = true;
     owner.collecting = true;
-    CodeQueue queue(30000);
+    RecordingOutlet outlet;
 
-    LoggingWorker::Run(owner, queue, 100, 0);
+    LoggingWorker::Run(owner, outlet, 100, 0);
 
     ASSERT_EQ(owner.Errors().size(), 1u);
     EXPECT_EQ(owner.Errors()[0].worker, WorkerError::Worker::Logging);
@@ -141,7 +115,7 @@ TEST(LoggingWorkerFailure, AnUnplugReportsReleasesTheLinkAndLeavesTheRunToBeEnde
     EXPECT_FALSE(owner.collecting);
     EXPECT_FALSE(owner.workerRunning);
     EXPECT_TRUE(owner.logging);
-    EXPECT_EQ(QueuedCodes(queue), bench.ExpectedCodes(50));
+    EXPECT_EQ(outlet.Codes(), bench.ExpectedCodes(50));
 }
 
 }  // namespace

@@ -62,24 +62,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WorkerCase{"Collection",
                                  [](WorkerTestOwner& owner, int count) {
                                      owner.displayWindow.SetCapacity(30000);
-                                     owner.StartWorker(false, [&owner] { CollectionWorker::Run(owner); });
+                                     RecordingOutlet outlet;
+                                     owner.StartWorker(false, [&] { CollectionWorker::Run(owner, outlet); });
                                      EXPECT_TRUE(Eventually([&] { return owner.DisplayCount() >= count; }));
                                      owner.StopWorker(false);
                                      return owner.DisplayCopy();
                                  }},
                       WorkerCase{"Logging",
                                  [](WorkerTestOwner& owner, int count) {
-                                     CodeQueue queue(30000);
+                                     RecordingOutlet outlet;
                                      owner.logging = true;
                                      owner.collecting = true;
-                                     LoggingWorker::Run(owner, queue, count, 0);
+                                     LoggingWorker::Run(owner, outlet, count, 0);
                                      SampleWindow window;
                                      window.SetCapacity(30000);
-                                     std::vector<StampedCode> batch;
-                                     while (queue.Count() > 0 && queue.TakeAll(batch)) {
-                                         for (const StampedCode& code : batch)
-                                             window.AddSample(code.code, code.stampNs);
-                                     }
+                                     const auto codes = outlet.Codes();
+                                     const auto stamps = outlet.Stamps();
+                                     for (std::size_t i = 0; i < codes.size(); ++i)
+                                         window.AddSample(codes[i], stamps[i]);
                                      return window;
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -85,7 +85,9 @@ class ScriptedUsbDriver : public UsbDriver {
         ++closes;
         return kUsbOk;
     }
-    void SleepMs(std::uint32_t ms) override { log.push_back("sleep " + std::to_string(ms)); }
+    void SleepMs(const std::string&, std::uint32_t ms) override {
+        log.push_back("sleep " + std::to_string(ms));
+    }
 
     static std::string Escape(const std::string& bytes) {
         std::string text;

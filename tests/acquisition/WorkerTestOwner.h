@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/BatchOutlet.h"
 #include "acquisition/CaptureOwner.h"
-#include "acquisition/CodeQueue.h"
 #include "sim/BoardCatalogue.h"
 #include "sim/NoiseModel.h"
 #include "sim/SimulatedUsbDriver.h"
@@ -91,15 +91,37 @@ struct SimulatedBench {
     std::string serial;
 };
 
-// Everything a closed queue still holds, as the log writer would take it.
-inline std::vector<std::int32_t> QueuedCodes(CodeQueue& queue) {
-    std::vector<std::int32_t> codes;
-    std::vector<StampedCode> batch;
-    while (queue.Count() > 0 && queue.TakeAll(batch)) {
-        for (const StampedCode& code : batch) codes.push_back(code.code);
+// Keeps what a worker hands over, batch by batch, for the test to read from
+// another thread.
+class RecordingOutlet : public BatchOutlet {
+  public:
+    void Deliver(std::vector<std::int32_t>& codes, std::vector<std::int64_t>& stampsNs) override {
+        std::lock_guard guard(mutex);
+        batchSizes.push_back(codes.size());
+        all.insert(all.end(), codes.begin(), codes.end());
+        stamps.insert(stamps.end(), stampsNs.begin(), stampsNs.end());
+        codes.clear();
+        stampsNs.clear();
     }
-    return codes;
-}
+    std::vector<std::int32_t> Codes() const {
+        std::lock_guard guard(mutex);
+        return all;
+    }
+    std::vector<std::int64_t> Stamps() const {
+        std::lock_guard guard(mutex);
+        return stamps;
+    }
+    std::vector<std::size_t> BatchSizes() const {
+        std::lock_guard guard(mutex);
+        return batchSizes;
+    }
+
+  private:
+    mutable std::mutex mutex;
+    std::vector<std::int32_t> all;
+    std::vector<std::int64_t> stamps;
+    std::vector<std::size_t> batchSizes;
+};
 
 inline std::size_t ThreadCount() {
     std::size_t count = 0;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "analysis/CodeDensity.h"
 #include "tests/analysis/SimulatedRecord.h"
@@ -166,9 +168,53 @@ TEST(CodeDensity, RecordsThatCannotGiveFiguresAreRefused) {
     CodeDensityOptions window;
     window.window = std::pair(100, 4000);
     refuses(sine, window, "not inside the codes analysed");
+    CodeDensityOptions oneCode;
+    oneCode.window = std::pair(2000, 2000);
+    refuses(sine, oneCode, "the codes 2000 to 2000 are too few: DNL and INL need at least 2 codes");
     CodeHistogram wild;
     EXPECT_THROW(wild.Add(std::vector<std::int32_t>{-2000000000, 2000000000}), std::invalid_argument);
     EXPECT_TRUE(wild.Empty());
+}
+
+// A ramp whose top code analysed is one and a half times as wide as the
+// rest: its upper transition, the top one, lies half an LSB off the line
+// through the others, for either line.
+TEST(CodeDensity, TheTopTransitionIsInTheInl) {
+    constexpr std::int32_t kCodes = 64;
+    std::vector<std::int32_t> codes;
+    for (std::int32_t code = 0; code < kCodes; ++code) {
+        const int hits = code == kCodes - 2 ? 1500 : 1000;
+        codes.insert(codes.end(), static_cast<std::size_t>(hits), code);
+    }
+    CodeHistogram histogram;
+    histogram.Add(codes);
+    for (const auto line : {CodeDensityOptions::Line::BestFit, CodeDensityOptions::Line::EndPoint}) {
+        SCOPED_TRACE(line == CodeDensityOptions::Line::BestFit ? "best-fit" : "end-point");
+        CodeDensityOptions options;
+        options.input = CodeDensityOptions::Input::Ramp;
+        options.line = line;
+        const CodeDensityResult result = AnalyseCodeDensity(histogram, options);
+        ASSERT_EQ(result.hi, kCodes - 2);
+        ASSERT_EQ(result.inl.size(), result.dnl.size() + 1);
+        EXPECT_EQ(result.inl.back().first, result.hi + 1);
+        EXPECT_EQ(result.inlMax,
+                  std::max_element(result.inl.begin(), result.inl.end(), [](const auto& a, const auto& b) {
+                      return a.second < b.second;
+                  })->second);
+        if (line == CodeDensityOptions::Line::BestFit) {
+            // The top transition stands half an LSB above the line through
+            // the others, less the line's own lean towards it.
+            EXPECT_NEAR(result.inlMax, result.inl.back().second, 1e-12)
+                << "the top transition holds the largest";
+            EXPECT_GT(result.inlMax, 0.45);
+        } else {
+            // Through both ends: 0 at the top, and the codes below each
+            // 1000 / mean width of an LSB wide.
+            const double meanWidth = 62500.0 / 62.0;
+            EXPECT_NEAR(result.inl.back().second, 0.0, 1e-12);
+            EXPECT_NEAR(result.inlMin, -61.0 * (1.0 - 1000.0 / meanWidth), 1e-9);
+        }
+    }
 }
 
 TEST(CodeDensity, PlannerAndBoundAgree) {

@@ -47,20 +47,20 @@ TEST(SineAnalysis, SinadFollowsTheNoise) {
     for (const double noiseLsb : {0.0, 0.5, 2.0, 8.0}) {
         const SineResult result = Analyse(kTone + "noise=" + std::to_string(noiseLsb * kLsbVolts * 1e6));
         const double expected = ExpectedSinad(9.0 / kLsbVolts, noiseLsb);
-        EXPECT_NEAR(result.sinadDb, expected, 0.3) << noiseLsb;
-        EXPECT_NEAR(result.fitSinadDb, expected, 0.3) << noiseLsb;
-        EXPECT_NEAR(result.snrDb, expected, 0.3) << noiseLsb;
-        EXPECT_NEAR(result.enobBits, (expected - 1.76) / 6.02, 0.05) << noiseLsb;
-        EXPECT_NEAR(result.enobFsBits, result.enobBits + std::log2(10.24 / 9.0), 0.01) << noiseLsb;
-        EXPECT_NEAR(result.noiseFloorDb, -result.snrDb - 10.0 * std::log10(kSamples / 2.0), 0.1) << noiseLsb;
+        EXPECT_NEAR(result.sinadDb.value(), expected, 0.3) << noiseLsb;
+        EXPECT_NEAR(result.fitSinadDb.value(), expected, 0.3) << noiseLsb;
+        EXPECT_NEAR(result.snrDb.value(), expected, 0.3) << noiseLsb;
+        EXPECT_NEAR(result.enobBits.value(), (expected - 1.76) / 6.02, 0.05) << noiseLsb;
+        EXPECT_NEAR(result.enobFsBits.value(), result.enobBits.value() + std::log2(10.24 / 9.0), 0.01) << noiseLsb;
+        EXPECT_NEAR(result.noiseFloorDb.value(), -result.snrDb.value() - 10.0 * std::log10(kSamples / 2.0), 0.1) << noiseLsb;
     }
 }
 
 TEST(SineAnalysis, InjectedHarmonicsGiveTheThd) {
     const SineResult result = Analyse(kTone + "noise=300;harmonic=3:-70,5:-80");
     const double expected = 10.0 * std::log10(std::pow(10.0, -7.0) + std::pow(10.0, -8.0));
-    EXPECT_NEAR(result.thdDb, expected, 0.5);
-    EXPECT_NEAR(result.sfdrDb, 70.0, 0.5);
+    EXPECT_NEAR(result.thdDb.value(), expected, 0.5);
+    EXPECT_NEAR(result.sfdrDb.value(), 70.0, 0.5);
     ASSERT_EQ(result.harmonics.size(), 8u);
     EXPECT_EQ(result.harmonics[1].order, 3);
     EXPECT_NEAR(result.harmonics[1].frequencyHz, 30000.9, 0.01);
@@ -68,13 +68,13 @@ TEST(SineAnalysis, InjectedHarmonicsGiveTheThd) {
     EXPECT_NEAR(result.harmonics[3].dbc, -80.0, 0.5);
     // The sum of noise and distortion.
     const double noise = std::pow(10.0, -ExpectedSinad(9.0 / kLsbVolts, 300e-6 / kLsbVolts) / 10.0);
-    EXPECT_NEAR(result.sinadDb, -10.0 * std::log10(noise + std::pow(10.0, expected / 10.0)), 0.3);
+    EXPECT_NEAR(result.sinadDb.value(), -10.0 * std::log10(noise + std::pow(10.0, expected / 10.0)), 0.3);
 
     SineOptions fewer;
     fewer.highestHarmonic = 4;
     const SineResult low = Analyse(kTone + "noise=300;harmonic=3:-70,5:-80", fewer);
     EXPECT_EQ(low.harmonics.size(), 3u);
-    EXPECT_NEAR(low.thdDb, -70.0, 0.5);
+    EXPECT_NEAR(low.thdDb.value(), -70.0, 0.5);
 }
 
 // A harmonic above the Nyquist frequency folds back: 9 × 100.3 kHz is
@@ -96,8 +96,8 @@ TEST(SineAnalysis, JitterLowersEnobAsTheFormulaSays) {
         const double jitterSnr = -20.0 * std::log10(2.0 * std::numbers::pi * 10000.3 * jitterUs * 1e-6);
         const double expected =
             -10.0 * std::log10(std::pow(10.0, -sinad / 10.0) + std::pow(10.0, -jitterSnr / 10.0));
-        EXPECT_NEAR(jittered.sinadDb, expected, 0.3) << jitterUs;
-        EXPECT_NEAR(clean.enobBits - jittered.enobBits, (sinad - expected) / 6.02, 0.06) << jitterUs;
+        EXPECT_NEAR(jittered.sinadDb.value(), expected, 0.3) << jitterUs;
+        EXPECT_NEAR(clean.enobBits.value() - jittered.enobBits.value(), (sinad - expected) / 6.02, 0.06) << jitterUs;
     }
 }
 
@@ -106,20 +106,20 @@ TEST(SineAnalysis, ANonCoherentToneLeaksWithRectangularOnly) {
     rect.window = SineOptions::Window::Rectangular;
     const double expected = ExpectedSinad(9.0 / kLsbVolts, 1.0);
     const SineResult leaking = Analyse(kTone + "noise=312.5", rect);
-    EXPECT_LT(leaking.snrDb, expected - 20.0);
+    EXPECT_LT(leaking.snrDb.value(), expected - 20.0);
     ASSERT_FALSE(leaking.warnings.empty());
     EXPECT_NE(leaking.warnings.front().find("not coherent"), std::string::npos);
     const SineResult windowed = Analyse(kTone + "noise=312.5");
-    EXPECT_NEAR(windowed.snrDb, expected, 0.3);
+    EXPECT_NEAR(windowed.snrDb.value(), expected, 0.3);
     EXPECT_TRUE(windowed.warnings.empty());
     // 1021 whole cycles (1021 × 15.2587890625 Hz): the rectangular window is exact.
     const SineResult coherent =
         Analyse("part=TZ48016C-6;noise=312.5;signal=sine;freq=15579.2236328125;amp=9;offset=0", rect);
-    EXPECT_NEAR(coherent.snrDb, expected, 0.3);
+    EXPECT_NEAR(coherent.snrDb.value(), expected, 0.3);
     EXPECT_TRUE(coherent.warnings.empty()) << coherent.warnings.front();
     SineOptions hann;
     hann.window = SineOptions::Window::Hann;
-    EXPECT_LT(Analyse(kTone + "noise=312.5", hann).snrDb, expected - 3.0);
+    EXPECT_LT(Analyse(kTone + "noise=312.5", hann).snrDb.value(), expected - 3.0);
 }
 
 TEST(SineAnalysis, ToneOnASimpleFractionOfTheRateIsFlagged) {
@@ -145,7 +145,7 @@ TEST(SineAnalysis, OwnTimesFeedTheFitAndTheJitterCeiling) {
     }
     const SineResult result = AnalyseSine(codes, SampleTimes{seconds, 0.0}, SineOptions{});
     EXPECT_NEAR(result.frequencyHz, 10000.3, 1e-3);
-    EXPECT_NEAR(result.fitSinadDb, ExpectedSinad(9.0 / kLsbVolts, 1.0), 0.3);
+    EXPECT_NEAR(result.fitSinadDb.value(), ExpectedSinad(9.0 / kLsbVolts, 1.0), 0.3);
     ASSERT_TRUE(result.jitterLimitDb);
     EXPECT_NEAR(*result.jitterLimitDb, -20.0 * std::log10(2.0 * std::numbers::pi * 10000.3 * 20e-9), 0.2);
 }

@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QDate>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -89,8 +91,7 @@ TEST_F(AnalysisPanelsTest, EachMenuItemOpensItsPanelBesideThePlotsAndClosesIt) {
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->isVisible());
         EXPECT_TRUE(dialog->Menu().IsChecked(command));
-        EXPECT_EQ(dialog->width(), narrow + AnalysisPanel::kPreferredWidth) << "the plots keep their room";
-        EXPECT_LE(Control(MainControlId::kHistogramPanel)->geometry().right(), panel->geometry().left());
+        EXPECT_LE(Control(MainControlId::kHistogramPanel)->geometry().right(), AnalysisAreaGeometry().left());
 
         dialog->OnCommand(command);
         EXPECT_TRUE(panel->isHidden());
@@ -99,12 +100,16 @@ TEST_F(AnalysisPanelsTest, EachMenuItemOpensItsPanelBesideThePlotsAndClosesIt) {
         EXPECT_EQ(Control(MainControlId::kHistogramPanel)->geometry(), histogram);
     }
 
-    // Both at once stand side by side, the plots to their left.
+    // Both at once are two tabs of one area: the window grows only once.
     dialog->OnCommand(kLinearity);
+    const int withOne = dialog->width();
     dialog->OnCommand(kSineAnalysis);
-    EXPECT_EQ(dialog->width(), narrow + 2 * AnalysisPanel::kPreferredWidth);
-    EXPECT_LE(Sine()->geometry().right(), Linearity()->geometry().left());
-    EXPECT_LE(Control(MainControlId::kHistogramPanel)->geometry().right(), Sine()->geometry().left());
+    EXPECT_EQ(dialog->width(), withOne);
+    const auto* tabs = dialog->Client()->findChild<QTabWidget*>(QStringLiteral("analysisTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->currentWidget(), Sine());
+    EXPECT_LE(Control(MainControlId::kHistogramPanel)->geometry().right(), tabs->geometry().left());
 }
 
 // The figures of files recorded from the simulated sine and triangle, as the
@@ -120,14 +125,40 @@ TEST_F(AnalysisPanelsTest, ShowsTheFiguresOfALoadedSimulatedSine) {
     // A file holds no times: cycles per sample.
     EXPECT_NEAR(r.frequencyHz, 0.0123457, 1e-6);
     EXPECT_NEAR(r.amplitudeCodes, 1500, 2);
-    EXPECT_NEAR(r.thdDb, -60, 0.5);
+    EXPECT_NEAR(r.thdDb.value(), -60, 0.5);
     // The harmonic over the quantisation noise of 1500 codes.
     const double sinad = -10 * std::log10(1e-6 + (1.0 / 12) / (1500.0 * 1500.0 / 2));
-    EXPECT_NEAR(r.sinadDb, sinad, 0.5);
+    EXPECT_NEAR(r.sinadDb.value(), sinad, 0.5);
     const std::vector<std::string> lines = Sine()->View().FigureLines();
-    EXPECT_TRUE(Has(lines, "Harmonics (dBc):  2: ")) << "the harmonics table";
+    EXPECT_TRUE(Has(lines, "Harmonics 2 to 9 (dBc, bh7 window):  2: ")) << "the harmonics table";
     EXPECT_TRUE(Has(lines, "Jitter limit: no sample times"));
     EXPECT_TRUE(Has(lines, "Warning: no sample times"));
+
+    // The file's log period makes the frequencies hertz: the simulator's
+    // samples are 100 us apart.
+    const struct {
+        const char* period;
+        double hz;
+        bool warned;
+        const char* refusal;
+    } periods[] = {{"0.1", 123.457, false, nullptr},
+                   {"", 0.0123457, true, nullptr},
+                   {"-3", 0, false, "Period (ms) needs milliseconds from 0.001"}};
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.period);
+        Sine()->PeriodField()->setText(QString::fromUtf8(p.period));
+        emit Sine()->PeriodField()->editingFinished();
+        WaitShown(Sine());
+        const std::vector<std::string> shown = Sine()->View().FigureLines();
+        if (p.refusal != nullptr) {
+            EXPECT_FALSE(Sine()->View().Result().has_value());
+            EXPECT_TRUE(Has(shown, p.refusal)) << shown.front();
+            continue;
+        }
+        ASSERT_TRUE(Sine()->View().Result());
+        EXPECT_NEAR(Sine()->View().Result()->frequencyHz, p.hz, p.hz * 1e-5);
+        EXPECT_EQ(Has(shown, "Warning: no sample times"), p.warned);
+    }
 }
 
 TEST_F(AnalysisPanelsTest, ShowsTheLinearityOfLoadedSimulatedSineAndRampRecords) {
@@ -165,15 +196,17 @@ TEST_F(AnalysisPanelsTest, ThePlotsAreWholeAtTheFirstAndTheSmallestSize) {
     const struct {
         int command;
         std::vector<std::string> titles;
+        const char* signal;
+        int samples;
     } cases[] = {
-        {kLinearity, {LinearityView::kDnlTitle, LinearityView::kInlTitle}},
-        {kSineAnalysis, {SineView::kLevelTitle}},
+        {kLinearity, {LinearityView::kDnlTitle, LinearityView::kInlTitle}, kOverdrivenSine, 30000},
+        {kSineAnalysis, {SineView::kLevelTitle}, kTone, 8192},
     };
     Open();
     dialog->show();
-    dialog->OpenDataFile(Simulated("sine.adc", kOverdrivenSine, 30000).string());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
+        dialog->OpenDataFile(Simulated("record.adc", c.signal, c.samples).string());
         dialog->OnCommand(c.command);
         WaitShown(Panel(c.command));
         AnalysisPanel* panel = Panel(c.command);
@@ -213,20 +246,30 @@ TEST_F(AnalysisPanelsTest, RefusalsAreShownAsText) {
     EXPECT_FALSE(Sine()->View().Result());
     EXPECT_EQ(Sine()->View().FigureLines(),
               std::vector<std::string>{"Samples: 2000   the record is constant (every code 2048): no tone"});
+
+    // One cycle: the sine is refused with the command line's reason, the
+    // linearity measured.
+    dialog->OpenDataFile(Simulated("sine.adc", kOverdrivenSine, 30000).string());
+    WaitShown(Sine());
+    EXPECT_FALSE(Sine()->View().Result());
+    EXPECT_TRUE(Has(Sine()->View().FigureLines(), "Samples: 30000   the tone lies 1 bin from DC"))
+        << Sine()->View().FigureLines().front();
 }
 
 TEST_F(AnalysisPanelsTest, PrintOnAPanelPrintsItsPicture) {
     const struct {
         int command;
         std::vector<std::string> texts;
+        const char* signal;
+        int samples;
     } cases[] = {
-        {kLinearity, {"Missing codes: ", "Planner: ", "Code"}},
-        {kSineAnalysis, {"SINAD: ", "ENOB-FS: ", "Frequency (bin)"}},
+        {kLinearity, {"Missing codes: ", "Planner: ", "Code"}, kOverdrivenSine, 30000},
+        {kSineAnalysis, {"SINAD: ", "ENOB-FS: ", "Frequency (bin)"}, kTone, 8192},
     };
     Open();
-    dialog->OpenDataFile(Simulated("sine.adc", kOverdrivenSine, 30000).string());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
+        dialog->OpenDataFile(Simulated("record.adc", c.signal, c.samples).string());
         dialog->OnCommand(c.command);
         WaitShown(Panel(c.command));
         const auto pdf = folder / (std::to_string(c.command) + ".pdf");
@@ -314,8 +357,10 @@ TEST_F(AnalysisPanelsTest, OpenPanelsComeBackFromTheWindowsFile) {
     Open();
     ASSERT_NE(Linearity(), nullptr);
     ASSERT_NE(Sine(), nullptr);
-    EXPECT_TRUE(Linearity()->isVisibleTo(dialog.get()));
-    EXPECT_TRUE(Sine()->isVisibleTo(dialog.get()));
+    const auto* tabs = dialog->Client()->findChild<QTabWidget*>(QStringLiteral("analysisTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_GE(tabs->indexOf(Linearity()), 0);
+    EXPECT_GE(tabs->indexOf(Sine()), 0);
     EXPECT_TRUE(dialog->Menu().IsChecked(kLinearity));
     EXPECT_TRUE(dialog->Menu().IsChecked(kSineAnalysis));
     EXPECT_EQ(dialog->NoisePanel(), nullptr) << "only the panels that were open";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -62,6 +64,32 @@ TEST(CTitleTest, ANarrowTitleDrawsNoBox) {
     title.SetNameText(L"");
     const QImage image = Render(title);
     for (int x = 0; x < 150; ++x) EXPECT_NE(image.pixelColor(x, 0), QColor(Qt::black)) << x;
+}
+
+// At the window's first width a long file name gives way in its middle: the
+// figures before it and the count after it stay whole, and nothing of the
+// line runs past the box.
+TEST(CTitleTest, ALongSourceIsElidedInTheMiddleNeverCut) {
+    CTitle title(nullptr);
+    title.resize(813, 55);
+    const std::wstring source = L"measurements_of_the_long_linearity_run_w.adc";
+    title.SetStatusText(L"DC: 1999 (1.999 Volts), RMS Noise 1182.09",
+                        L" (1.18209 Volts), " + source + L": 30000 points", source);
+    const CTitle::ShownLine shown = title.ShownStatus(96);
+    const std::string text = shown.text.toStdString();
+    EXPECT_TRUE(shown.text.startsWith("DC: 1999 (1.999 Volts), RMS Noise 1182.09 (1.18209 Volts), meas")) << text;
+    EXPECT_TRUE(shown.text.endsWith("w.adc: 30000 points")) << text;
+    EXPECT_TRUE(shown.text.contains(QChar(0x2026))) << text;
+    QFont font(QStringLiteral("Lucida Sans Unicode"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(static_cast<int>(shown.points * 96 / 72.0 + 0.5));
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(shown.text), 813 - 1 - 210);
+    EXPECT_GE(shown.points, 10);
+
+    // A line that fits is shown as it is, in the 14-point font.
+    title.resize(2000, 55);
+    EXPECT_EQ(title.ShownStatus(96).text.toStdWString(), title.StatusText() + title.DetailText());
+    EXPECT_EQ(title.ShownStatus(96).points, 14);
 }
 
 }  // namespace

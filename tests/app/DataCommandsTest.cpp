@@ -96,6 +96,31 @@ TEST_F(DataCommandsTest, SaveProposesTheNextFreeNumberedNameAndAsksBeforeReplaci
     EXPECT_TRUE(dialog->IsTimerRunning());
 }
 
+// A file named relative to the folder the program starts in (tz4870
+// lin_w.adc): Save Data numbers the name and opens its dialog in that same
+// folder, and the preferences keep the path whole, so that neither moves
+// with the folder of the next start.
+TEST_F(DataCommandsTest, ARelativeNameCountsFromTheFolderItWasGivenIn) {
+    const std::filesystem::path launch = std::filesystem::current_path();
+    std::filesystem::create_directories(folder / "checkout");
+    TempFolder::Write(folder / "checkout" / "lin_w.adc",
+                      "TZ48010C-2,101\r\nADC,4096,4.096,0.001,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
+                      "0,4.096,0.001,0.0,Volts\r\n1,1,    ,X\r\n2048\r\nEND\r\n");
+    TempFolder::Write(folder / "checkout" / "lin_w0.adc", "x");
+    std::filesystem::current_path(folder / "checkout");
+    Open();
+    dialog->OpenDataFile("lin_w.adc");
+    shell.QueueSavePath(std::nullopt);
+    dialog->OnCommand(kSaveData);
+    std::filesystem::current_path(launch);
+
+    EXPECT_EQ(dialog->CurrentPreferences().dataPath, (folder / "checkout" / "lin_w.adc").wstring());
+    ASSERT_EQ(shell.FileDialogs().size(), 1u);
+    const FileDialogRequest request = shell.FileDialogs()[0].request;
+    EXPECT_EQ(request.initialName, (folder / "checkout" / "lin_w1.adc").string());
+    EXPECT_EQ(request.initialFolder, (folder / "checkout").string());
+}
+
 TEST_F(DataCommandsTest, AnEmptyDisplaySavesTheHeaderAndEnd) {
     Open();
     shell.QueueSavePath((folder / "empty.adc").string());

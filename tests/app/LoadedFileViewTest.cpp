@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -50,6 +52,9 @@ class LoadedFileViewTest : public CommandsFixture {
         Title()->DrawItem(painter, 96);
         return image;
     }
+
+    const QLabel* Notice() const { return dialog->Client()->findChild<QLabel*>(QStringLiteral("notice")); }
+    std::string NoticeText() const { return Notice()->text().toStdString(); }
 
     // Pixels of the title's dark red (the name, the notice) inside `area`;
     // the status line is black.
@@ -132,19 +137,32 @@ TEST_F(LoadedFileViewTest, TheStatusSaysHowManyLinesWereNotNumbers) {
     std::string text = DataFileHeader::ForLog(L"TZ48010C-2", 12, 4.096, 1.0, 5).Format();
     text += "2000\r\nabc\r\n2001\r\n\r\n2000\r\nEND\r\n";
     TempFolder::Write(folder / "garbled.adc", text);
+    dialog->show();
     Load(folder / "garbled.adc");
-    EXPECT_EQ(Title()->NoticeText(), L"garbled.adc: 2 lines not a number, read as 0");
+    EXPECT_EQ(NoticeText(), "garbled.adc: 2 lines not a number, read as 0");
     EXPECT_TRUE(Detail().ends_with(L"garbled.adc: 5 points"));
-    const QImage image = RenderTitle();
-    EXPECT_GT(DarkRed(image, QRect(210, 26, image.width() - 210, image.height() - 26)), 20)
-        << "the notice is drawn under the status box";
+    // What the user sees: the notice's pixels on the client as painted, and
+    // no other control standing over any part of it.
+    const QLabel* notice = Notice();
+    ASSERT_TRUE(notice->isVisible());
+    const QRect shown(notice->geometry().topLeft(),
+                     QSize(notice->fontMetrics().horizontalAdvance(notice->text()), notice->height()));
+    EXPECT_GT(DarkRed(dialog->Client()->grab().toImage(), shown), 40) << "the notice can be read";
+    for (const QObject* child : dialog->Client()->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget == nullptr || widget == notice || !widget->isVisible()) continue;
+        EXPECT_FALSE(widget->geometry().intersects(shown)) << widget->objectName().toStdString();
+    }
+    EXPECT_TRUE(notice->visibleRegion().contains(QRect(QPoint(0, 0), shown.size())));
 
     Load(DataFile("clean.adc", 4, 4));
-    EXPECT_EQ(Title()->NoticeText(), L"");
+    EXPECT_EQ(NoticeText(), "");
+    EXPECT_TRUE(Notice()->isHidden());
+    EXPECT_EQ(Control(MainControlId::kLinePanel)->y(), 55) << "the plots take the line back";
     Load(folder / "garbled.adc");
     AddBoard();
     CollectUntilSamples(50);
-    EXPECT_EQ(Title()->NoticeText(), L"") << "the live view has no such lines";
+    EXPECT_EQ(NoticeText(), "") << "the live view has no such lines";
 }
 
 // A 22-character part name set in the title's large font would run over the

@@ -6,11 +6,11 @@
 #include <QLineEdit>
 
 #include "MainWindowFixture.h"
-#include "ui/CDoubleEdit.h"
-#include "ui/LongEdit.h"
+#include "platform/hotplug/DeviceMonitor.h"
 #include "platform/usb/PollingUsbDriver.h"
 #include "platform/usb/SerialUsbDriver.h"
-#include "platform/hotplug/DeviceMonitor.h"
+#include "ui/CDoubleEdit.h"
+#include "ui/LongEdit.h"
 
 namespace tz4870 {
 
@@ -38,10 +38,11 @@ TEST_F(MainWindowDeviceTest, APortThatCannotBeOpenedIsNamedWithItsReason) {
     dialog->OnCollect();
     ASSERT_EQ(shell.Boxes().size(), 1u);
     EXPECT_EQ(shell.Boxes()[0].request.title, "Device not found");
-    EXPECT_EQ(shell.Boxes()[0].request.text,
-              "Did not detect a valid device\nPlease plug in an valid device, or close the program to return to "
-              "Tessara\n\nPORT1: device busy on " +
-                  path + ": another program has it open");
+    EXPECT_EQ(
+        shell.Boxes()[0].request.text,
+        "Did not detect a valid device\nPlease plug in an valid device, or close the program to return to "
+        "Tessara\n\nPORT1: device busy on " +
+            path + ": held by this program");
     EXPECT_FALSE(dialog->Session().Collecting());
     dialog->OnExit();
     dialog.reset();

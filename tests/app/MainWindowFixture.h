@@ -80,6 +80,11 @@ class MainWindowFixture : public ::testing::Test {
         return FindControl<T>(dialog->Client(), id);
     }
     QPushButton* CollectButton() const { return Control<QPushButton>(MainControlId::kCollect); }
+    // The tabs of the open analysis panels, in client coordinates.
+    QRect AnalysisAreaGeometry() const {
+        const auto* tabs = dialog->Client()->findChild<QWidget*>(QStringLiteral("analysisTabs"));
+        return tabs != nullptr ? tabs->geometry() : QRect();
+    }
     CTitle* Title() const { return dialog->Client()->findChild<CTitle*>(QStringLiteral("title")); }
     std::string Caption() const { return dialog->windowTitle().toStdString(); }
     std::wstring StatusText() const { return Title()->StatusText(); }

@@ -165,8 +165,13 @@ TEST_F(MainWindowStartTest, ControlTable) {
 
     Open();
     QList<QWidget*> created;
-    for (QObject* child : dialog->Client()->children())
-        if (auto* widget = qobject_cast<QWidget*>(child)) created.push_back(widget);
+    // The analysis area (its tabs and handle) and the notice line stand
+    // beside the template's controls, hidden until wanted.
+    for (QObject* child : dialog->Client()->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->objectName().startsWith("analysis") && widget->objectName() != "notice")
+            created.push_back(widget);
+    }
     ASSERT_EQ(created.size(), static_cast<qsizetype>(std::size(table)));
 
     for (std::size_t i = 0; i < std::size(table); ++i) {

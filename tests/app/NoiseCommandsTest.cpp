@@ -36,9 +36,10 @@ TEST_F(NoiseCommandsTest, TheMenuItemOpensThePanelBesideThePlotsAndItFollowsTheR
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(dialog->Menu().IsChecked(kNoiseAnalysis));
-    EXPECT_EQ(dialog->width(), narrow + NoiseAnalysisPanel::kPreferredWidth) << "the plots keep their room";
+    // How far the window grows within its screen is the analysis area's
+    // screen test; here the panel stands clear of the plots.
     for (int plot : {MainControlId::kLinePanel, MainControlId::kHistogramPanel}) {
-        EXPECT_LE(Control(plot)->geometry().right(), panel->geometry().left()) << plot;
+        EXPECT_LE(Control(plot)->geometry().right(), AnalysisAreaGeometry().left()) << plot;
     }
     EXPECT_EQ(panel->View().FigureLines().front(), "No samples");
 

@@ -3,13 +3,14 @@ and through hx814-sim on a pseudo-terminal, compared with tz4870-cli."""
 
 import os
 import signal
+import subprocess
 import threading
 import time
 
 import numpy
 import pytest
 import tz4870
-from conftest import run_cli, simulator
+from conftest import CLI, run_cli, simulator
 
 BACKENDS = ["inproc", "pty"]
 
@@ -32,7 +33,8 @@ def test_devices_lists_what_the_cli_lists(sim_env, backend):
 def test_a_busy_device_gives_its_reason(monkeypatch):
     with simulator("1") as path:
         monkeypatch.setenv("TZ4870_PORTS", path)
-        # Open in this process, the port is busy for every other opener.
+        # Open in this process, the port is refused to every other opener,
+        # here and in other programs, with the holder named.
         with tz4870.open() as dev:
             (entry,) = tz4870.devices()
             cli = run_cli(["capture", "-n", "1"], {"TZ4870_PORTS": path}, check=False)
@@ -40,10 +42,12 @@ def test_a_busy_device_gives_its_reason(monkeypatch):
                 tz4870.open()
             assert dev.capture(2).shape == (2,)
     assert entry["status"] == "cannot be opened: " + entry["reason"]
-    assert "busy" in entry["reason"] and path in entry["reason"]
+    assert entry["reason"] == "PORT1 is in use by a tz4870.Device"
     assert raised.value.exit_code == cli.returncode == 5
-    assert str(raised.value) == cli.stderr.decode().strip()
-    assert str(raised.value).splitlines()[1:] == [entry["reason"]]
+    assert str(raised.value).splitlines() == ["Error opening device", entry["reason"]]
+    with open(f"/proc/{os.getpid()}/comm") as comm:
+        holder = f"{comm.read().strip()} (process {os.getpid()})"
+    assert cli.stderr.decode().splitlines() == ["Error opening device", f"device busy on {path}: held by {holder}"]
 
 
 @pytest.mark.parametrize("part", ["TZ48010C-2", "TZ48016C-6", "TZ48076C-1"])
@@ -81,6 +85,58 @@ def test_device_selection_by_serial(monkeypatch):
             assert dev.part == "TZ48016C-6"
 
 
+def test_open_without_a_serial_takes_the_first_controller_nobody_holds(monkeypatch):
+    with simulator("part=TZ48016C-6") as first, simulator("part=TZ48078C-1") as second:
+        monkeypatch.setenv("TZ4870_PORTS", f"{first}:{second}")
+        with tz4870.open() as one, tz4870.open() as two:
+            assert (one.serial, two.serial) == ("PORT1", "PORT2")
+            with pytest.raises(tz4870.DeviceOpenError) as raised:
+                tz4870.open()
+        assert str(raised.value).splitlines() == [
+            "Error opening device",
+            "PORT1 is in use by a tz4870.Device",
+            "PORT2 is in use by a tz4870.Device",
+        ]
+
+
+def test_a_controller_in_use_is_never_taken_by_another_open(monkeypatch):
+    """One device captures in a loop (each capture resets: the port is closed
+    and opened again) while another session in this process, and then another
+    program, opens and closes a controller again and again."""
+    with simulator("part=TZ48016C-6") as first, simulator("part=TZ48078C-1") as second:
+        monkeypatch.setenv("TZ4870_PORTS", f"{first}:{second}")
+        with tz4870.open("PORT1") as capturing:
+            stop = threading.Event()
+            taken = []
+
+            def open_and_close():
+                while not stop.is_set():
+                    with tz4870.open() as dev:
+                        taken.append(dev.serial)
+
+            opener = threading.Thread(target=open_and_close)
+            opener.start()
+            try:
+                for _ in range(4):
+                    assert capturing.capture(20).shape == (20,)
+            finally:
+                stop.set()
+                opener.join()
+            assert taken and set(taken) == {"PORT2"}
+
+            loop = f'for i in $(seq 12); do "{CLI}" identify | head -1 || exit 1; done'
+            environment = {k: v for k, v in os.environ.items() if not k.startswith("TZ4870_")}
+            environment["TZ4870_PORTS"] = f"{first}:{second}"
+            other = subprocess.Popen(["sh", "-c", loop], env=environment, stdout=subprocess.PIPE, text=True)
+            captures = 0
+            while other.poll() is None or captures == 0:
+                assert capturing.capture(20).shape == (20,)
+                captures += 1
+            assert other.wait(timeout=60) == 0
+            assert other.stdout.read().splitlines() == ["serial: PORT2"] * 12
+            other.stdout.close()
+
+
 # Each fault as the CLI meets it: the class, the CLI's exit status and message.
 FAULTS = [
     ("fault=nodevice", tz4870.NoDeviceError),
@@ -112,19 +168,36 @@ def test_unplug_mid_capture_through_the_simulator_raises_read_error(monkeypatch)
             dev.capture(1000)
 
 
-def test_closed_device_refuses_calls(sim_env):
-    with sim_env("inproc", "1"):
-        dev = tz4870.open()
-        dev.close()
+def test_closed_device_refuses_calls_but_still_describes_its_board(sim_env):
+    with sim_env("inproc", "part=TZ48016C-6"):
+        with tz4870.open() as dev:
+            described = (dev.part, dev.bits, dev.ref_voltage, dev.span, dev.volts_per_code, dev.serial)
         assert dev.closed
+        assert (dev.part, dev.bits, dev.ref_voltage, dev.span, dev.volts_per_code, dev.serial) == described
+        assert described[:2] == ("TZ48016C-6", 16)
         with pytest.raises(ValueError, match="closed"):
             dev.capture(1)
 
 
-@pytest.mark.parametrize("kwargs", [{"read_ahead": 0}, {"read_ahead": 65}, {"device": ""}])
-def test_open_refuses_arguments_out_of_range(sim_env, kwargs):
-    with sim_env("inproc", "1"), pytest.raises(ValueError):
+@pytest.mark.parametrize("kwargs, error", [
+    ({"read_ahead": 0}, ValueError), ({"read_ahead": 65}, ValueError), ({"read_ahead": 2.5}, ValueError),
+    ({"read_ahead": "2"}, TypeError), ({"device": ""}, ValueError),
+])
+def test_open_refuses_arguments_the_cli_refuses(sim_env, kwargs, error):
+    with sim_env("inproc", "1"), pytest.raises(error):
         tz4870.open(**kwargs)
+
+
+def test_open_chooses_the_simulator_without_the_environment(sim_env):
+    with tz4870.open(simulate="part=TZ48078C-1;seed=2") as dev:
+        assert (dev.part, dev.bits, dev.serial) == ("TZ48078C-1", 20, "HXSIM0001")
+        assert dev.capture(3).size == 3
+    # It stands for TZ4870_SIMULATE, which it overrules.
+    with sim_env("inproc", "part=TZ48016C-6"), tz4870.open(simulate="part=TZ48036C-1") as dev:
+        assert dev.part == "TZ48036C-1"
+    with pytest.raises(tz4870.ConfigurationError) as raised:
+        tz4870.open(simulate="seed=many")
+    assert raised.value.exit_code == 2
 
 
 def interrupt_after(seconds):

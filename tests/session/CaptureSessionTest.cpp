@@ -19,6 +19,7 @@
 #include "session/CaptureSession.h"
 #include "sim/SimulatedUsbDriver.h"
 #include "tests/acquisition/WorkerTestOwner.h"
+#include "tests/session/RecordingSink.h"
 
 namespace tz4870 {
 
@@ -211,6 +212,54 @@ TEST_F(SessionBench, StoppingALogKeepsWhatWasReadWithoutEnd) {
     EXPECT_FALSE(s.CurrentLogRun().Active());
 }
 
+// Every kind of run hands its codes to an attached sink: the same codes the
+// display, the file or the caller got, in order, between the run's start
+// (saying what run and board it is) and its end.
+TEST_F(SessionBench, EveryRunHandsItsCodesToAnAttachedSink) {
+    const std::string serial = driver->AddController(Board("TZ48016C-6"));
+    CaptureSession& s = Open();
+    auto sink = std::make_shared<RecordingSink>();
+    auto channel = s.Sinks().Attach(sink);
+    s.OpenLink(true);
+    s.SetDisplayCapacity(30000);
+
+    s.StartCollection();
+    ASSERT_TRUE(WaitUntil([&] { return s.Snapshot().count >= 200; }));
+    s.StopCollection();
+    const auto shown = s.Snapshot().samples;
+
+    const auto path = folder / "run.adc";
+    s.StartLog(path, DataFileHeader::ForLog(s.Board().partName, 16, 4.096, 5.0, 300), 0);
+    while (s.AdvanceLog() != LogRun::Tick::Ended) std::this_thread::sleep_for(1ms);
+    const AcquiredCodes acquired = s.Acquire(50);
+    s.Sinks().Detach(channel);
+
+    const auto runs = sink->Runs();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].kind, RunInfo::Kind::Collection);
+    EXPECT_EQ(runs[1].kind, RunInfo::Kind::Log);
+    EXPECT_EQ(runs[1].announced, 300);
+    EXPECT_EQ(runs[2].kind, RunInfo::Kind::Capture);
+    for (const RunInfo& run : runs) {
+        EXPECT_EQ(run.part, "TZ48016C-6");
+        EXPECT_EQ(run.bits, 16);
+        EXPECT_EQ(run.serial, serial);
+        EXPECT_EQ(run.id.size(), std::string("20270103T112300.123Z").size()) << run.id;
+    }
+    const auto ends = sink->Ends();
+    ASSERT_EQ(ends.size(), 3u);
+    std::vector<std::int32_t> expected = shown;
+    const auto lines = Lines(path);
+    ASSERT_EQ(lines.size(), 5u + 300u + 1u);
+    for (auto line = lines.begin() + 5; line != lines.end() - 1; ++line) expected.push_back(std::stoi(*line));
+    expected.insert(expected.end(), acquired.codes.begin(), acquired.codes.end());
+    EXPECT_EQ(sink->Codes(), expected);
+    EXPECT_EQ(ends[0].codes, static_cast<std::int64_t>(shown.size()));
+    EXPECT_EQ(ends[1].codes, 300);
+    EXPECT_EQ(ends[2].codes, 50);
+    for (const RunEnd& end : ends) EXPECT_EQ(end.kind, RunEnd::Kind::Complete);
+}
+
 // The idle poll lets its ticks pass while the last search found nothing on
 // the bus, but a device event searches at once.
 TEST_F(SessionBench, TheIdlePollPausesWhileNothingIsThereUnlessADeviceArrives) {
@@ -338,7 +387,8 @@ TEST_F(SessionBench, ASessionGoesWhateverRunsAndLeavesNoThread) {
          [&path](CaptureSession& s) {
              s.StartLog(path, DataFileHeader::ForLog(s.Board().partName, 12, 4.096, 1.0, 100), 1000);
          }},
-        {"searching", [](CaptureSession& s) {
+        {"searching",
+         [](CaptureSession& s) {
              s.CloseLink();
              s.StartSearch();
          }},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -45,13 +46,14 @@ class LogRunTest : public ::testing::Test {
     }
 
     TempFolder folder;
+    CodeSinks sinks;
     WorkerTestOwner owner;
     std::unique_ptr<SimulatedBench> bench;
 };
 
 TEST_F(LogRunTest, WritesHeaderEveryPointInOrderAndEnd) {
     Connect();
-    LogRun run(owner);
+    LogRun run(owner, sinks);
     const auto file = folder / "log_1.adc";
     run.Start(file, Header(5000), 0);
     EXPECT_TRUE(owner.logging && owner.collecting);
@@ -70,7 +72,7 @@ TEST_F(LogRunTest, WritesHeaderEveryPointInOrderAndEnd) {
 
 TEST_F(LogRunTest, ZeroPointsGivesHeaderThenEndOnTheNextTick) {
     Connect();
-    LogRun run(owner);
+    LogRun run(owner, sinks);
     const auto file = folder / "zero.adc";
     run.Start(file, Header(0), 100);
     TickUntilEnded(run);
@@ -81,7 +83,7 @@ TEST_F(LogRunTest, ZeroPointsGivesHeaderThenEndOnTheNextTick) {
 // that was cut short says so.
 TEST_F(LogRunTest, CancelWritesWhatWasReadWithoutEnd) {
     Connect();
-    LogRun run(owner);
+    LogRun run(owner, sinks);
     const auto file = folder / "cancelled.adc";
     run.Start(file, Header(1000000), 0);
     ASSERT_TRUE(Eventually([&] {
@@ -100,7 +102,7 @@ TEST_F(LogRunTest, CancelWritesWhatWasReadWithoutEnd) {
 
 TEST_F(LogRunTest, AWorkerFailureStillEndsTheFile) {
     Connect("fault=unplug:50");
-    LogRun run(owner);
+    LogRun run(owner, sinks);
     const auto file = folder / "failed.adc";
     run.Start(file, Header(100), 0);
     TickUntilEnded(run);
@@ -113,7 +115,7 @@ TEST_F(LogRunTest, AWorkerFailureStillEndsTheFile) {
 TEST_F(LogRunTest, AFileThatCannotBeCreatedStartsNoRun) {
     Connect();
     const int opensBefore = bench->driver->Stats(bench->serial).opens;
-    LogRun run(owner);
+    LogRun run(owner, sinks);
     EXPECT_THROW(run.Start(folder / "missing" / "log.adc", Header(10), 0), DataFileError);
     EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
     EXPECT_FALSE(run.Active());
@@ -125,7 +127,7 @@ TEST_F(LogRunTest, AFileThatCannotBeCreatedStartsNoRun) {
 // drains.
 TEST_F(LogRunTest, AFileThatCannotBeWrittenStopsTheRun) {
     Connect();
-    LogRun run(owner);
+    LogRun run(owner, sinks);
     const auto file = folder / "gone.adc";
     run.Start(file, Header(1000000), 0);
     std::filesystem::remove(file);
@@ -170,11 +172,18 @@ TEST_F(LogRunTest, AFileRemovedOrReplacedMidRunStopsTheRunWithoutANewFile) {
              std::filesystem::rename(elsewhere, file);
          },
          "was replaced", false},
+        {"truncated", [](const auto& file, const auto&) { std::filesystem::resize_file(file, 40); },
+         "was truncated during the run", true},
+        {"written to",
+         [](const auto& file, const auto&) {
+             std::ofstream(file, std::ios::binary | std::ios::app) << "someone else's\r\n";
+         },
+         "was written to by another program during the run", true},
     };
     Connect();
     for (const TakenAwayCase& c : cases) {
         SCOPED_TRACE(c.name);
-        LogRun run(owner);
+        LogRun run(owner, sinks);
         const auto file = folder / (std::string(c.name) + ".adc");
         const auto elsewhere = folder / (std::string(c.name) + ".moved");
         run.Start(file, Header(1000000), 0);
@@ -193,10 +202,11 @@ TEST_F(LogRunTest, AFileRemovedOrReplacedMidRunStopsTheRunWithoutANewFile) {
             if (const auto at = reason.find("{elsewhere}"); at != std::string::npos)
                 reason.replace(at, 11, elsewhere.string());
             EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
-
         }
         EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
         EXPECT_FALSE(run.Active());
+        // Into its own file, a batch already on its way may still land.
+        if (c.fileAtPathIsTheRunOwn) continue;
         const std::string nowAtPath = std::filesystem::exists(file) ? TempFolder::Read(file) : "";
         EXPECT_TRUE(nowAtPath == atPath)
             << "the run wrote " << nowAtPath.size() - atPath.size() << " bytes there";
@@ -207,7 +217,7 @@ TEST_F(LogRunTest, AFileRemovedOrReplacedMidRunStopsTheRunWithoutANewFile) {
 // the file keeps its whole lines only, so no cut code loads as a sample.
 TEST_F(LogRunTest, AFailedBatchLeavesTheFileOnItsLastWholeLine) {
     Connect();
-    LogRun run(owner);
+    LogRun run(owner, sinks);
     const auto file = folder / "full.adc";
     run.Start(file, Header(1000000), 0);
     const std::size_t headerBytes = Header(1000000).Format().size();
@@ -244,7 +254,7 @@ TEST_F(LogRunTest, StatesTheSpacingFromTwoPointsOn) {
     Connect();
     for (const std::int32_t points : {0, 1, 2}) {
         SCOPED_TRACE(points);
-        LogRun run(owner);
+        LogRun run(owner, sinks);
         run.Start(folder / ("rate_" + std::to_string(points) + ".adc"), Header(points), 0);
         TickUntilEnded(run);
         if (points < 2) {
@@ -257,7 +267,7 @@ TEST_F(LogRunTest, StatesTheSpacingFromTwoPointsOn) {
 }
 
 TEST_F(LogRunTest, RefusesToStartBesideARunningWorkerOrWithoutALink) {
-    LogRun run(owner);
+    LogRun run(owner, sinks);
     EXPECT_THROW(run.Start(folder / "a.adc", Header(1), 0), std::logic_error);
     Connect();
     owner.workerRunning = true;

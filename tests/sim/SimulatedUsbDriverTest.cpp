@@ -46,6 +46,32 @@ TEST_F(SimulatedUsbDriverTest, ListsItsControllers) {
     EXPECT_EQ(driver.AddController(SimulationConfig::Parse("fault=nodevice")), "");
 }
 
+TEST_F(SimulatedUsbDriverTest, ControllersWithClocksOfTheirOwnKeepTheirOwnTime) {
+    const std::string second = driver.AddControllerWithOwnClock(SimulationConfig::Parse("clock=virtual"));
+    const std::string third = driver.AddControllerWithOwnClock(SimulationConfig::Parse("clock=virtual"));
+    EXPECT_EQ(second, "HXSIM0002");
+    EXPECT_EQ(third, "HXSIM0003");
+    driver.SleepMs(second, 300);
+    EXPECT_EQ(driver.ClockOf(second).NowUs(), 300'000);
+    EXPECT_EQ(driver.ClockOf(third).NowUs(), 0);
+    EXPECT_EQ(driver.Clock().NowUs(), 0);
+
+    // A read waits on its own controller's clock only.
+    UsbHandle handle = kNoUsbHandle;
+    ASSERT_EQ(driver.OpenBySerialNumber(third, handle), kUsbOk);
+    driver.SetTimeouts(handle, 300, 50);
+    Write(handle, "xRRXZ");
+    EXPECT_EQ(Read(handle, 7).size(), 5u);
+    EXPECT_EQ(driver.ClockOf(third).NowUs(), 300'000);
+    EXPECT_EQ(driver.ClockOf(second).NowUs(), 300'000);
+    EXPECT_EQ(driver.Clock().NowUs(), 0);
+}
+
+TEST_F(SimulatedUsbDriverTest, AControllerNotListedStillUsesUpItsSerialNumber) {
+    EXPECT_EQ(driver.AddController(SimulationConfig::Parse("fault=nodevice")), "");
+    EXPECT_EQ(driver.AddController(SimulationConfig::Parse("1")), "HXSIM0003");
+}
+
 TEST_F(SimulatedUsbDriverTest, ReadWaitsForTheCountOrTheTimeOutOnTheVirtualClock) {
     const UsbHandle handle = Open();
     driver.SetTimeouts(handle, 300, 50);
@@ -64,7 +90,7 @@ TEST_F(SimulatedUsbDriverTest, QueueStatusPurgeAndSleep) {
     std::size_t queued = 99;
     EXPECT_EQ(driver.GetQueueStatus(handle, queued), kUsbOk);
     EXPECT_EQ(queued, 0u);
-    driver.SleepMs(5);
+    driver.SleepMs(serial, 5);
     EXPECT_EQ(driver.GetQueueStatus(handle, queued), kUsbOk);
     EXPECT_EQ(queued, 50u);
     EXPECT_EQ(driver.Purge(handle, kUsbPurgeRx | kUsbPurgeTx), kUsbOk);

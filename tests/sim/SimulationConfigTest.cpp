@@ -156,6 +156,39 @@ TEST(SimulationConfig, NumbersReadAsDecimal) {
     }
 }
 
+TEST(SimulationConfigList, OneConfigurationPerControllerInOrder) {
+    const auto configs =
+        SimulationConfig::ParseList("part=TZ48016C-6;seed=1| 1 |part=TZ48010C-2;seed=2;clock=virtual");
+    ASSERT_EQ(configs.size(), 3u);
+    EXPECT_EQ(configs[0].part, "TZ48016C-6");
+    EXPECT_EQ(configs[0].seed, 1u);
+    EXPECT_EQ(configs[1].part, "TZ48010C-2");
+    EXPECT_FALSE(configs[1].virtualClock);
+    EXPECT_EQ(configs[2].seed, 2u);
+    EXPECT_TRUE(configs[2].virtualClock);
+    EXPECT_EQ(SimulationConfig::ParseList("part=TZ48018C-8").size(), 1u);
+    EXPECT_EQ(SimulatedSerialNumber(0), "HXSIM0001");
+    EXPECT_EQ(SimulatedSerialNumber(11), "HXSIM0012");
+}
+
+TEST(SimulationConfigList, AFaultNamesTheControllerItBelongsTo) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1|colour=red|1", "TZ4870_SIMULATE: controller 2 (HXSIM0002): unknown key 'colour'"},
+        {"1||1", "TZ4870_SIMULATE: controller 2 (HXSIM0002): empty configuration"},
+        {"1|", "TZ4870_SIMULATE: controller 2 (HXSIM0002): empty configuration"},
+        {"noise=-1|1", "TZ4870_SIMULATE: controller 1 (HXSIM0001): 'noise' must not be negative"},
+        {"colour=red", "TZ4870_SIMULATE: unknown key 'colour'"},
+    };
+    for (const auto& [text, start] : cases) {
+        try {
+            SimulationConfig::ParseList(text);
+            ADD_FAILURE() << "accepted '" << text << "'";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(start, 0), 0u) << error.what();
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace tz4870

@@ -16,7 +16,7 @@ namespace {
 // steps of 1/64 LSB.
 std::vector<double> Widths(const char* configuration, const BoardCoding& coding) {
     const TransferModel model(SimulationConfig::Parse(configuration).transfer, coding);
-    const double lsb = coding.spanFactor * BoardCatalogue::kReferenceVolts / std::ldexp(1.0, coding.bits);
+    const double lsb = BoardCatalogue::LsbVolts(coding);
     std::vector<double> widths(std::size_t{1} << coding.bits, 0.0);
     const double step = 1.0 / 64.0;
     for (double level = coding.MinCode() - 4.0; level < coding.MaxCode() + 4.0; level += step) {

@@ -39,7 +39,8 @@ class ChildProcess {
         };
         std::vector<std::string> environment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::strncmp(*entry, "TZ4870_", 7) != 0 && !overridden(*entry)) environment.emplace_back(*entry);
+            if (std::strncmp(*entry, "TZ4870_", 7) != 0 && !overridden(*entry))
+                environment.emplace_back(*entry);
         }
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> args;
@@ -73,6 +74,7 @@ class ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
     void Signal(int signal) const {
         if (Started()) ::kill(pid, signal);
     }

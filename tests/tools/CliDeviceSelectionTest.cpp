@@ -84,12 +84,13 @@ TEST_F(CliDeviceSelection, TwoProcessesLogTwoBoardsAtOnce) {
 }
 
 // While one process captures from the first controller, the others see it
-// busy: the search passes over it to the second, list says why, and naming
-// it gives the open error with the port and the reason.
+// busy: the search passes over it to the second, list says why and who holds
+// it, and naming it gives the open error with the port and the reason.
 TEST_F(CliDeviceSelection, AControllerInUseIsBusyForOtherProcesses) {
     ChildProcess capture({TZ4870_CLI, "capture", "-n", "100000000", "--device", "PORT1"}, {ports});
     ASSERT_TRUE(capture.ReadLine(kProcessLimit).has_value()) << capture.err;
-    const std::string busy = "device busy on " + first.path + ": another program has it open";
+    const std::string busy = "device busy on " + first.path + ": held by tz4870-cli (process " +
+                             std::to_string(capture.Pid()) + ")";
 
     const CliResult list = RunCli({"list"}, {ports, "TZ4870_DEVICE=PORT1"});
     EXPECT_EQ(list.status, 0) << list.err;

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +80,51 @@ TEST(CliJson, ListAndIdentifyGiveTheKeysOfTheirText) {
     EXPECT_EQ(list.out,
               "[{\"answers\":\"controller with TZ48010C-2\",\"description\":\"HX814 USB-SPI (simulated)\","
               "\"serial\":\"HXSIM0001\"}]\n");
+    // No device is an empty listing a script can parse, still with status 3.
+    const Result none = Cli({"list", "--json"}, {"TZ4870_SIMULATE=fault=nodevice"});
+    EXPECT_EQ(none.status, 3) << none.err;
+    EXPECT_EQ(none.out, "[]\n");
+}
+
+// log --json ends with one object on stdout however the run ends: the points
+// written, their span and spacing (the period an analysis needs) and the end
+// message; a single point has no spacing.
+TEST(CliJson, LogEndsWithItsSummary) {
+    const auto file = std::filesystem::temp_directory_path() / ("tz4870-json-" + std::to_string(::getpid()) + ".adc");
+    const struct {
+        std::string simulate;
+        std::string points;
+        int status;
+        std::string message;
+        std::int64_t written;
+    } cases[] = {
+        {"TZ4870_SIMULATE=clock=virtual", "40", 0, "Logging complete.", 40},
+        {"TZ4870_SIMULATE=clock=virtual;fault=unplug:20", "40", 6,
+         "Logging ended early: 20 of 40 points written to " + file.string(), 20},
+        {"TZ4870_SIMULATE=clock=virtual", "1", 0, "Logging complete.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.simulate + " " + c.points);
+        const Result log = Cli({"log", "-o", file.string(), "--points", c.points, "--period", "5", "--force", "--json"},
+                               {c.simulate});
+        EXPECT_EQ(log.status, c.status) << log.err;
+        std::smatch found;
+        ASSERT_TRUE(std::regex_match(log.out, found,
+                                     std::regex(R"re(\{"message":"([^"]*)","ms_per_point":([^,]*),"points":(\d+),)re"
+                                                R"re("seconds":([^}]*)\}\n)re")))
+            << log.out;
+        EXPECT_EQ(found[1].str(), c.message);
+        EXPECT_EQ(std::stoll(found[3].str()), c.written);
+        if (c.written < 2) {
+            EXPECT_EQ(found[2].str(), "null");
+            EXPECT_EQ(std::stod(found[4].str()), 0.0);
+        } else {
+            const double perPoint = std::stod(found[2].str());
+            EXPECT_GE(perPoint, 5.0) << "the period and a round trip";
+            EXPECT_NEAR(std::stod(found[4].str()), perPoint * static_cast<double>(c.written - 1) / 1000.0, 1e-6);
+        }
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(CliThroughSimulator, ListIdentifyAndCaptureOverThePseudoTerminal) {
@@ -261,6 +309,48 @@ INSTANTIATE_TEST_SUITE_P(
                               "TZ4870_SIMULATE=1",
                               8,
                               "tz4870-cli stats: Cannot open \"/dev/zero\": not a regular file\n"}));
+
+// Another program truncating the log, or writing to it, mid-run: the run
+// stops with the reason before its next batch, as for a removed file, and no
+// hole of zero bytes is left where the truncated text was.
+TEST(CliLog, AFileTruncatedOrWrittenToBehindTheRunStopsIt) {
+    struct Case {
+        const char* name;
+        void (*change)(const std::filesystem::path& file);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"truncated", [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 0); },
+         "the file was truncated during the run ("},
+        {"written to",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary | std::ios::app) << "99\r\n";
+         },
+         "the file was written to by another program during the run ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("tz4870-changed-" + std::to_string(::getpid()) + "-" + c.name + ".adc");
+        std::filesystem::remove(file);
+        ChildProcess log({TZ4870_CLI, "log", "-o", file.string(), "--points", "5000000", "--period", "0"},
+                         {"TZ4870_SIMULATE=1"});
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while ((!std::filesystem::exists(file) || std::filesystem::file_size(file) < 10000) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        c.change(file);
+        EXPECT_EQ(log.Wait(kLimit), 8) << log.err;
+        const std::string expected = "tz4870-cli log: Cannot write \"" + file.string() + "\": " + c.reason;
+        EXPECT_EQ(log.err.rfind(expected, 0), 0u) << log.err;
+        EXPECT_NE(log.err.find("\nLogging stopped: "), std::string::npos) << log.err;
+        std::ifstream in(file, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(text.find('\0'), std::string::npos) << "a hole where the truncated text was";
+        std::filesystem::remove(file);
+    }
+}
 
 // A service manager stops a run with SIGTERM, a user with Ctrl-C: either way
 // the file keeps every sample read, without END, and the run says so.

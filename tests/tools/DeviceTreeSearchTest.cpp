@@ -123,16 +123,15 @@ TEST_P(DeviceTreeSearch, ProbesOnlyTheVendorsDevicesAndPassesOverRefusals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, DeviceTreeSearch,
-    ::testing::Values(SearchCase{"BusyThenController", Refusal::Busy, "part=TZ48036C-1", "TZ48036C-1",
-                                 "device busy on {dev}: another program has it open"},
-                      SearchCase{"NotATerminalThenController", Refusal::NotATerminal, "part=TZ48014C-1",
-                                 "TZ48014C-1", "not a serial port: {dev}"},
-                      SearchCase{"GoneThenController", Refusal::Gone, "1", "TZ48010C-2",
-                                 "no device on {dev}: unplugged?"},
-                      SearchCase{"BusyAndNothingElse", Refusal::Busy, "", "",
-                                 "device busy on {dev}: another program has it open"},
-                      SearchCase{"BusyAndAnotherBanner", Refusal::Busy, "fault=banner", "",
-                                 "device busy on {dev}: another program has it open"}),
+    ::testing::Values(
+        SearchCase{"BusyThenController", Refusal::Busy, "part=TZ48036C-1", "TZ48036C-1",
+                   "device busy on {dev}: held by this program"},
+        SearchCase{"NotATerminalThenController", Refusal::NotATerminal, "part=TZ48014C-1", "TZ48014C-1",
+                   "not a serial port: {dev}"},
+        SearchCase{"GoneThenController", Refusal::Gone, "1", "TZ48010C-2", "no device on {dev}: unplugged?"},
+        SearchCase{"BusyAndNothingElse", Refusal::Busy, "", "", "device busy on {dev}: held by this program"},
+        SearchCase{"BusyAndAnotherBanner", Refusal::Busy, "fault=banner", "",
+                   "device busy on {dev}: held by this program"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

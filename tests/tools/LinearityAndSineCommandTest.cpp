@@ -70,7 +70,7 @@ TEST_F(LinearityAndSineCommands, LinearityGivesEveryKeyOfTheFullRange) {
     EXPECT_NEAR(json["hits_per_code"].toDouble(), (1.0 - clipped) * 1e6 / 65534.0, 0.3);
 
     ASSERT_EQ(Run({"linearity", Overdriven()}), 0) << errors;
-    EXPECT_TRUE(output.contains("input: sine\nsamples: 1000000\ncodes: -32767 32766\n"))
+    EXPECT_TRUE(output.contains("input: sine\nline: best-fit\nsamples: 1000000\ncodes: -32767 32766\n"))
         << output.toStdString();
     EXPECT_TRUE(output.contains("\nmissing_codes: 1000\n")) << output.toStdString();
 }
@@ -80,7 +80,7 @@ TEST_F(LinearityAndSineCommands, LinearityOverAWindowWithItsLine) {
                                    "--input", "sine", "--plot", Path("lin.png")});
     EXPECT_EQ(json["codes"].toArray(), (QJsonArray{-500, 1500}));
     const QJsonArray inl = json["inl"].toArray();
-    ASSERT_EQ(inl.size(), 2001);
+    ASSERT_EQ(inl.size(), 2002);
     EXPECT_EQ(inl[0], (QJsonArray{-500, 0}));
     // The missing code is a step of -1 in the transitions above it.
     EXPECT_NEAR(inl[1501].toArray()[1].toDouble(), -1.0 + 1501.0 / 2000.0, 0.2);
@@ -123,6 +123,15 @@ TEST_F(LinearityAndSineCommands, BadArgumentsAndRecordsAreRefused) {
         {{"sine", Path("text.adc")}, 8, "is not a data file"},
         {{"sine", constant}, 9, "constant"},
         {{"sine", WriteDataFile("short.adc", {1, 2, 3})}, 9, "at least 256"},
+        {{"linearity", narrow, "--codes", "100:100"}, 9, "too few"},
+        // 2 cycles in 4096 samples at 1 MHz, and a tone half a bin below Nyquist.
+        {{"sine", WriteDataFile("dc.adc", Simulated("noise=312.5;signal=sine;freq=488.28125;amp=9", 4096))},
+         9,
+         "the tone lies 2 bins from DC"},
+        {{"sine",
+          WriteDataFile("nyq.adc", Simulated("noise=312.5;signal=sine;freq=499877.9296875;amp=9", 4096))},
+         9,
+         "within a bin of it"},
     };
     for (const RefusedCase& c : cases) {
         EXPECT_EQ(Run(c.args), c.status) << c.args.join(' ').toStdString() << ": " << errors;
@@ -136,9 +145,11 @@ TEST_F(LinearityAndSineCommands, BadArgumentsAndRecordsAreRefused) {
 TEST_F(LinearityAndSineCommands, SineGivesEveryKey) {
     const QString file = WriteDataFile("tone.adc", Simulated(kTone, 65536));
     const QJsonObject json = Json({"sine", file, "--period", "0.001", "--plot", Path("sine.png")});
-    for (const char* key : {"frequency_hz", "amplitude_codes", "offset_codes", "snr_db", "thd_db", "sinad_db",
-                            "sfdr_db", "enob_bits", "enob_fs_bits", "fit_sinad_db", "fit_enob_bits",
-                            "noise_floor_db", "jitter_limit_db", "harmonics", "warnings"}) {
+    for (const char* key :
+         {"frequency_hz",  "amplitude_codes", "offset_codes",     "snr_db",       "thd_db",
+          "sinad_db",      "sfdr_db",         "enob_bits",        "enob_fs_bits", "fit_sinad_db",
+          "fit_enob_bits", "noise_floor_db",  "jitter_limit_db",  "harmonics",    "warnings",
+          "snr_dbfs",      "sfdr_dbfs",       "fit_enob_fs_bits", "window",       "harmonics_max_order"}) {
         EXPECT_TRUE(json.contains(key)) << key;
     }
     EXPECT_NEAR(json["frequency_hz"].toDouble(), 10000.3, 1e-3);
@@ -184,6 +195,7 @@ TEST_F(LinearityAndSineCommands, PrintTheirFiguresAsTextAndJson) {
     const PrintedCase cases[] = {
         {{"linearity", file, "--codes", "996:1003"},
          "input: sine\n"
+         "line: best-fit\n"
          "samples: 1000000\n"
          "codes: 996 1003\n"
          "dnl_min: -1\n"
@@ -194,21 +206,24 @@ TEST_F(LinearityAndSineCommands, PrintTheirFiguresAsTextAndJson) {
          "hits_per_code: 8.5\n"
          "beta_lsb_99: 0.8837\n"},
         {{"linearity", file, "--codes", "996:1003", "--json"},
-         "{\"input\": \"sine\", \"samples\": 1000000, \"codes\": [996, 1003], \"dnl\": [[996, 0.0588264], "
-         "[997, 0.0588256], [998, 0.176472], [999, 0.294118], [1000, -1], [1001, 0.0588226], [1002, "
-         "0.0588217], [1003, 0.294114]], \"inl\": [[996, -0.188916], [997, -0.080083], [998, 0.0287486], "
-         "[999, 0.260783], [1000, 0.616019], [1001, -0.383981], [1002, -0.275153], [1003, -0.166325]], "
-         "\"dnl_min\": -1, \"dnl_max\": 0.294118, \"inl_min\": -0.383981, \"inl_max\": 0.616019, "
-         "\"missing_codes\": [1000], \"hits_per_code\": 8.5, \"beta_lsb_99\": 0.8837}\n"},
+         "{\"input\": \"sine\", \"line\": \"best-fit\", \"samples\": 1000000, \"codes\": [996, 1003], "
+         "\"dnl\": [[996, 0.0588264], [997, 0.0588256], [998, 0.176472], [999, 0.294118], [1000, -1], [1001, "
+         "0.0588226], [1002, 0.0588217], [1003, 0.294114]], \"inl\": [[996, -0.188916], [997, -0.080083], "
+         "[998, 0.0287486], [999, 0.260783], [1000, 0.616019], [1001, -0.383981], [1002, -0.275153], [1003, "
+         "-0.166325], [1004, 0.188907]], \"dnl_min\": -1, \"dnl_max\": 0.294118, \"inl_min\": -0.383981, "
+         "\"inl_max\": 0.616019, \"missing_codes\": [1000], \"hits_per_code\": 8.5, \"beta_lsb_99\": "
+         "0.8837}\n"},
         {{"linearity", file, "--codes", "-3:3", "--line", "end-point", "--input", "ramp", "--json"},
-         "{\"input\": \"ramp\", \"samples\": 1000000, \"codes\": [-3, 3], \"dnl\": [[-3, -0.164179], [-2, "
-         "0.149254], [-1, 0.0447761], [0, -0.0597015], [1, -0.0597015], [2, -0.0597015], [3, 0.149254]], "
-         "\"inl\": [[-3, 0], [-2, -0.164179], [-1, -0.0149254], [0, 0.0298507], [1, -0.0298507], [2, "
-         "-0.0895522], [3, -0.149254]], \"dnl_min\": -0.164179, \"dnl_max\": 0.149254, \"inl_min\": "
-         "-0.164179, \"inl_max\": 0.0298507, \"missing_codes\": [], \"hits_per_code\": 9.57143, "
-         "\"beta_lsb_99\": 0.8326}\n"},
+         "{\"input\": \"ramp\", \"line\": \"end-point\", \"samples\": 1000000, \"codes\": [-3, 3], \"dnl\": "
+         "[[-3, -0.164179], [-2, 0.149254], [-1, 0.0447761], [0, -0.0597015], [1, -0.0597015], [2, "
+         "-0.0597015], [3, 0.149254]], \"inl\": [[-3, 0], [-2, -0.164179], [-1, -0.0149254], [0, 0.0298507], "
+         "[1, -0.0298507], [2, -0.0895522], [3, -0.149254], [4, 0]], \"dnl_min\": -0.164179, \"dnl_max\": "
+         "0.149254, \"inl_min\": -0.164179, \"inl_max\": 0.0298507, \"missing_codes\": [], "
+         "\"hits_per_code\": "
+         "9.57143, \"beta_lsb_99\": 0.8326}\n"},
         {{"linearity", shortRecord},
          "input: sine\n"
+         "line: best-fit\n"
          "samples: 20000\n"
          "codes: -32767 32766\n"
          "dnl_min: -1\n"
@@ -222,16 +237,21 @@ TEST_F(LinearityAndSineCommands, PrintTheirFiguresAsTextAndJson) {
         {{"sine", tone, "--period", "0.001"},
          "frequency_hz: 10000.3\n"
          "amplitude_codes: 28799.995\n"
-         "offset_codes: 1.3892673e-05\n"
-         "snr_db: 85.894\n"
+         "offset_codes: 1.389268e-05\n"
+         "snr_db: 85.893\n"
+         "snr_dbfs: 87.014\n"
          "thd_db: -70.017\n"
-         "sinad_db: 69.906\n"
+         "sinad_db: 69.907\n"
          "sfdr_db: 70.017\n"
+         "sfdr_dbfs: 71.139\n"
          "enob_bits: 11.32\n"
          "enob_fs_bits: 11.51\n"
          "fit_sinad_db: 69.898\n"
          "fit_enob_bits: 11.32\n"
+         "fit_enob_fs_bits: 11.5\n"
          "noise_floor_db: -131.05\n"
+         "window: bh7\n"
+         "harmonics_max_order: 9\n"
          "harmonic: 2 20000.6 -117.12\n"
          "harmonic: 3 30000.9 -70.017\n"
          "harmonic: 4 40001.2 -118.91\n"
@@ -241,38 +261,48 @@ TEST_F(LinearityAndSineCommands, PrintTheirFiguresAsTextAndJson) {
          "harmonic: 8 80002.4 -117.57\n"
          "harmonic: 9 90002.7 -117.83\n"},
         {{"sine", tone, "--period", "0.001", "--json"},
-         "{\"frequency_hz\": 10000.3, \"amplitude_codes\": 28799.995, \"offset_codes\": 1.3892673e-05, "
-         "\"snr_db\": 85.894, \"thd_db\": -70.017, \"sinad_db\": 69.906, \"sfdr_db\": 70.017, \"enob_bits\": "
-         "11.32, \"enob_fs_bits\": 11.51, \"fit_sinad_db\": 69.898, \"fit_enob_bits\": 11.32, "
-         "\"noise_floor_db\": -131.05, \"jitter_limit_db\": null, \"harmonics\": [[2, 20000.6, -117.12], [3, "
-         "30000.9, -70.017], [4, 40001.2, -118.91], [5, 50001.5, -118.22], [6, 60001.8, -115.72], [7, "
-         "70002.1, -122.41], [8, 80002.4, -117.57], [9, 90002.7, -117.83]], \"warnings\": []}\n"},
+         "{\"frequency_hz\": 10000.3, \"amplitude_codes\": 28799.995, \"offset_codes\": 1.389268e-05, "
+         "\"snr_db\": 85.893, \"snr_dbfs\": 87.014, \"thd_db\": -70.017, \"sinad_db\": 69.907, \"sfdr_db\": "
+         "70.017, \"sfdr_dbfs\": 71.139, \"enob_bits\": 11.32, \"enob_fs_bits\": 11.51, \"fit_sinad_db\": "
+         "69.898, \"fit_enob_bits\": 11.32, \"fit_enob_fs_bits\": 11.5, \"noise_floor_db\": -131.05, "
+         "\"jitter_limit_db\": null, \"window\": \"bh7\", \"harmonics_max_order\": 9, \"harmonics\": [[2, "
+         "20000.6, -117.12], [3, 30000.9, -70.017], [4, 40001.2, -118.91], [5, 50001.5, -118.22], [6, "
+         "60001.8, -115.72], [7, 70002.1, -122.41], [8, 80002.4, -117.57], [9, 90002.7, -117.83]], "
+         "\"warnings\": []}\n"},
         {{"sine", tone, "--window", "rect", "--harmonics", "3"},
          "frequency_hz: 0.0100003\n"
          "amplitude_codes: 28799.995\n"
-         "offset_codes: 1.3892679e-05\n"
-         "snr_db: 8.6771\n"
+         "offset_codes: 1.3892684e-05\n"
+         "snr_db: 8.6769\n"
+         "snr_dbfs: 9.7981\n"
          "thd_db: -62.55\n"
-         "sinad_db: 8.6771\n"
+         "sinad_db: 8.6777\n"
          "sfdr_db: 12.613\n"
+         "sfdr_dbfs: 13.734\n"
          "enob_bits: 1.149\n"
          "enob_fs_bits: 1.335\n"
          "fit_sinad_db: 69.898\n"
          "fit_enob_bits: 11.32\n"
+         "fit_enob_fs_bits: 11.5\n"
          "noise_floor_db: -53.831\n"
+         "window: rect\n"
+         "harmonics_max_order: 3\n"
          "harmonic: 2 0.0200006 -63.423\n"
          "harmonic: 3 0.0300009 -69.95\n"
          "warning: no --period: frequencies are in cycles per sample (a rate of 1 Hz)\n"
          "warning: the record is not coherent (655.37966 cycles) and the window lets the tone leak above a "
          "tenth of the noise; use bh7 or a whole number of cycles\n"},
         {{"sine", tone, "--window", "hann", "--harmonics", "4", "--json"},
-         "{\"frequency_hz\": 0.0100003, \"amplitude_codes\": 28799.995, \"offset_codes\": 1.3892677e-05, "
-         "\"snr_db\": 42.691, \"thd_db\": -70.011, \"sinad_db\": 42.683, \"sfdr_db\": 42.599, \"enob_bits\": "
-         "6.798, \"enob_fs_bits\": 6.984, \"fit_sinad_db\": 69.898, \"fit_enob_bits\": 11.32, "
-         "\"noise_floor_db\": -87.845, \"jitter_limit_db\": null, \"harmonics\": [[2, 0.0200006, -120.81], "
-         "[3, 0.0300009, -70.011], [4, 0.0400012, -122.27]], \"warnings\": [\"no --period: frequencies are "
-         "in cycles per sample (a rate of 1 Hz)\", \"the record is not coherent (655.37966 cycles) and the "
-         "window lets the tone leak above a tenth of the noise; use bh7 or a whole number of cycles\"]}\n"},
+         "{\"frequency_hz\": 0.0100003, \"amplitude_codes\": 28799.995, \"offset_codes\": 1.3892679e-05, "
+         "\"snr_db\": 42.69, \"snr_dbfs\": 43.811, \"thd_db\": -70.011, \"sinad_db\": 42.685, \"sfdr_db\": "
+         "42.599, \"sfdr_dbfs\": 43.721, \"enob_bits\": 6.798, \"enob_fs_bits\": 6.984, \"fit_sinad_db\": "
+         "69.898, \"fit_enob_bits\": 11.32, \"fit_enob_fs_bits\": 11.5, \"noise_floor_db\": -87.845, "
+         "\"jitter_limit_db\": null, \"window\": \"hann\", \"harmonics_max_order\": 4, \"harmonics\": [[2, "
+         "0.0200006, -120.81], [3, 0.0300009, -70.011], [4, 0.0400012, -122.27]], \"warnings\": [\"no "
+         "--period: frequencies are in cycles per sample (a rate of 1 Hz)\", \"the record is not coherent "
+         "(655.37966 cycles) and the window lets the tone leak above a tenth of the noise; use bh7 or a "
+         "whole "
+         "number of cycles\"]}\n"},
     };
     for (const PrintedCase& c : cases) {
         EXPECT_EQ(Run(c.args), 0) << c.args.join(' ').toStdString() << ": " << errors;

@@ -67,12 +67,13 @@ TEST(SineView, FiguresWithTheSamplesOwnTimesOrAtOneHertz) {
                   static_cast<std::int64_t>(codes.size()));
         ASSERT_TRUE(view.Result());
         EXPECT_NEAR(view.Result()->frequencyHz, c.frequencyHz, c.frequencyHz * 1e-3);
-        EXPECT_NEAR(view.Result()->sinadDb, idealSinad, 1.0);
+        EXPECT_NEAR(view.Result()->sinadDb.value(), idealSinad, 1.0);
         EXPECT_EQ(view.Result()->jitterLimitDb.has_value(), c.jitterLimit);
         const std::vector<std::string> lines = view.FigureLines();
         EXPECT_EQ(lines[0].rfind("Samples: 8192   Rate: ", 0), 0u) << lines[0];
-        for (const char* figure : {"SNR: ", "THD: ", "SINAD: ", "SFDR: ", "ENOB: ", "ENOB-FS: ",
-                                   "Fit SINAD: ", "Fit ENOB: ", "Noise floor: ", "Harmonics (dBc):  2: "}) {
+        for (const char* figure :
+             {"SNR: ", "THD: ", "SINAD: ", "SFDR: ", "ENOB: ", "ENOB-FS: ", "Fit SINAD: ", "Fit ENOB: ",
+              "Fit ENOB-FS: ", "Noise floor: ", "Harmonics 2 to 9 (dBc, bh7 window):  2: "}) {
             EXPECT_TRUE(Contains(lines, figure)) << figure;
         }
         EXPECT_EQ(Contains(lines, "Jitter limit: no sample times"), !c.jitterLimit);
@@ -141,7 +142,7 @@ TEST(SinePanel, AnalysesOffTheWindowsThreadThroughTheWindowChosen) {
     EXPECT_FALSE(panel.Due(start + 249ms));
     WaitShown(panel);
     ASSERT_TRUE(panel.View().Result());
-    const double blackmanHarris = panel.View().Result()->sinadDb;
+    const double blackmanHarris = panel.View().Result()->sinadDb.value();
 
     panel.WindowChoice()->setCurrentIndex(1);
     EXPECT_EQ(changed.count(), 1);

@@ -7,25 +7,25 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <algorithm>
-#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 
 #include "acquisition/Exceptions.h"
 #include "acquisition/SampleWindow.h"
-#include "backends/UsbDriverFromEnvironment.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"
 #include "platform/text/NumberText.h"
 #include "platform/usb/OpenFailures.h"
 #include "platform/usb/SelectedDeviceUsbDriver.h"
+#include "rules/OutputPath.h"
+#include "session/DeviceManager.h"
 
 namespace tz4870 {
 
 std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err, const std::optional<std::string>& device) {
     try {
-        return MakeUsbDriverFromEnvironment(device);
+        return DeviceManager::ForEnvironment()->DriverFor("tz4870-cli", device);
     } catch (const std::invalid_argument& error) {
         err << error.what() << '\n';
         return nullptr;
@@ -34,7 +34,8 @@ std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err, const std::optional<
 
 int ReportHardwareError(const HardwareException& error, UsbDriver& driver, std::ostream& err) {
     err << error.what() << '\n';
-    if (dynamic_cast<const NoControllerException*>(&error) != nullptr) {
+    const FailureKind kind = KindOf(error);
+    if (kind == FailureKind::NoDevice) {
         // "No device" after --device or TZ4870_DEVICE chose one: name it,
         // since a typing mistake is the likely cause.
         std::uint32_t count = 0;
@@ -43,16 +44,11 @@ int ReportHardwareError(const HardwareException& error, UsbDriver& driver, std::
             err << "no device has the serial number '" << Printable(selected->Selected())
                 << "' (see tz4870-cli list)\n";
         }
-        return 3;
     }
-    if (dynamic_cast<const NoDaughterBoardException*>(&error) != nullptr) return 4;
-    if (dynamic_cast<const OpenDeviceException*>(&error) != nullptr) {
+    if (kind == FailureKind::DeviceOpen) {
         for (const auto& reason : OpenFailures(driver)) err << reason << '\n';
-        return 5;
     }
-    if (dynamic_cast<const ReadDataException*>(&error) != nullptr) return 6;
-    if (dynamic_cast<const ResetException*>(&error) != nullptr) return 7;
-    return 1;
+    return ExitStatusOf(kind);
 }
 
 std::string Printable(const std::string& text) {
@@ -142,27 +138,25 @@ std::optional<DataFileCodeCount> ReadDataFileCodesFor(
 
 int CheckOutput(const std::string& command, const std::string& output, const std::string& input, bool force,
                 std::ostream& err) {
-    std::error_code error;
-    const auto status = std::filesystem::status(output, error);
-    if (!std::filesystem::exists(status)) return kExitOk;
+    const OutputProblem problem = CheckOutputPath(output, input, force);
     const std::string prefix = "tz4870-cli " + command + ": '" + output + "' ";
-    if (std::filesystem::equivalent(output, input, error)) {
-        err << prefix << "is the input file; choose another output\n";
-        return kExitUsage;
+    switch (problem) {
+        case OutputProblem::None:
+            return kExitOk;
+        case OutputProblem::IsInput:
+            err << prefix << "is the input file; choose another output\n";
+            break;
+        case OutputProblem::IsFolder:
+            err << prefix << "is a folder; name a file in it\n";
+            break;
+        case OutputProblem::NotRegular:
+            err << prefix << "is not a regular file\n";
+            break;
+        case OutputProblem::Exists:
+            err << prefix << "exists; add --force to replace it\n";
+            break;
     }
-    if (std::filesystem::is_directory(status)) {
-        err << prefix << "is a folder; name a file in it\n";
-        return kExitFile;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        err << prefix << "is not a regular file\n";
-        return kExitFile;
-    }
-    if (!force) {
-        err << prefix << "exists; add --force to replace it\n";
-        return kExitFile;
-    }
-    return kExitOk;
+    return ExitStatusOf(KindOf(problem));
 }
 
 void WarnNotNumbers(const std::string& command, std::int32_t notNumbers, std::ostream& err) {

@@ -12,6 +12,7 @@
 #include "analysis/DataFileCodes.h"
 #include "datafiles/DataFileReader.h"
 #include "platform/usb/UsbDriver.h"
+#include "rules/FailureKind.h"
 
 namespace tz4870 {
 
@@ -20,11 +21,11 @@ class SampleWindow;
 
 // Exit statuses shared by the commands.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitUsage = 2;
+inline const int kExitUsage = ExitStatusOf(FailureKind::Usage);
 // A file could not be read or written.
-inline constexpr int kExitFile = 8;
+inline const int kExitFile = ExitStatusOf(FailureKind::File);
 // The record cannot give the figures asked for.
-inline constexpr int kExitData = 9;
+inline const int kExitData = ExitStatusOf(FailureKind::Analysis);
 
 // The driver the environment selects (TZ4870_SIMULATE, TZ4870_PORTS,
 // TZ4870_BAUD), showing only the device listed as `device` when that is given
@@ -33,9 +34,9 @@ inline constexpr int kExitData = 9;
 std::shared_ptr<UsbDriver> MakeCliDriver(std::ostream& err,
                                          const std::optional<std::string>& device = std::nullopt);
 
-// Prints the error's message and gives the command's exit status: 3 no
-// controller, 4 no supported board, 5 open failure, 6 read failure, 7 reset
-// failure. An open failure is followed by why each device `driver` lists
+// Prints the error's message and gives the command's exit status, its
+// kind's (3 no controller, 4 no supported board, 5 open failure, 6 read
+// failure, 7 reset failure). An open failure is followed by why each device `driver` lists
 // could not be opened, so that the user learns which port and what to do.
 int ReportHardwareError(const HardwareException& error, UsbDriver& driver, std::ostream& err);
 

@@ -2,13 +2,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "acquisition/DataCapture.h"
-#include "acquisition/Exceptions.h"
-#include "platform/usb/SelectedDeviceUsbDriver.h"
+#include "session/DeviceManager.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
@@ -17,29 +16,6 @@ namespace tz4870 {
 
 namespace {
 
-std::string Narrow(const std::wstring& wide) {
-    std::string text;
-    for (const wchar_t c : wide) text.push_back(static_cast<char>(c));
-    return text;
-}
-
-// Each device is shown to the controller link alone, so that it is asked
-// exactly as the link's own search would ask it.
-std::string WhatAnswers(const std::shared_ptr<UsbDriver>& driver, const std::string& serial) {
-    try {
-        const DataCapture capture(std::make_shared<SelectedDeviceUsbDriver>(driver, serial));
-        return "controller with " + Printable(Narrow(capture.GetPartName()));
-    } catch (const NoDaughterBoardException&) {
-        return "controller without a supported board";
-    } catch (const OpenDeviceException&) {
-        const std::string reason = driver->OpenFailure(serial);
-        return reason.empty() ? "cannot be opened" : "cannot be opened: " + reason;
-    } catch (const HardwareException&) {
-        // Silent (the resynchronisation found nobody) or another banner.
-        return "no controller";
-    }
-}
-
 int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool json = false;
     CliOptions options("list", "", CliOptions::MissingValue::Unexpected);
@@ -47,34 +23,31 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (!options.Parse(args, err)) return kExitUsage;
     // Every device, whatever TZ4870_DEVICE selects: this is where the user
     // finds the serial numbers to select by.
-    const auto driver = MakeCliDriver(err, std::string());
-    if (!driver) return kExitUsage;
-    std::uint32_t count = 0;
-    if (driver->CountDevices(count) != kUsbOk || count == 0) {
-        err << "No device detected\n";
-        return 3;
-    }
-    // Asking a device lists the devices again; the lines follow this listing.
-    std::vector<std::pair<std::string, std::string>> devices;
-    for (std::uint32_t index = 0; index < count; ++index) {
-        std::string serial;
-        std::string description;
-        if (driver->GetSerialNumber(index, serial) != kUsbOk) serial.clear();
-        if (driver->GetDescription(index, description) != kUsbOk) description = "?";
-        devices.emplace_back(serial, description);
-    }
     QJsonArray listed;
-    for (const auto& [serial, description] : devices) {
-        const std::string answers = serial.empty() ? "no controller" : WhatAnswers(driver, serial);
+    const auto show = [&](const ListedDevice& device) {
+        const std::string& serial = device.serialNumber;
         if (json) {
             listed.append(QJsonObject{{"serial", QString::fromStdString(serial)},
-                                      {"description", QString::fromStdString(description)},
-                                      {"answers", QString::fromStdString(answers)}});
-            continue;
+                                      {"description", QString::fromStdString(device.description)},
+                                      {"answers", QString::fromStdString(Printable(device.answers))}});
+            return;
         }
-        out << (serial.empty() ? "?" : Printable(serial)) << '\t' << Printable(description) << '\t' << answers
-            << '\n';
+        out << (serial.empty() ? "?" : Printable(serial)) << '\t' << Printable(device.description) << '\t'
+            << Printable(device.answers) << '\n';
         out.flush();
+    };
+    std::vector<ListedDevice> devices;
+    try {
+        devices = DeviceManager::ForEnvironment()->List(show);
+    } catch (const std::invalid_argument& error) {
+        err << error.what() << '\n';
+        return kExitUsage;
+    }
+    if (devices.empty()) {
+        // A script reading the listing gets an empty one, not nothing.
+        if (json) out << "[]\n";
+        err << "No device detected\n";
+        return 3;
     }
     if (json) out << QJsonDocument(listed).toJson(QJsonDocument::Compact).toStdString() << '\n';
     return kExitOk;
@@ -88,10 +61,11 @@ const CliRegistration registration({
     "of vendor 0403 and the ports in TZ4870_PORTS; TZ4870_DEVICE is ignored): its\n"
     "serial number, its description, and what answers there: 'controller with\n"
     "PART', 'controller without a supported board', 'no controller' or 'cannot be\n"
-    "opened: REASON' (for example permission denied, or busy in another program).\n"
+    "opened: REASON' (for example permission denied, or busy in another program,\n"
+    "named with its process id when it is a tz4870 program).\n"
     "The serial number is what --device selects in identify, capture and log.\n"
     "With --json, one JSON array instead: an object per device with the keys\n"
-    "serial, description and answers.\n"
+    "serial, description and answers ([] when there is no device).\n"
     "A device where nothing answers takes about three seconds to give up on.\n\n"
     "Exit status: 0 listed; 2 usage; 3 no device at all.\n",
     List,

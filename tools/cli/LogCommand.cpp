@@ -1,5 +1,9 @@
 #include <unistd.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -11,8 +15,9 @@
 #include "acquisition/Exceptions.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
-#include "datafiles/LogDuration.h"
 #include "platform/text/NumberText.h"
+#include "rules/OutputPath.h"
+#include "rules/RequestRules.h"
 #include "session/CaptureSession.h"
 #include "session/KeptWorkerError.h"
 #include "session/LogRun.h"
@@ -62,31 +67,21 @@ class InterruptGuard {
 struct LogOptions {
     std::filesystem::path output;
     std::int32_t points = 100;
-    std::optional<LogDuration> time;
+    std::optional<std::int64_t> seconds;  // --time
     std::int32_t periodMs = 100;
     std::optional<double> refVoltage;
     bool force = false;
     int readAhead = 1;
+    bool json = false;
 };
 
-std::optional<std::int32_t> Bounded(const std::string& text, long long most) {
-    const auto value = ParseCount(text);
-    if (!value || *value > most) return std::nullopt;
+// The whole number `rule` allows in `text`, or nothing.
+std::optional<std::int32_t> WholeBy(const NumberRule& rule, const std::string& text) {
+    // Digits only, as the dialog's fields take them: no sign.
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const auto value = rule.Parse(text);
+    if (!value) return std::nullopt;
     return static_cast<std::int32_t>(*value);
-}
-
-std::optional<LogDuration> ParseTime(const std::string& text) {
-    std::int32_t fields[3];
-    std::size_t start = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t colon = i < 2 ? text.find(':', start) : text.size();
-        if (colon == std::string::npos) return std::nullopt;
-        const auto value = Bounded(text.substr(start, colon - start), 60);
-        if (!value) return std::nullopt;
-        fields[i] = *value;
-        start = colon + 1;
-    }
-    return LogDuration{fields[0], fields[1], fields[2]};
 }
 
 // False after telling `err` what is wrong with the arguments.
@@ -97,48 +92,45 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
     std::optional<std::int32_t> points;
     AddDeviceOption(parser, device);
     parser.Flag("-f,--force", options.force);
+    parser.Flag("--json", options.json);
     AddOutputOption(parser, output);
     parser.Value("--points", [&points](const std::string& value) {
         return CliOptions::Store(
-            points, Bounded(value, LogDuration::kMostPoints),
-            "--points needs a whole number from 0 to 5000000, not '" + value + "' (see --help)");
+            points, WholeBy(rules::kLogPoints, value),
+            "--points needs " + std::string(rules::kLogPoints.needs) + ", not '" + value + "' (see --help)");
     });
     parser.Value("--time", [&options](const std::string& value) {
-        return CliOptions::Store(options.time, ParseTime(value),
+        return CliOptions::Store(options.seconds, rules::ParseDuration(value),
                                  "--time needs H:M:S, each from 0 to 60, not '" + value + "' (see --help)");
     });
     parser.Value("--period", [&options](const std::string& value) {
-        return CliOptions::Store(
-            options.periodMs, Bounded(value, 1000),
-            "--period needs milliseconds from 0 to 1000, not '" + value + "' (see --help)");
+        return CliOptions::Store(options.periodMs, WholeBy(rules::kLogPeriodMs, value),
+                                 "--period needs " + std::string(rules::kLogPeriodMs.needs) + ", not '" +
+                                     value + "' (see --help)");
     });
     parser.Value("--read-ahead", [&options](const std::string& value) {
-        return CliOptions::Store(options.readAhead, ParseWholeIn(value, 1, DataCapture::kMaxReadAhead),
-                                 "--read-ahead needs a whole number from 1 to " +
-                                     std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value +
-                                     "' (see --help)");
+        return CliOptions::Store(options.readAhead, WholeBy(rules::kReadAhead, value),
+                                 "--read-ahead needs " + std::string(rules::kReadAhead.needs) + ", not '" +
+                                     value + "' (see --help)");
     });
     parser.Value("--ref", [&options](const std::string& value) {
-        const auto volts = ParseFiniteNumber(value);
-        const bool good = volts && *volts > 0.0 && *volts <= 10.5;
-        return CliOptions::Store(options.refVoltage, good ? volts : std::nullopt,
-                                 "--ref needs volts above 0, at most 10.5, not '" + value + "' (see --help)");
+        return CliOptions::Store(
+            options.refVoltage, rules::kLogRefVoltage.Parse(value),
+            "--ref needs " + std::string(rules::kLogRefVoltage.needs) + ", not '" + value + "' (see --help)");
     });
     if (!parser.Parse(args, err)) return false;
     if (output.empty()) return parser.Fail("-o FILE is required", err);
     options.output = output;
-    if (points && options.time) return parser.Fail("--points and --time exclude each other", err);
+    if (points && options.seconds) return parser.Fail("--points and --time exclude each other", err);
     options.points = points.value_or(options.points);
-    if (options.time) {
-        const auto timed = options.time->Points(options.periodMs);
-        if (!timed) return parser.Fail("--time needs a --period of at least 1 ms", err);
-        if (*timed > LogDuration::kMostPoints) {
-            return parser.Fail("--time gives " + std::to_string(*timed) +
-                                   " points at this period, more than the " +
-                                   std::to_string(LogDuration::kMostPoints) + " one run can log",
-                               err);
-        }
-        options.points = *timed;
+    if (options.seconds) {
+        const rules::DurationPoints timed =
+            rules::PointsForDuration(*options.seconds * 1000, options.periodMs);
+        if (timed.problem == rules::DurationPoints::Problem::PeriodBelow1Ms)
+            return parser.Fail("--time needs a --period of at least 1 ms", err);
+        if (timed.problem == rules::DurationPoints::Problem::TooManyPoints)
+            return parser.Fail("--time " + timed.TooManyText(), err);
+        options.points = static_cast<std::int32_t>(timed.points);
     }
     return true;
 }
@@ -174,19 +166,30 @@ void ShowRate(std::ostream& err, const LogRun& run, bool terminal) {
     if (terminal && !rate.empty()) err << rate << ".\n";
 }
 
+// With --json, the run's end as one object on stdout, whichever way it
+// ended: the spacing a script needs for its analysis, and the end message.
+void ShowSummary(std::ostream& out, const LogRun& run, const std::string& message) {
+    const LogRun::Summary summary = run.Spacing();
+    QJsonObject object{{"points", static_cast<qint64>(summary.points)},
+                       {"seconds", summary.seconds},
+                       {"message", QString::fromStdString(message)}};
+    object.insert("ms_per_point", summary.msPerPoint ? QJsonValue(*summary.msPerPoint) : QJsonValue());
+    out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << '\n';
+}
+
 int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> device;
     LogOptions options;
     if (!ParseOptions(args, options, device, err)) return kExitUsage;
     // A folder, a pipe or a device is never a log file, with --force or not
     // (a pipe would block the run in its open).
-    if (const int refused = CheckOutput("log", options.output.string(), {}, true, err)) return refused;
-    std::error_code ignored;
-    if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored))) {
+    const OutputProblem problem = CheckOutputPath(options.output, {}, options.force);
+    if (problem == OutputProblem::Exists) {
         err << "tz4870-cli log: \"" << options.output.string()
             << "\" exists; add --force to overwrite an existing log file\n";
         return kExitFile;
     }
+    if (problem != OutputProblem::None) return CheckOutput("log", options.output.string(), {}, true, err);
 
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
@@ -226,8 +229,10 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             if (interrupted) {
                 session.CancelLog();
                 if (progress) err << '\n';
-                err << "Logging cancelled: " << run.WrittenText() << " (no END line)\n";
+                const std::string message = "Logging cancelled: " + run.WrittenText() + " (no END line)";
+                err << message << '\n';
                 ShowRate(err, run, progress);
+                if (options.json) ShowSummary(out, run, message);
                 return kExitCancelled;
             }
             const LogRun::Tick tick = session.AdvanceLog();
@@ -241,18 +246,26 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     } catch (const DataFileError& error) {
         if (progress) err << '\n';
         err << "tz4870-cli log: " << error.what() << '\n';
-        err << "Logging stopped: " << run.WrittenText() << '\n';
+        const std::string message = "Logging stopped: " + run.WrittenText();
+        err << message << '\n';
         ShowRate(err, run, progress);
+        if (options.json) ShowSummary(out, run, message);
         return kExitFile;
     }
     if (progress) err << '\n';
     if (const auto error = run.Failure()) {
         err << error->caption << ": " << error->text << '\n';
-        err << "Logging ended early: " << run.WrittenText() << '\n';
+        const std::string message = "Logging ended early: " + run.WrittenText();
+        err << message << '\n';
         ShowRate(err, run, progress);
+        if (options.json) ShowSummary(out, run, message);
         return error->fault == WorkerError::Fault::Reset ? 7 : 6;
     }
-    out << "Logging complete.\n";
+    if (options.json) {
+        ShowSummary(out, run, "Logging complete.");
+    } else {
+        out << "Logging complete.\n";
+    }
     ShowRate(err, run, progress);
     return kExitOk;
 }
@@ -261,7 +274,7 @@ const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
     "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n"
-    "                      [--read-ahead K] [--device SERIAL] [--force]\n\n"
+    "                      [--read-ahead K] [--device SERIAL] [--force] [--json]\n\n"
     "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
     "finds the controller, writes the data-file header to FILE announcing the\n"
     "points to log, reads one sample per period, appends them to FILE batch by\n"
@@ -277,6 +290,10 @@ const CliRegistration registration({
     "  --read-ahead K     with --period 0, keep up to K sample commands on their\n"
     "                     way, 1 to 64 (default 1; untested on hardware)\n"
     "  -f, --force        overwrite FILE if it exists\n"
+    "  --json             end with one JSON object on stdout, however the run\n"
+    "                     ended: points (written), seconds (first to last),\n"
+    "                     ms_per_point (null below two points) and message (the\n"
+    "                     end message, \"Logging complete.\" or why not)\n"
     "  --device SERIAL    log only from the device listed under SERIAL (default\n"
     "                     TZ4870_DEVICE), so that several runs log several boards\n\n"
     "Progress and the time left are shown on stderr when it is a terminal, and\n"

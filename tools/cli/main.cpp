@@ -2,6 +2,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "tools/cli/AnalysisCommand.h"
 #include "tools/cli/CliCommand.h"
 #include "platform/files/StandardOutput.h"
 #include "tools/cli/CliDriver.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     // held without a handler to let it go.
     ReleasePortsOnSignals();
     CheckStandardOutput();
+    RegisterAnalysisCommands();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int status = Run(args);
     // Output that did not reach its file or pipe is a failure whatever the

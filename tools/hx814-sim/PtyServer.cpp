@@ -1,10 +1,10 @@
 #include "tools/hx814-sim/PtyServer.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +33,14 @@ PtyServer::PtyServer(VirtualController& controller) : controller(controller) {
 }
 
 PtyServer::~PtyServer() {
+    HangUp();
+}
+
+void PtyServer::HangUp() {
+    if (master < 0) return;
     ::close(slave);
     ::close(master);
+    slave = master = -1;
 }
 
 void PtyServer::Write() {
@@ -45,39 +51,37 @@ void PtyServer::Write() {
     }
 }
 
-void PtyServer::Serve(const volatile std::sig_atomic_t& stop) {
-    sigset_t waiting;
-    ::sigprocmask(SIG_SETMASK, nullptr, &waiting);
-    ::sigdelset(&waiting, SIGINT);
-    ::sigdelset(&waiting, SIGTERM);
-    char buffer[512];
-    while (stop == 0 && !controller.Unplugged()) {
-        const std::int64_t wait = pump.Pump(outgoing);
-        Write();
-        timespec timeout{1, 0};
-        if (wait >= 0)
-            timeout = {static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
-        // A program that sends commands and never reads would have the
-        // replies pile up without bound. Past this the commands wait in the
-        // terminal, whose buffer then fills and holds the sender's writes,
-        // as a USB controller's full buffer holds the host's.
-        const bool taking = outgoing.size() + controller.BytesOwed() < kMostOwedBytes;
-        pollfd waiter{master, static_cast<short>((taking ? POLLIN : 0) | (outgoing.empty() ? 0 : POLLOUT)),
-                      0};
-        const int ready = ::ppoll(&waiter, 1, &timeout, &waiting);
-        if (ready <= 0 || (waiter.revents & POLLIN) == 0) continue;
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n > 0) controller.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs());
-    }
-    if (stop == 0 && controller.Unplugged()) {
+pollfd PtyServer::Prepare(std::int64_t& waitUs) {
+    if (master < 0) return {-1, 0, 0};
+    const std::int64_t due = pump.Pump(outgoing);
+    Write();
+    if (due >= 0) waitUs = std::min(waitUs, due);
+    if (controller.Unplugged()) {
         // The replies sent before the unplug are the host's: a terminal whose
         // other end closes drops what its reader has not taken yet, so the
         // line stays up a moment longer, answering nothing more.
-        pump.Pump(outgoing);
-        Write();
-        timespec linger{0, 500'000'000};
-        ::ppoll(nullptr, 0, &linger, &waiting);
+        const std::int64_t now = clock.NowUs();
+        if (unpluggedAtUs < 0) unpluggedAtUs = now;
+        if (now - unpluggedAtUs >= kLingerUs) {
+            HangUp();
+            return {-1, 0, 0};
+        }
+        waitUs = std::min(waitUs, unpluggedAtUs + kLingerUs - now);
+        return {master, static_cast<short>(outgoing.empty() ? 0 : POLLOUT), 0};
     }
+    // A program that sends commands and never reads would have the replies
+    // pile up without bound. Past this the commands wait in the terminal,
+    // whose buffer then fills and holds the sender's writes, as a USB
+    // controller's full buffer holds the host's.
+    const bool taking = outgoing.size() + controller.BytesOwed() < kMostOwedBytes;
+    return {master, static_cast<short>((taking ? POLLIN : 0) | (outgoing.empty() ? 0 : POLLOUT)), 0};
+}
+
+void PtyServer::Receive(short revents) {
+    if (master < 0 || (revents & POLLIN) == 0) return;
+    char buffer[512];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) controller.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs());
 }
 
 }  // namespace tz4870

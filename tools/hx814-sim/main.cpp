@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files/StandardOutput.h"
 #include "sim/SimulationConfig.h"
 #include "sim/VirtualController.h"
 #include "tools/hx814-sim/PtyServer.h"
+#include "tools/hx814-sim/ServeTerminals.h"
 
 using namespace tz4870;
 
@@ -21,47 +24,67 @@ void OnStopSignal(int) {
 }
 
 constexpr const char* kUsage =
-    "usage: hx814-sim [CONFIGURATION]\n\n"
-    "Serves one simulated HX814 controller with its demo board on a pseudo-terminal\n"
-    "and prints the terminal's path as the first line on stdout. Serves until\n"
-    "SIGINT or SIGTERM. Point the program at it with TZ4870_PORTS=<path>.\n\n"
+    "usage: hx814-sim [CONFIGURATION...]\n\n"
+    "Serves simulated HX814 controllers with their demo boards, each on a\n"
+    "pseudo-terminal of its own, and prints the terminals' paths on stdout, one\n"
+    "per line in the order of the configurations. Serves until SIGINT or SIGTERM.\n"
+    "Point the program at them with TZ4870_PORTS=<path>:<path>:...\n\n"
     "CONFIGURATION is what TZ4870_SIMULATE takes: 1 (the default board) or\n"
     "key=value pairs separated by ';': part, board, volts, noise (uV rms),\n"
     "drift (uV/s), mains (uV), convert (us per conversion), seed, fault\n"
-    "(comma-separated). See the README.\n\n"
-    "\"--\" before CONFIGURATION ends the options. Exit status: 0 when stopped,\n"
-    "2 for a configuration it cannot serve, 8 when the path cannot be written.\n";
+    "(comma-separated). Several controllers: several arguments, or\n"
+    "configurations separated by '|' as in TZ4870_SIMULATE. See the README.\n\n"
+    "\"--\" ends the options: every argument after it is a configuration.\n"
+    "Exit status: 0 when stopped, 2 for a configuration it cannot serve, 8 when\n"
+    "the paths cannot be written to standard output.\n";
 
-// The exit status when the path or a text cannot be written to stdout.
+// The exit status when the paths or a text cannot be written to stdout.
 constexpr int kExitOutput = 8;
+
+// Every configuration of `arguments`, in order; none at all is the default board.
+std::vector<SimulationConfig> Configurations(const std::vector<std::string>& arguments) {
+    std::string joined;
+    for (const std::string& argument : arguments) joined += (joined.empty() ? "" : "|") + argument;
+    return SimulationConfig::ParseList(arguments.empty() ? "1" : joined);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "--" ends the options: the configuration after it is taken as it is.
-    const bool optionsEnded = argc >= 2 && std::strcmp(argv[1], "--") == 0;
-    const int first = optionsEnded ? 2 : 1;
-    if (argc - first > 1) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    const std::string argument = argc > first ? argv[first] : "1";
-    if (!optionsEnded && (argument == "--help" || argument == "-h")) {
+    const std::string first = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
         std::fputs(kUsage, stdout);
         return FinishStandardOutput("hx814-sim") ? 0 : kExitOutput;
     }
-    if (!optionsEnded && argument == "--version") {
+    if (argc == 2 && first == "--version") {
         std::puts("hx814-sim " TZ4870_VERSION);
         return FinishStandardOutput("hx814-sim") ? 0 : kExitOutput;
     }
-    try {
-        const SimulationConfig config = SimulationConfig::Parse(argument);
-        if (config.faults.noDevice || config.faults.openFailAfter >= 0 || config.faults.silentOpens >= 0) {
-            std::fputs("hx814-sim: the faults nodevice, openfail and silent cannot be served on a terminal\n",
-                       stderr);
+    std::vector<std::string> arguments;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!optionsEnded && std::strcmp(argv[i], "--") == 0) {
+            optionsEnded = true;
+        } else if (!optionsEnded && argv[i][0] == '-') {
+            std::fprintf(stderr, "hx814-sim: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
+        } else {
+            arguments.emplace_back(argv[i]);
         }
-        VirtualController controller(config);
+    }
+    try {
+        const std::vector<SimulationConfig> configs = Configurations(arguments);
+        for (const auto& config : configs) {
+            if (config.faults.noDevice || config.faults.openFailAfter >= 0 ||
+                config.faults.silentOpens >= 0) {
+                std::fputs(
+                    "hx814-sim: the faults nodevice, openfail and silent cannot be served on a terminal\n",
+                    stderr);
+                return 2;
+            }
+        }
+        std::vector<std::unique_ptr<VirtualController>> controllers;
+        for (const auto& config : configs) controllers.push_back(std::make_unique<VirtualController>(config));
 
         sigset_t stopSignals;
         sigemptyset(&stopSignals);
@@ -77,18 +100,21 @@ int main(int argc, char** argv) {
         // the simulator, as in the other programs.
         std::signal(SIGXFSZ, SIG_IGN);
 
-        PtyServer server(controller);
-        std::printf("%s\n", server.Path().c_str());
-        // The path is the one thing a caller needs: without it, serving is
-        // of no use to anyone.
+        std::vector<std::unique_ptr<PtyServer>> servers;
+        for (auto& controller : controllers) servers.push_back(std::make_unique<PtyServer>(*controller));
+        for (const auto& server : servers) std::printf("%s\n", server->Path().c_str());
+        // The paths are what a caller needs: without them, serving is of no
+        // use to anyone.
         if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
             std::fprintf(stderr, "hx814-sim: cannot write standard output: %s\n", std::strerror(errno));
             return kExitOutput;
         }
-        server.Serve(stopRequested);
-        if (controller.Unplugged()) {
-            std::fprintf(stderr, "hx814-sim: unplugged after %lld samples\n",
-                         static_cast<long long>(controller.SamplesServed()));
+        ServeTerminals(servers, stopRequested);
+        for (std::size_t i = 0; i < controllers.size(); ++i) {
+            if (!controllers[i]->Unplugged()) continue;
+            const std::string which = controllers.size() > 1 ? " " + servers[i]->Path() : "";
+            std::fprintf(stderr, "hx814-sim:%s unplugged after %lld samples\n", which.c_str(),
+                         static_cast<long long>(controllers[i]->SamplesServed()));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "hx814-sim: %s\n", error.what());

@@ -120,9 +120,16 @@ TEST_F(FilesTest, DefaultFilesAndDialogFoldersNeverFallToTheRoot) {
         {home / "run_1.adc", home},
         {home / "gone" / "run_1.adc", home / "Desktop"},
         {"/TessaraModule_Data_1.adc", "/"},
-        {"run_1.adc", home / "Desktop"},
+        // A bare name counts from the current folder, as its numbering does.
+        {"run_1.adc", fs::current_path()},
     };
     for (const auto& c : cases) EXPECT_EQ(Files::DialogFolder(c.last), c.folder.string()) << c.last;
+}
+
+TEST_F(FilesTest, AbsolutePathResolvesARelativeNameAgainstTheCurrentFolder) {
+    EXPECT_EQ(Files::AbsolutePath(L""), L"");
+    EXPECT_EQ(Files::AbsolutePath(L"/data/run_1.adc"), L"/data/run_1.adc");
+    EXPECT_EQ(Files::AbsolutePath(L"runs/../run_1.adc"), Wide(fs::current_path() / "run_1.adc"));
 }
 
 TEST_F(FilesTest, DesktopFolderReadsUserDirsFromConfigHome) {

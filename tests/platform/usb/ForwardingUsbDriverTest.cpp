@@ -83,7 +83,9 @@ class RecordingUsbDriver : public UsbDriver {
         calls.push_back("Close " + std::to_string(handle));
         return 39;
     }
-    void SleepMs(std::uint32_t ms) override { calls.push_back("SleepMs " + std::to_string(ms)); }
+    void SleepMs(const std::string& serial, std::uint32_t ms) override {
+        calls.push_back("SleepMs " + serial + " " + std::to_string(ms));
+    }
     std::chrono::microseconds Now() const override { return std::chrono::microseconds(123456789); }
     std::string OpenFailure(const std::string& serialNumber) const override {
         return "busy: " + serialNumber;
@@ -129,7 +131,7 @@ const std::vector<Call>& TransferCalls() {
         {"Close", [](UsbDriver& d) { return std::to_string(d.Close(5)); }},
         {"SleepMs",
          [](UsbDriver& d) {
-             d.SleepMs(25);
+             d.SleepMs(kSerial, 25);
              return std::string();
          }},
         {"Now", [](UsbDriver& d) { return std::to_string(d.Now().count()); }},

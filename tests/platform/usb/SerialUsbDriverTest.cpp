@@ -312,10 +312,29 @@ TEST_F(SerialUsbDriverTest, AnOpenPortIsBusyForAnyOtherOpen) {
     second.CountDevices(count);
     UsbHandle refused = kNoUsbHandle;
     EXPECT_EQ(second.OpenBySerialNumber("PORT1", refused), kUsbDeviceNotOpened);
-    EXPECT_EQ(second.OpenFailure("PORT1"), "device busy on " + pty.path + ": another program has it open");
+    EXPECT_EQ(second.OpenFailure("PORT1"), "device busy on " + pty.path + ": held by this program");
     first.Close(handle);
     EXPECT_EQ(second.OpenBySerialNumber("PORT1", refused), kUsbOk);
     EXPECT_EQ(second.OpenFailure("PORT1"), "");
+    second.Close(refused);
+}
+
+// The reset closes the line and opens it again: the port's lock stays with
+// the program in between, and only a plain close lets it go.
+TEST_F(SerialUsbDriverTest, ThePortStaysLockedAcrossACloseToReopen) {
+    auto first = DriverFor(pty.path);
+    auto second = DriverFor(pty.path);
+    UsbHandle handle = OpenFirst(first);
+    std::uint32_t count = 0;
+    second.CountDevices(count);
+    ASSERT_EQ(first.CloseToReopen(handle), kUsbOk);
+    UsbHandle refused = kNoUsbHandle;
+    EXPECT_EQ(second.OpenBySerialNumber("PORT1", refused), kUsbDeviceNotOpened);
+    EXPECT_EQ(second.OpenFailure("PORT1"), "device busy on " + pty.path + ": held by this program");
+    ASSERT_EQ(first.OpenBySerialNumber("PORT1", handle), kUsbOk);
+    EXPECT_EQ(second.OpenBySerialNumber("PORT1", refused), kUsbDeviceNotOpened);
+    first.Close(handle);
+    EXPECT_EQ(second.OpenBySerialNumber("PORT1", refused), kUsbOk);
     second.Close(refused);
 }
 

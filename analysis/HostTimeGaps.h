@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace tz4870 {
+
+// Where the host's times of a record break its even spacing: an interval
+// longer than half as much again as the median one is a missed sample or a
+// longer gap.
+struct HostTimeGaps {
+    std::size_t gaps = 0;
+    std::size_t firstGapAt = 0;  // the sample after the first gap
+    double firstGapSeconds = 0.0;
+    double medianSeconds = 0.0;
+    // The intervals' population standard deviation, gaps left out.
+    double gapFreeSpreadSeconds = 0.0;
+};
+
+HostTimeGaps FindHostTimeGaps(std::span<const double> seconds);
+
+}  // namespace tz4870

@@ -1,0 +1,103 @@
+#include "analysis/NoiseDescriptor.h"
+
+#include <cmath>
+#include <string>
+
+#include "analysis/NoiseAccumulator.h"
+#include "analysis/NoiseAnalysis.h"
+#include "rules/RequestRules.h"
+#include "rules/RuleFailure.h"
+
+namespace tz4870 {
+
+namespace {
+
+AnalysisResult Run(const AnalysisRecord& record, const AnalysisArguments& arguments) {
+    const std::optional<double> periodMs = arguments.Number("period");
+    NoiseAccumulator accumulator;
+    // The figures take every code; only the curves need the run at once.
+    const HeldCodes held = Hold(record, periodMs ? kMostHeldCodes : 0,
+                                [&](std::span<const std::int32_t> block) { accumulator.Add(block); });
+    if (accumulator.Count() == 0) throw RuleFailure(FailureKind::EmptyRecord, "no samples");
+    NoiseScale scale;
+    scale.resolutionBits = static_cast<std::int32_t>(arguments.Number("bits").value_or(record.bits));
+    const double ref = arguments.Number("ref").value_or(record.refVoltage);
+    const double span = arguments.Number("span").value_or(record.span);
+    scale.voltsPerCode = ref / std::ldexp(1.0, scale.resolutionBits) * span;
+    std::vector<std::string> notices;
+    if (periodMs) {
+        scale.sampleRateHz = 1000.0 / *periodMs;
+        if (static_cast<std::int64_t>(held.codes.size()) < held.total)
+            notices.push_back("spectrum and Allan deviation over the first " +
+                              std::to_string(held.codes.size()) + " samples");
+    }
+    AnalysisResult result = AnalyseNoise(accumulator.Figures(scale.resolutionBits), held.codes, scale);
+    result.notices = std::move(notices);
+    return result;
+}
+
+AnalysisDescriptor Describe() {
+    AnalysisDescriptor analysis;
+    analysis.name = "analyze";
+    analysis.title = "Noise Analysis";
+    analysis.menuText = "&Noise Analysis";
+    analysis.objectName = "noise";
+    analysis.placementKey = "window/noisePanelOpen";
+    analysis.summary = "noise figures, spectral density and Allan deviation of every code of a data file";
+    analysis.description =
+        "Reads every code of the record (of a data file, by the count and end-of-file\n"
+        "rules of Load Data, without its 30000-sample window) and gives, key by key:\n\n"
+        "  count, mean, std (population, over N), min, max, peak_to_peak   in codes\n"
+        "  peak_to_peak_6p6sigma        6.6 x std, the spread of 99.9 % of normal noise\n"
+        "  effective_resolution_bits    B - log2(std)\n"
+        "  noise_free_resolution_bits   B - log2(peak_to_peak), as measured: it falls\n"
+        "                               as the record grows\n"
+        "  noise_free_resolution_bits_6p6sigma   B - log2(6.6 x std), the figure\n"
+        "                               datasheets quote, the same for any length\n"
+        "  resolution_bits              B; no resolution is above B (a spread of\n"
+        "                               one code or less gives B)\n"
+        "  volts_per_code, mean_volts, std_volts, peak_to_peak_volts,\n"
+        "  peak_to_peak_6p6sigma_volts\n\n"
+        "Whole numbers keep every digit; other figures have the digits that read\n"
+        "back as the same value. A figure of the spread needs two codes: with one,\n"
+        "it is left out (null in JSON).\n\n"
+        "With a period (the milliseconds between samples; a data file holds no\n"
+        "times) also sample_rate_hz, the noise density (the mean of the power\n"
+        "spectral density over its bins, as an amplitude: Welch, Hann window, 50 %\n"
+        "overlap; white noise of std s reads s x sqrt(2/rate)) in codes/rtHz and\n"
+        "nV/rtHz, and one 'adev: TAU_S VALUE' line per octave of the overlapping\n"
+        "Allan deviation in codes; the curves over at most the first 33554432 codes.\n";
+    analysis.refusals = "";
+    analysis.jsonNote =
+        "; with a period it adds \"asd\" ([frequency_hz, codes/rtHz] pairs), \"adev\" ([tau_s, codes] "
+        "pairs) and \"adev_bounds\" ([tau_s, low, high]: the 68 % interval of each point for white noise)";
+    analysis.input = AnalysisDescriptor::Input::Codes;
+    analysis.pythonRecord = "codes";
+    analysis.parameters = {
+        {"period", "period_ms", AnalysisParameter::Type::Number, &rules::kAnalysisPeriodMs, nullptr, "MS",
+         "the measured interval between samples in milliseconds, 0.001 to 3600000. A log's --period is the "
+         "pause after each sample, so its samples come further apart: give the log's run time divided by "
+         "its points",
+         std::nullopt, "", ""},
+        {"bits", "bits", AnalysisParameter::Type::Number, &rules::kBits, nullptr, "B",
+         "converter resolution, 12 to 20 (default: the record's own; a data file without it: 12)",
+         std::nullopt, "", ""},
+        {"ref", "ref_voltage", AnalysisParameter::Type::Number, &rules::kRefVoltage, nullptr, "VOLTS",
+         "reference voltage, 0 to 10.5 (default: the record's own, else 4.096)", std::nullopt, "", ""},
+        {"span", "span", AnalysisParameter::Type::Number, &rules::kSpan, nullptr, "S",
+         "the converter's input span as a multiple of the reference, above 0 to 1000 (default: the "
+         "record's own, else 1)",
+         std::nullopt, "", ""},
+    };
+    analysis.run = Run;
+    return analysis;
+}
+
+}  // namespace
+
+const AnalysisDescriptor& NoiseDescriptor() {
+    static const AnalysisDescriptor analysis = Describe();
+    return analysis;
+}
+
+}  // namespace tz4870

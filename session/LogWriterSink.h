@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "acquisition/CaptureOwner.h"
+#include "datafiles/LogFile.h"
+#include "session/CodeSink.h"
+
+namespace tz4870 {
+
+// The log file as a sink: appends each batch to the file and then to the
+// owner's display window (so the screen shows what the file gets), and END
+// when the run ends unless it was cancelled. Attached with a waiting queue
+// (SinkQueue::Overflow::Wait): the file holds every code the worker read.
+// A file that can no longer be written stops the worker (as Cancel does)
+// and keeps the error for whoever ends the run.
+//
+// Thread rules: Take and RunEnded on the sink's delivery thread; Close after
+// that thread has been joined; the queries from any thread.
+class LogWriterSink : public CodeSink {
+  public:
+    LogWriterSink(std::unique_ptr<LogFile> file, CaptureOwner& owner);
+
+    bool Take(const CodeBatch& batch) override;
+    void RunEnded(const RunInfo& run, const RunEnd& end) override;
+    // The run has ended without its end reaching the sink (its worker never
+    // started): the file is closed as it is.
+    void Close();
+
+    // The file has been ended, or a write has failed.
+    bool Done() const;
+    bool WaitForEnd(std::chrono::steady_clock::time_point deadline) const;
+    std::int64_t Written() const;
+    // Host times of the first and the last code written.
+    std::int64_t FirstStampNs() const;
+    std::int64_t LastStampNs() const;
+    // The write's DataFileError, or null.
+    std::exception_ptr Error() const;
+
+  private:
+    void Finish(std::exception_ptr error);
+
+    std::unique_ptr<LogFile> file;
+    CaptureOwner& owner;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr writeError;
+    std::int64_t written = 0;
+    std::int64_t firstStampNs = 0;
+    std::int64_t lastStampNs = 0;
+};
+
+}  // namespace tz4870
