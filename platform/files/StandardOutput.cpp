@@ -62,6 +62,11 @@ StandardOutput::int_type StandardOutput::overflow(int_type c) {
 
 std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) {
     if (error != 0 || closed) return 0;
+    // Only the new text is searched: a line of megabytes (a JSON object)
+    // comes in many small pieces.
+    if (const void* lineEnd = ::memrchr(text, '\n', static_cast<std::size_t>(count))) {
+        wholeLines = held.size() + static_cast<std::size_t>(static_cast<const char*>(lineEnd) - text) + 1;
+    }
     held.append(text, static_cast<std::size_t>(count));
     const std::size_t batch = terminal ? 1 : regular ? kFileBatch : kPipeBatch;
     if (held.size() >= batch && !WriteHeld(false)) return 0;
@@ -74,10 +79,11 @@ int StandardOutput::sync() {
 
 bool StandardOutput::WriteHeld(bool all) {
     if (error != 0) return false;
-    const std::size_t end = all ? held.size() : held.rfind('\n') + 1;  // 0 without a line end
+    const std::size_t end = all ? held.size() : wholeLines;
     if (end == 0) return true;
     const bool written = WriteWhole(held.data(), end);
     held.erase(0, end);
+    wholeLines = 0;
     return written;
 }
 
@@ -136,6 +142,7 @@ bool StandardOutput::WriteRegular(const char* data, std::size_t size) {
 bool StandardOutput::Fail(int failure) {
     if (error == 0) error = failure;
     held.clear();
+    wholeLines = 0;
     return false;
 }
 

@@ -43,6 +43,8 @@ class StandardOutput : public std::streambuf {
     bool closed = false;
     int error = 0;
     std::string held;
+    // The length of the whole lines at the start of `held`.
+    std::size_t wholeLines = 0;
 };
 
 // Replaces std::cout's buffer with a StandardOutput of descriptor 1 for the

@@ -17,7 +17,7 @@ fail() {
 
 cd "$dir"
 TZ4870_SIMULATE=1 "$cli" log -o noise.adc --points 3000 --period 0 >/dev/null || fail "log noise.adc"
-TZ4870_SIMULATE='clock=virtual;noise=0;signal=sine;freq=1.25;amp=2.2;offset=2.048' \
+TZ4870_SIMULATE='clock=virtual;noise=0;signal=sine;freq=5;amp=2.2;offset=2.048' \
     "$cli" log -o sine.adc --points 4000 --period 0 >/dev/null || fail "log sine.adc"
 cp noise.adc ./-x.adc
 
