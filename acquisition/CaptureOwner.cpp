@@ -17,6 +17,7 @@ bool CaptureOwner::PauseUnlessStopped(std::chrono::milliseconds duration) {
 void CaptureOwner::StartWorker(bool log, std::function<void()> procedure) {
     JoinWorker();
     if (log) logging = true;
+    linkStop.Clear();
     collecting = true;
     workerRunning = true;
     try {
@@ -41,6 +42,7 @@ void CaptureOwner::RequestStop(bool cancelLog) {
         collecting = false;
     }
     stopped.notify_all();
+    linkStop.Request();
 }
 
 void CaptureOwner::StopWorker(bool cancelLog) {
@@ -50,6 +52,16 @@ void CaptureOwner::StopWorker(bool cancelLog) {
 
 void CaptureOwner::JoinWorker() {
     if (worker.joinable()) worker.join();
+}
+
+void CaptureOwner::SetStartGate(std::shared_ptr<StartGate> gate) {
+    std::lock_guard guard(lock);
+    startGate = std::move(gate);
+}
+
+std::shared_ptr<StartGate> CaptureOwner::TakeStartGate() {
+    std::lock_guard guard(lock);
+    return std::exchange(startGate, nullptr);
 }
 
 void CaptureOwner::ReleaseLink() {

@@ -11,6 +11,7 @@
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/SampleWindow.h"
+#include "acquisition/StartGate.h"
 
 namespace tz4870 {
 
@@ -62,7 +63,8 @@ class CaptureOwner {
     // started, clears the flags again and rethrows std::system_error.
     void StartWorker(bool log, std::function<void()> procedure);
     // Clears `collecting`, and `logging` as well when cancelLog is set, and
-    // wakes the worker, without waiting for it: for a thread that is not the
+    // wakes the worker (ending a wait of the link's reset too), without
+    // waiting for it: for a thread that is not the
     // worker's owner (the log writer that can no longer write).
     void RequestStop(bool cancelLog);
     // RequestStop, then joins the worker. Returns at once when none runs.
@@ -71,11 +73,20 @@ class CaptureOwner {
     // Only the thread that starts workers joins them.
     void JoinWorker();
 
+    // The gate the next run's worker waits at after its reset, when boards
+    // are read together (StartGate); none by default. A run takes it once:
+    // whoever takes it arrives at it or withdraws from it.
+    void SetStartGate(std::shared_ptr<StartGate> gate);
+    std::shared_ptr<StartGate> TakeStartGate();
+
     // Takes the link away under `lock` and destroys it. A worker that fails
     // calls this while another thread may ask whether there is a link.
     void ReleaseLink();
     bool HasLink() const;
 
+    // Ends the link's waits when the run is stopped; the session's links
+    // are given it (DataCapture::SetStop).
+    LinkStop linkStop;
     std::unique_ptr<DataCapture> dataCapture;
     mutable std::mutex lock;
     SampleWindow displayWindow;
@@ -87,6 +98,7 @@ class CaptureOwner {
     std::atomic<int> readAhead{1};
 
   private:
+    std::shared_ptr<StartGate> startGate;
     std::condition_variable stopped;
     std::thread worker;
 };

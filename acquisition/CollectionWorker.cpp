@@ -3,7 +3,9 @@
 #include <thread>
 
 #include "acquisition/CodeBatcher.h"
+#include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
+#include "acquisition/StartGatePass.h"
 #include "acquisition/WorkerFailure.h"
 
 namespace tz4870 {
@@ -14,6 +16,7 @@ void CollectionWorker::Run(CaptureOwner& owner, BatchOutlet& outlet) {
 
 template <typename Stamp>
 void CollectionWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet) {
+    StartGatePass gate(owner);
     if (!owner.collecting) return;
     if (!owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Collection, WorkerError::Fault::Reset);
@@ -22,6 +25,7 @@ void CollectionWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet) {
     CodeBatcher batcher(outlet);
     try {
         owner.dataCapture->Reset();
+        gate.Arrive();
         owner.dataCapture->SetReadAhead(owner.readAhead);
         for (;;) {
             const std::int32_t code = owner.dataCapture->ReadSample();
@@ -40,6 +44,8 @@ void CollectionWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet) {
         // The commands sent ahead of the pause are still answered; their
         // replies must not greet whoever uses the link next.
         owner.dataCapture->DiscardReadAhead();
+    } catch (const StoppedException&) {
+        // Stopped during the reset: nothing was read, nothing went wrong.
     } catch (...) {
         FailWorker(owner, WorkerError::Worker::Collection, FaultOf(std::current_exception()));
     }

@@ -1,7 +1,9 @@
 #include "acquisition/LoggingWorker.h"
 
 #include "acquisition/CodeBatcher.h"
+#include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
+#include "acquisition/StartGatePass.h"
 #include "acquisition/WorkerFailure.h"
 
 namespace tz4870 {
@@ -11,6 +13,7 @@ namespace {
 template <typename Stamp>
 void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int32_t pointCount,
                 std::int32_t samplePeriodMs) {
+    StartGatePass gate(owner);
     if (!owner.collecting) return;
     if (!owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Logging, WorkerError::Fault::Reset);
@@ -18,6 +21,7 @@ void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int32_t pointCou
     }
     try {
         owner.dataCapture->Reset();
+        gate.Arrive();
         // A command sent ahead is converted when it arrives, not when the
         // period says, so only back-to-back logging may read ahead.
         owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);
@@ -39,6 +43,8 @@ void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int32_t pointCou
         }
         // A cancelled run may leave commands sent ahead still answering.
         owner.dataCapture->DiscardReadAhead();
+    } catch (const StoppedException&) {
+        // Stopped during the reset: nothing was read, nothing went wrong.
     } catch (...) {
         FailWorker(owner, WorkerError::Worker::Logging, FaultOf(std::current_exception()));
     }

@@ -355,12 +355,15 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
     }
     double startBin = InterpolatedPeak(power, peak, bins);
     const bool besideAnEdge = peak < 2 * lobe + 3 || bins - 1 - peak < 2 * lobe + 3;
-    if (besideAnEdge && times.seconds.empty()) {
+    if (besideAnEdge) {
+        // Own times without gaps are nearly even: the grid takes their mean
+        // interval, the fit then the times themselves.
         const double from = std::max(0.25, static_cast<double>(peak) - kGridHalfWidthBins);
         const double to =
             std::min(static_cast<double>(n) / 2.0 - 0.25, static_cast<double>(peak) + kGridHalfWidthBins);
         startBin =
-            BestThreeParameterHz(codes, times.periodSeconds, from * binHz, to * binHz, kGridSteps) / binHz;
+            BestThreeParameterHz(codes, 1.0 / result.sampleRateHz, from * binHz, to * binHz, kGridSteps) /
+            binHz;
     }
     RefuseAtTheEdges(startBin, n, kStartSlackBins);
     const SineFitResult fit = FitSine(codes, times, startBin * binHz);

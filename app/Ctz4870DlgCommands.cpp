@@ -11,9 +11,6 @@
 #include <chrono>
 
 #include "app/Ctz4870Dlg.h"
-
-#include <QAction>
-#include <QScreen>
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
 #include "app/StatusDisplay.h"
@@ -127,15 +124,14 @@ void Ctz4870Dlg::ApplyOptions() {
 
 std::unique_ptr<QMenu> Ctz4870Dlg::BuildContextMenu() {
     using namespace MenuCommand;
-    const std::pair<int, bool> marks[] = {{kShowHistogram, showHistogram},
-                                          {kShowLinePlot, showLinePlot},
-                                          {kZoomIn, zoomInMode},
-                                          {kZoomOut, zoomOutMode},
-                                          {kPan, panMode},
-                                          {kFullscale, fullscale},
-                                          {kNoiseAnalysis, noiseDock.IsOpen()},
-                                          {kLinearity, linearityDock.IsOpen()},
-                                          {kSineAnalysis, sineDock.IsOpen()}};
+    std::vector<std::pair<int, bool>> marks = {{kShowHistogram, showHistogram},
+                                               {kShowLinePlot, showLinePlot},
+                                               {kZoomIn, zoomInMode},
+                                               {kZoomOut, zoomOutMode},
+                                               {kPan, panMode},
+                                               {kFullscale, fullscale}};
+    for (const AnalysisDock* dock : analysisDocks)
+        marks.emplace_back(AnalysisCommand(dock->Analysis().name), dock->IsOpen());
     return menu->BuildPopup(MainMenu::kViewPopup, this, marks);
 }
 
@@ -200,6 +196,12 @@ void Ctz4870Dlg::OpenDataFile(const std::string& path) {
 
 void Ctz4870Dlg::ShowLoaded(const std::optional<LoadedData>& loaded) {
     if (!loaded) return;
+    // During a run the run's new samples follow the file's codes in the
+    // display: the board, the reference and the status line stay the run's.
+    if (session.WorkerRunning() || session.CurrentLogRun().Active()) {
+        UpdateStatus();
+        return;
+    }
     session.ShowRecording(loaded->recording.board);
     ShowBoard(loaded->recording.refVoltage);
     status->SetSource(
@@ -253,9 +255,18 @@ void Ctz4870Dlg::FollowLogRun() {
     }
 }
 
-void Ctz4870Dlg::OnAnalysisPanel(AnalysisDock& dock, int command) {
+std::vector<AnalysisDock*> Ctz4870Dlg::InRegistryOrder(std::vector<AnalysisDock*> docks) {
+    std::sort(docks.begin(), docks.end(), [](const AnalysisDock* a, const AnalysisDock* b) {
+        return MenuCommand::AnalysisCommand(a->Analysis().name) <
+               MenuCommand::AnalysisCommand(b->Analysis().name);
+    });
+    return docks;
+}
+
+void Ctz4870Dlg::OnAnalysisPanel(AnalysisDock& dock) {
+    const int command = MenuCommand::AnalysisCommand(dock.Analysis().name);
     const bool wasEmpty = analysisArea->Empty();
-    const bool open = dock.Toggle(*analysisArea, menu->Action(command)->text().remove(QLatin1Char('&')));
+    const bool open = dock.Toggle(*analysisArea, QString::fromStdString(dock.Analysis().title));
     menu->SetChecked(command, open);
     FitAnalysisArea(wasEmpty && open, analysisArea->Empty() && !wasEmpty);
     dock.Update(Model());
@@ -284,7 +295,8 @@ void Ctz4870Dlg::FitAnalysisArea(bool appeared, bool gone) {
     LayoutPlots(client->width(), client->height());
     // Below its own height a panel would cut its plots' titles; the screen
     // is the limit all the same.
-    const int clientMinimum = std::max(MainControls::kMinimumClientHeight, analysisArea->MinimumClientHeight());
+    const int clientMinimum =
+        std::max(MainControls::kMinimumClientHeight, analysisArea->MinimumClientHeight());
     setMinimumHeight(std::min(menuHeight + clientMinimum, most.height()));
     KeepOnScreen();
     if (free && !analysisArea->Empty()) grownForAnalysis += size() - before;

@@ -71,6 +71,27 @@ std::int32_t PointsOf(const LogRequest& request, std::int32_t periodMs) {
     return static_cast<std::int32_t>(timed.points);
 }
 
+// While it lives, a wait of the link on this thread looks for Ctrl+C as often
+// as LinkStop::kPollInterval, so that a reset or a search taking seconds
+// still ends within a fraction of one; the session's verb then throws
+// StoppedException with the interpreter's KeyboardInterrupt set.
+class InterruptCheck {
+  public:
+    explicit InterruptCheck(CaptureSession& session) : session(session) {
+        session.SetInterruptCheck([] {
+            py::gil_scoped_acquire acquire;
+            return PyErr_CheckSignals() != 0;
+        });
+    }
+    ~InterruptCheck() { session.SetInterruptCheck({}); }
+
+    InterruptCheck(const InterruptCheck&) = delete;
+    InterruptCheck& operator=(const InterruptCheck&) = delete;
+
+  private:
+    CaptureSession& session;
+};
+
 }  // namespace
 
 // A session's workers report here; the only worker a Device runs is a log's,
@@ -97,11 +118,15 @@ Device::Device(std::optional<std::string> serialNumber, py::handle commands,
     }
     session = std::make_unique<CaptureSession>(driver, *workerErrors);
     try {
+        const InterruptCheck check(*session);
         py::gil_scoped_release release;
         session->OpenLink(true);
     } catch (const HardwareException& error) {
         session.reset();
         RaiseHardware(error, *driver);
+    } catch (const StoppedException&) {
+        session.reset();
+        throw py::error_already_set();
     }
     serial = session->SerialNumber();
     board = session->Board();
@@ -180,6 +205,7 @@ py::object Device::Capture(std::int64_t count, bool times) {
         std::lock_guard lock(busy);
         // Checked under the lock: another thread may have closed the device.
         CaptureSession& capture = Open();
+        const InterruptCheck check(capture);
         EnsureLink();
         capture.SetReadAhead(readAhead);
         std::int64_t checked = HostNowNs();
@@ -201,11 +227,48 @@ py::object Device::Capture(std::int64_t count, bool times) {
             kBlock);
     } catch (const HardwareException& error) {
         RaiseHardware(error, *driver);
+    } catch (const StoppedException&) {
+        interrupted = true;
     }
     if (interrupted) throw py::error_already_set();
     auto codeArray = ToArray(std::move(codes));
     if (!times) return codeArray;
     return py::make_tuple(codeArray, ToArray(std::move(stamps)));
+}
+
+void Device::CaptureTogether(std::int64_t count, const std::shared_ptr<StartGate>& gate,
+                             const std::atomic<bool>& stop, std::vector<std::int32_t>& codes,
+                             std::vector<std::int64_t>& stamps) {
+    std::lock_guard lock(busy);
+    if (!session) {
+        gate->Withdraw();
+        throw py::value_error("the device is closed");
+    }
+    try {
+        EnsureLink();
+    } catch (...) {
+        gate->Withdraw();
+        throw;
+    }
+    session->SetReadAhead(readAhead);
+    session->SetStartGate(gate);
+    codes.reserve(static_cast<std::size_t>(count));
+    stamps.reserve(static_cast<std::size_t>(count));
+    constexpr std::size_t kBlock = 256;
+    session->Acquire(
+        count,
+        [&](const std::vector<std::int32_t>& block, const std::vector<std::int64_t>& blockStamps) {
+            codes.insert(codes.end(), block.begin(), block.end());
+            stamps.insert(stamps.end(), blockStamps.begin(), blockStamps.end());
+            return !stop;
+        },
+        kBlock);
+}
+
+void Device::RaiseCaptureError(const HardwareException& error, const std::string& prefix) {
+    const FailureKind kind = KindOf(error);
+    Raise(kind, prefix + (kind == FailureKind::DeviceOpen ? WithOpenFailures(error.what(), *driver)
+                                                          : std::string(error.what())));
 }
 
 py::dict Device::Log(const LogRequest& request) {

@@ -13,6 +13,7 @@
 #include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/PartCoding.h"
+#include "acquisition/StartGatePass.h"
 #include "datafiles/DataFileHints.h"
 #include "platform/usb/PollingUsbDriver.h"
 
@@ -47,7 +48,8 @@ CaptureSession::~CaptureSession() {
 std::unique_ptr<DataCapture> CaptureSession::NewLink(bool fullSearch) {
     search.Wait();
     if (auto found = search.Take()) return found;
-    return BackgroundSearch::Search(driver, fullSearch);
+    state.linkStop.Clear();
+    return BackgroundSearch::Search(driver, fullSearch, &state.linkStop);
 }
 
 void CaptureSession::StartSearch() {
@@ -85,6 +87,7 @@ void CaptureSession::OpenLink(bool fullSearch) {
 
 void CaptureSession::Adopt(std::unique_ptr<DataCapture> link) {
     board = BoardInfo{link->GetPartName(), link->PartCode(), link->ResolutionBits(), link->SpanFactor()};
+    link->SetStop(&state.linkStop);
     std::lock_guard guard(state.lock);
     state.dataCapture = std::move(link);
 }
@@ -118,6 +121,10 @@ void CaptureSession::DropLinkUnlessPresent() {
     } catch (const HardwareException&) {
     }
     if (!present) CloseLink();
+}
+
+void CaptureSession::SetInterruptCheck(std::function<bool()> check) {
+    state.linkStop.SetPoll(std::move(check));
 }
 
 void CaptureSession::SetReadAhead(int commands) {
@@ -179,7 +186,6 @@ void CaptureSession::ReadDisplay(const std::function<void(const SampleWindow&)>&
 }
 
 void CaptureSession::FillDisplay(const std::function<void(SampleWindow&)>& filler) {
-    if (WorkerRunning()) throw std::logic_error("the display is a running worker's");
     std::lock_guard guard(state.lock);
     filler(state.displayWindow);
 }
@@ -221,8 +227,17 @@ void CaptureSession::StartCollection() {
         });
     } catch (...) {
         sinks.EndRun({RunEnd::Kind::Failed, 0, "no thread could be started"});
+        WithdrawFromStartGate();
         throw;
     }
+}
+
+void CaptureSession::SetStartGate(std::shared_ptr<StartGate> gate) {
+    state.SetStartGate(std::move(gate));
+}
+
+void CaptureSession::WithdrawFromStartGate() {
+    if (const auto gate = state.TakeStartGate()) gate->Withdraw();
 }
 
 void CaptureSession::StopCollection() {
@@ -235,7 +250,12 @@ void CaptureSession::WaitForWorker() {
 
 void CaptureSession::StartLog(const std::filesystem::path& path, const DataFileHeader& header,
                               std::int32_t periodMs) {
-    logRun.Start(path, header, periodMs, NewRun(RunInfo::Kind::Log, header.count, header.refVoltage));
+    try {
+        logRun.Start(path, header, periodMs, NewRun(RunInfo::Kind::Log, header.count, header.refVoltage));
+    } catch (...) {
+        WithdrawFromStartGate();
+        throw;
+    }
 }
 
 void CaptureSession::Stop() {
@@ -266,7 +286,9 @@ AcquiredCodes CaptureSession::Acquire(std::int32_t count) {
 std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block, std::size_t blockSize) {
     if (WorkerRunning()) throw std::logic_error("a worker is running");
     state.JoinWorker();
+    StartGatePass gate(state);
     if (!HasLink()) OpenLink(true);
+    state.linkStop.Clear();
     DataCapture& link = *state.dataCapture;
     blockSize = std::max<std::size_t>(blockSize, 1);
     std::vector<std::int32_t> codes;
@@ -281,6 +303,7 @@ std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block,
     try {
         // A collection run always resynchronises before its first sample.
         link.Reset();
+        gate.Arrive();
         link.SetReadAhead(state.readAhead);
         while (read < count) {
             codes.push_back(link.ReadSample(count - read));

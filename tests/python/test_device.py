@@ -214,9 +214,15 @@ def interrupt_after(seconds):
     return thread, sent
 
 
-@pytest.mark.parametrize("read_ahead", [1, 8])
-def test_ctrl_c_stops_a_capture_quickly_and_the_device_stays_usable(monkeypatch, read_ahead):
-    with simulator("part=TZ48016C-6;convert=200") as path:
+# Reading, and in the middle of a reset that takes seconds (the greeting
+# comes only on the third attempt): Ctrl+C ends the capture within half a
+# second either way.
+@pytest.mark.parametrize(
+    "config,read_ahead",
+    [("part=TZ48016C-6;convert=200", 1), ("part=TZ48016C-6;convert=200", 8), ("part=TZ48016C-6;fault=hello:2", 1)],
+)
+def test_ctrl_c_stops_a_capture_quickly_and_the_device_stays_usable(monkeypatch, config, read_ahead):
+    with simulator(config) as path:
         monkeypatch.setenv("TZ4870_PORTS", path)
         with tz4870.open(read_ahead=read_ahead) as dev:
             thread, sent = interrupt_after(0.5)
