@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace tz4870 {
 
 // A fresh folder per test, removed afterwards, with helpers to read and
@@ -15,7 +17,9 @@ class TempFolder {
   public:
     TempFolder() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("tz4870-") + info->test_suite_name() + "-" + info->name();
+        // The process id keeps apart two builds' runs of the same test.
+        std::string name = std::string("tz4870-") + std::to_string(::getpid()) + "-" +
+                           info->test_suite_name() + "-" + info->name();
         for (char& c : name) {
             if (c == '/') c = '_';
         }
