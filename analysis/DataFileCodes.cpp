@@ -20,35 +20,30 @@ constexpr std::size_t kBlock = 4096;
 // One chunk of the record at a time.
 constexpr std::int64_t kRecordBlock = 65536;
 
-// The header up to the count on line 5, which it gives.
-std::int32_t ReadAnnouncedCount(std::istream& in, const std::filesystem::path& path) {
-    std::string line;
-    ReadDataFileLine(in, line);
-    if (!HasFormatMark(line)) throw DataFileFormatError(path);
-    for (int skipped = 0; skipped < 3; ++skipped) ReadDataFileLine(in, line);
-    return ReadDataFileLine(in, line) ? std::max(0, LeadingInteger(line)) : 0;
-}
-
 // The most codes a file holds, without reading them.
 std::int64_t MostCodes(const std::filesystem::path& path) {
     if (IsHdfRecordPath(path)) return HdfRecordReader(path).Count();
     std::ifstream in = OpenDataFile(path);
-    return ReadAnnouncedCount(in, path);
+    return std::max(0, ReadDataFileHead(in, path).announced);
 }
 
 DataFileCodeCount ReadCodes(std::istream& in, const std::filesystem::path& path,
                             const std::function<void(std::int64_t)>& announced,
                             const std::function<void(std::span<const std::int32_t>)>& visit) {
+    const DataFileHead head = ReadDataFileHead(in, path);
     DataFileCodeCount result;
-    result.announced = ReadAnnouncedCount(in, path);
+    result.announced = std::max(0, head.announced);
+    result.limits = head.limits;
     if (announced) announced(result.announced);
     std::string line;
 
     std::vector<std::int32_t> block;
     block.reserve(kBlock);
     while (result.present < result.announced && ReadDataFileLine(in, line) && line != "END") {
-        block.push_back(LeadingInteger(line));
-        result.notNumbers += !StartsWithNumber(line);
+        const CodeLine code = CodeLine::Read(line, head.limits);
+        block.push_back(code.code);
+        result.notNumbers += !code.number;
+        result.outOfRange += !code.inRange;
         ++result.present;
         if (block.size() == kBlock) {
             visit(block);
@@ -66,11 +61,20 @@ DataFileCodeCount ReadRecordCodes(const std::filesystem::path& path,
     DataFileCodeCount result;
     result.announced = record.Info().announced;
     result.present = record.Count();
+    // The converter's codes, as a text header's line 2 gives them.
+    if (record.Info().bits >= 12 && record.Info().bits <= 20) {
+        const auto [lowest, highest] = ConverterCodeRange(record.Info().bits);
+        result.limits = {lowest, highest};
+    }
     if (announced) announced(result.present);
     std::vector<std::int32_t> block(kRecordBlock);
     for (std::int64_t first = 0; first < result.present;) {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kRecordBlock, result.present - first));
         record.ReadCodes(first, std::span(block).first(n));
+        // Counted apart, as in a text file, and read as written.
+        result.outOfRange += static_cast<std::int32_t>(std::count_if(
+            block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n),
+            [&](std::int32_t code) { return code < result.limits.lowest || code > result.limits.highest; }));
         visit(std::span<const std::int32_t>(block).first(n));
         first += static_cast<std::int64_t>(n);
     }
@@ -117,6 +121,8 @@ DataFileCodeCount ReadDataFileSetCodes(const std::vector<std::filesystem::path>&
         sum.announced += one.announced;
         sum.present += one.present;
         sum.notNumbers += one.notNumbers;
+        sum.outOfRange += one.outOfRange;
+        sum.limits = one.limits;
     }
     return sum;
 }

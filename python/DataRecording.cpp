@@ -1,8 +1,10 @@
 #include "python/DataRecording.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "analysis/DataFileCodes.h"
+#include "datafiles/CodeLine.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileHeader.h"
@@ -61,6 +63,11 @@ DataRecording LoadRecord(const std::filesystem::path& path) {
     recording.span = info.span;
     recording.serial = info.serial;
     recording.startUtc = info.startUtc;
+    if (info.bits >= 12 && info.bits <= 20) {
+        const auto [lowest, highest] = ConverterCodeRange(info.bits);
+        recording.outOfRange = static_cast<std::int32_t>(std::count_if(
+            codes.begin(), codes.end(), [&](std::int32_t code) { return code < lowest || code > highest; }));
+    }
     recording.codes = ToArray(std::move(codes));
     recording.timesNs = ToArray(std::move(times));
     return recording;
@@ -92,6 +99,8 @@ DataRecording DataRecording::Load(const std::filesystem::path& path) {
     recording.path = path;
     recording.announced = count.announced;
     recording.read = count.present;
+    recording.notNumbers = count.notNumbers;
+    recording.outOfRange = count.outOfRange;
     recording.part = ToFileText(header.board.partName);
     recording.bits = header.board.resolutionBits;
     recording.refVoltage = header.refVoltage;
@@ -120,9 +129,13 @@ DataRecording DataRecording::LoadSet(const std::vector<std::filesystem::path>& p
     bool timed = true;
     set.announced = 0;
     set.read = 0;
+    set.notNumbers = 0;
+    set.outOfRange = 0;
     for (const DataRecording& part : parts) {
         set.announced += part.announced;
         set.read += part.read;
+        set.notNumbers += part.notNumbers;
+        set.outOfRange += part.outOfRange;
         timed = timed && part.timesNs.size() == part.codes.size();
     }
     codes.reserve(static_cast<std::size_t>(set.read));

@@ -21,8 +21,12 @@ struct DataRecording {
     pybind11::array_t<std::int64_t> timesNs;
     std::int64_t announced = 0;  // the count on header line 5, a record's `announced`
     std::int64_t read = 0;       // the codes the file holds
-    std::string serial;          // a record's controller; empty for a text file
-    std::string startUtc;        // a record's start, ISO 8601; empty for a text file
+    // Of them, lines read as 0 for not being a number, and numbers outside
+    // the converter's codes read as the nearer end of them.
+    std::int32_t notNumbers = 0;
+    std::int32_t outOfRange = 0;
+    std::string serial;    // a record's controller; empty for a text file
+    std::string startUtc;  // a record's start, ISO 8601; empty for a text file
     std::string part;
     std::int32_t bits = 12;
     double refVoltage = 4.096;
