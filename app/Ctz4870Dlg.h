@@ -92,7 +92,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnWorkerError(const WorkerError& error) noexcept override;
 
     // State the tests read.
-    const std::wstring& PartName() const { return session.Board().partName; }
+    std::wstring PartName() const { return session.Board().partName; }
     bool HasLink() const { return session.HasLink(); }
     // The search started with the window has not been taken up yet.
     bool FirstSearchPending() const { return firstSearchPending; }
