@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,12 +11,14 @@
 namespace tz4870 {
 
 // A fresh folder per test, removed afterwards, with helpers to read and
-// write whole files byte for byte.
+// write whole files byte for byte. The process id keeps apart the same test
+// run by several builds at once on one machine.
 class TempFolder {
   public:
     TempFolder() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("tz4870-") + info->test_suite_name() + "-" + info->name();
+        std::string name = std::string("tz4870-") + info->test_suite_name() + "-" + info->name() + "-" +
+                           std::to_string(::getpid());
         for (char& c : name) {
             if (c == '/') c = '_';
         }
