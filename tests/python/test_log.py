@@ -62,6 +62,45 @@ def test_log_refuses_an_existing_file_unless_forced(tmp_path, sim_env):
     assert target.read_bytes().endswith(b"END\r\n")
 
 
+@pytest.mark.parametrize("cli_args, kwargs, error", [
+    # A header stating 0 V would read back as 4.096 V.
+    (["--ref", "0"], {"ref_voltage": 0}, ValueError),
+    (["--points", "12.5"], {"points": 12.5}, ValueError),
+    (["--period", "0.5"], {"period_ms": 0.5}, ValueError),
+    (["--period", "'1'"], {"period_ms": "1"}, TypeError),
+    (["--time", "0:0:1", "--period", "0"], {"duration_s": 1, "period_ms": 0}, ValueError),
+])
+def test_log_refuses_what_the_cli_refuses(tmp_path, sim_env, cli_args, kwargs, error):
+    target = tmp_path / "refused.adc"
+    with sim_env("inproc", "1") as env:
+        assert run_cli(["log", "-o", str(target), *cli_args], env, check=False).returncode == 2
+        with tz4870.open() as dev, pytest.raises(error):
+            dev.log(target, **kwargs)
+    assert not target.exists()
+
+
+def test_log_to_a_pipe_is_refused_by_both_never_waited_on(tmp_path, sim_env):
+    fifo = tmp_path / "pipe"
+    os.mkfifo(fifo)
+    with sim_env("inproc", "1") as env:
+        for force in ([], ["--force"]):
+            assert run_cli(["log", "-o", str(fifo), "--points", "5", *force], env, check=False).returncode == 8
+        with tz4870.open() as dev:
+            for force in (False, True):
+                with pytest.raises(tz4870.FileError, match="not a regular file") as raised:
+                    dev.log(fifo, points=5, force=force)
+                assert raised.value.exit_code == 8
+            with pytest.raises(tz4870.FileError, match="is a folder"):
+                dev.log(tmp_path, points=5, force=True)
+
+
+def test_a_fractional_duration_is_honoured_not_cut(tmp_path, sim_env):
+    with sim_env("inproc", "clock=virtual"), tz4870.open() as dev:
+        assert dev.log(tmp_path / "d.adc", duration_s=1.5, period_ms=100)["points"] == 15
+        with pytest.raises(ValueError, match="whole milliseconds"):
+            dev.log(tmp_path / "e.adc", duration_s=0.0005, period_ms=1)
+
+
 def test_log_calls_progress_on_this_thread(tmp_path, sim_env):
     calls = []
 
