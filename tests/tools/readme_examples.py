@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the README's shell examples in order, as a reader copies them from the
 top of a fresh checkout: every command in a ``` block (the lines after "$ "
-where the block shows a session, else the lines that start a program), each
-in the same scratch folder, with the built programs on the path. A command
+where the block shows a session, else the lines that start a program), in
+one scratch folder that holds only the build (a link to it), with the built
+programs on the path and what each command exports kept for the next. A command
 must end with status 0, or with the N of a "# exit N" comment beside it.
 
 What needs more than a shell cannot run here and is skipped, with the reason:
@@ -105,7 +106,7 @@ def skipped(command):
     code = command.split("#")[0].strip()
     if code.endswith("&"):
         return "runs in the background"
-    if "/dev/pts" in command or "TZ4870_PORTS=" in command or "--device" in command:
+    if "/dev/pts" in command or "TZ4870_PORTS=" in command:
         return "needs the terminals a running hx814-sim prints"
     if first in ("sudo", "cmake", "cpack", "cd", "xvfb-run") or first.startswith(("build/", "scripts/")):
         return "builds, installs or benchmarks"
@@ -123,6 +124,8 @@ def main():
     with open(readme_path, encoding="utf-8") as readme:
         todo = commands(readme.read())
     scratch = tempfile.mkdtemp(prefix="tz4870-readme-")
+    # The top of a checkout, as the examples expect it: its build beside them.
+    os.symlink(build, os.path.join(scratch, "build"))
     env = dict(os.environ)
     env["PATH"] = os.pathsep.join(
         [f"{build}/app", f"{build}/tools/cli", f"{build}/tools/hx814-sim", env.get("PATH", "")])
@@ -150,10 +153,16 @@ def main():
         expected = int(EXIT.search(command).group(1)) if EXIT.search(command) else 0
         ran += 1
         began = time.monotonic()
+        # One shell's state for the whole README, as a reader's terminal keeps
+        # it: what a command exports, the next ones see.
+        kept = os.path.join(scratch, ".environment")
+        script = f"{command}\nstatus=$?\nenv -0 > {shlex.quote(kept)}\nexit $status\n"
         try:
-            done = subprocess.run(["bash", "-c", command], cwd=scratch, env=env,
-                                  capture_output=True, text=True, timeout=180)
+            done = subprocess.run(["bash", "-c", script], cwd=scratch, env=env, capture_output=True, text=True,
+                                  timeout=180)
             status, stderr = done.returncode, done.stderr
+            with open(kept, encoding="utf-8", errors="replace") as exported:
+                env = dict(entry.split("=", 1) for entry in exported.read().split("\0") if "=" in entry)
         except subprocess.TimeoutExpired:
             status, stderr = "a time-out", ""
         if time.monotonic() - began > 2:
