@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,13 +10,15 @@
 
 namespace tz4870 {
 
-// A fresh folder per test, removed afterwards, with helpers to read and
-// write whole files byte for byte.
+// A fresh folder per test and process, removed afterwards, with helpers to
+// read and write whole files byte for byte. The process id keeps two runs
+// of the same test (two checkouts tested at once) out of each other's files.
 class TempFolder {
   public:
     TempFolder() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("tz4870-") + info->test_suite_name() + "-" + info->name();
+        std::string name = std::string("tz4870-") + std::to_string(::getpid()) + "-" + info->test_suite_name() +
+                           "-" + info->name();
         for (char& c : name) {
             if (c == '/') c = '_';
         }
