@@ -1,24 +1,25 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace tz4870 {
 
-// A fresh folder per test and process, removed afterwards, with helpers to
-// read and write whole files byte for byte. The process id keeps two runs
-// of the same test (two checkouts tested at once) out of each other's files.
+// A fresh folder per test, removed afterwards, with helpers to read and
+// write whole files byte for byte.
 class TempFolder {
   public:
     TempFolder() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("tz4870-") + std::to_string(::getpid()) + "-" + info->test_suite_name() +
-                           "-" + info->name();
+        // The process id keeps apart two builds' runs of the same test.
+        std::string name = std::string("tz4870-") + std::to_string(::getpid()) + "-" +
+                           info->test_suite_name() + "-" + info->name();
         for (char& c : name) {
             if (c == '/') c = '_';
         }
