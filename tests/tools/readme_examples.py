@@ -8,7 +8,9 @@ must end with status 0, or with the N of a "# exit N" comment beside it.
 
 What needs more than a shell cannot run here and is skipped, with the reason:
 building and installing (CI does that itself), benchmarks, servers and runs
-sent to the background, and the pseudo-terminals they print. A window
+sent to the background, the pseudo-terminals they print, and a command whose
+comment names what it needs ("# on a full disk", "# with two controllers
+plugged in"). A window
 command (tz4870 FILE) is not started; the file it opens must exist by then.
 
 usage: readme_examples.py README BUILD_DIR
@@ -114,8 +116,10 @@ def skipped(command):
         return "serves until stopped"
     if first in ("yes", "mv", "truncate"):
         return "part of a run in the background"
-    if "plugged in" in command:
-        return "needs the hardware it names"
+    # "# on a full disk", "# with two controllers plugged in": what the
+    # example shows needs what its comment names.
+    if re.search(r"#\s*(on a|with) ", command):
+        return "needs what its comment names"
     return None
 
 
