@@ -150,7 +150,8 @@ def main():
             print(f"README:{number}: skipped ({reason}): {command.splitlines()[0]}")
             continue
         if program(command) == "tz4870" and not re.search(r"\s--?\w", command.split("#")[0]):
-            for name in words(command)[1:]:
+            line = words(command)
+            for name in line[line.index("tz4870") + 1:]:
                 if not os.path.exists(os.path.join(scratch, name)):
                     failures.append(f"README:{number}: {command}\n  opens {name}, which no example before it made")
             continue
