@@ -135,14 +135,15 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
 
     TickSet xTicks;
     TickSet yTicks;
-    if (logAxes) {
+    if (centredLabels && xValues.empty()) {
+        // An analysis's plot without data (a spectrum the record cannot
+        // give) keeps its titles and axes and invents no numbers for them.
+    } else if (logAxes) {
         // Every decade labelled where the labels fit: a decade's label is a
         // few characters ("100m"), about half the widest label, and one and
-        // a quarter ascents high. An empty plot has no decades at all.
-        if (xMax > xMin) {
-            xTicks = DecadeTicks(xMin, xMax, Truncate(areaWidth * 2 / std::max(1, labelWidth)));
-            yTicks = DecadeTicks(yMin, yMax, Truncate(areaHeight * 4 / std::max(1, 5 * textAscent)));
-        }
+        // a quarter ascents high.
+        xTicks = DecadeTicks(xMin, xMax, Truncate(areaWidth * 2 / std::max(1, labelWidth)));
+        yTicks = DecadeTicks(yMin, yMax, Truncate(areaHeight * 4 / std::max(1, 5 * textAscent)));
     } else {
         xTicks = ComputeTicks(Truncate(areaWidth), labelWidth, false, xMin, xMax, 1.0, view.zoomX);
         yTicks = ComputeTicks(Truncate(areaHeight), textAscent, volts, yMin, yMax, scale, view.zoomY);
