@@ -125,8 +125,9 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
     // there, so it sits above the middle of the axis, not centred on it. An
     // analysis's plots centre it, so that a title as long as a short axis
     // stays whole.
-    const std::int32_t titleY = centredLabels ? std::min(Truncate(areaHeight), (Truncate(areaHeight) + yExtent.cx) / 2)
-                                              : (Truncate(areaHeight) - yExtent.cx) / 2;
+    const std::int32_t titleY = centredLabels
+                                    ? std::min(Truncate(areaHeight), (Truncate(areaHeight) + yExtent.cx) / 2)
+                                    : (Truncate(areaHeight) - yExtent.cx) / 2;
     dc.TextOut(yExtent.cy / 2, titleY, yTitle);
     dc.SelectFont(labelFont);
 
@@ -156,7 +157,8 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
         // short the plot (an INL within +/-0.8 LSB spans -1 to 1).
         if (centredLabels && yTicks.count >= 2) {
             MapCoords::SetMapping(leftMargin, areaWidth, areaHeight, xMin, xMax,
-                                  std::min(yMin, yTicks.values.front()), std::max(yMax, yTicks.values.back()));
+                                  std::min(yMin, yTicks.values.front()),
+                                  std::max(yMax, yTicks.values.back()));
         }
     }
     std::vector<double> xt;

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -90,7 +89,8 @@ TEST(CliJson, ListAndIdentifyGiveTheKeysOfTheirText) {
 // written, their span and spacing (the period an analysis needs) and the end
 // message; a single point has no spacing.
 TEST(CliJson, LogEndsWithItsSummary) {
-    const auto file = std::filesystem::temp_directory_path() / ("tz4870-json-" + std::to_string(::getpid()) + ".adc");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("tz4870-json-" + std::to_string(::getpid()) + ".adc");
     const struct {
         std::string simulate;
         std::string points;
@@ -105,13 +105,15 @@ TEST(CliJson, LogEndsWithItsSummary) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.simulate + " " + c.points);
-        const Result log = Cli({"log", "-o", file.string(), "--points", c.points, "--period", "5", "--force", "--json"},
-                               {c.simulate});
+        const Result log =
+            Cli({"log", "-o", file.string(), "--points", c.points, "--period", "5", "--force", "--json"},
+                {c.simulate});
         EXPECT_EQ(log.status, c.status) << log.err;
         std::smatch found;
-        ASSERT_TRUE(std::regex_match(log.out, found,
-                                     std::regex(R"re(\{"message":"([^"]*)","ms_per_point":([^,]*),"points":(\d+),)re"
-                                                R"re("seconds":([^}]*)\}\n)re")))
+        ASSERT_TRUE(
+            std::regex_match(log.out, found,
+                             std::regex(R"re(\{"message":"([^"]*)","ms_per_point":([^,]*),"points":(\d+),)re"
+                                        R"re("seconds":([^}]*)\}\n)re")))
             << log.out;
         EXPECT_EQ(found[1].str(), c.message);
         EXPECT_EQ(std::stoll(found[3].str()), c.written);
@@ -121,7 +123,8 @@ TEST(CliJson, LogEndsWithItsSummary) {
         } else {
             const double perPoint = std::stod(found[2].str());
             EXPECT_GE(perPoint, 5.0) << "the period and a round trip";
-            EXPECT_NEAR(std::stod(found[4].str()), perPoint * static_cast<double>(c.written - 1) / 1000.0, 1e-6);
+            EXPECT_NEAR(std::stod(found[4].str()), perPoint * static_cast<double>(c.written - 1) / 1000.0,
+                        1e-6);
         }
     }
     std::filesystem::remove(file);
