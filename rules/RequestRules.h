@@ -32,6 +32,8 @@ inline constexpr NumberRule kLongLogPoints{0, 100000000000, true, false,
 inline constexpr std::int64_t kMostTextLogPoints = 2147483647;
 inline constexpr NumberRule kRotatePoints{1, 100000000000, true, false,
                                           "a whole number from 1 to 100000000000"};
+// A capture's samples: far beyond what a run reads, short of overflowing a count.
+inline constexpr NumberRule kCaptureCount{0, 1e12, true, false, "a whole number of samples"};
 
 // An analysis: the interval between a record's samples (below a microsecond
 // the rate would overflow to nothing useful; above an hour a run of codes is
