@@ -67,11 +67,11 @@ void LogRun::StartWith(const std::filesystem::path& logPath,
     JoinThreads();
     auto logWriter = std::make_shared<LogWriterSink>(create(), logPath, owner);
 
-    path = logPath;
     announced = points;
     endWanted = true;
     {
         std::lock_guard guard(mutex);
+        path = logPath;
         writer = logWriter;
         failure.reset();
     }
@@ -194,10 +194,15 @@ std::size_t LogRun::Queued() const {
     return channel ? channel->QueuedCodes() : 0;
 }
 
+std::filesystem::path LogRun::Path() const {
+    std::lock_guard guard(mutex);
+    return path;
+}
+
 std::string LogRun::WrittenText() const {
     const auto logWriter = CurrentWriter();
     return std::to_string(PointsWritten()) + " of " + std::to_string(announced) + " points written to " +
-           (logWriter ? logWriter->WrittenTo() : path.string());
+           (logWriter ? logWriter->WrittenTo() : Path().string());
 }
 
 LogRun::Summary LogRun::Spacing() const {
