@@ -20,7 +20,9 @@
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
+#include "tools/cli/CliPublisher.h"
 #include "tools/cli/CommonOptions.h"
+#include "tools/cli/InterruptGuard.h"
 
 namespace tz4870 {
 
@@ -31,35 +33,6 @@ constexpr int kExitCancelled = 130;
 // command waits for the run to end.
 constexpr auto kProgressPeriod = std::chrono::milliseconds(50);
 
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-    interrupted = 1;
-}
-
-// SIGINT (a user) and SIGTERM (a service manager, a shell's kill) cancel the
-// run as the Cancel button would, for as long as one runs: either way the
-// file keeps what was read.
-class InterruptGuard {
-  public:
-    InterruptGuard() {
-        interrupted = 0;
-        struct sigaction action = {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previousInterrupt);
-        sigaction(SIGTERM, &action, &previousTerminate);
-    }
-    ~InterruptGuard() {
-        sigaction(SIGINT, &previousInterrupt, nullptr);
-        sigaction(SIGTERM, &previousTerminate, nullptr);
-    }
-
-  private:
-    struct sigaction previousInterrupt = {};
-    struct sigaction previousTerminate = {};
-};
-
 struct LogOptions {
     std::filesystem::path output;
     std::int32_t points = 100;
@@ -68,6 +41,7 @@ struct LogOptions {
     std::optional<double> refVoltage;
     bool force = false;
     int readAhead = 1;
+    PublishOptions publish;
 };
 
 // The whole number `rule` allows in `text`, or nothing.
@@ -112,6 +86,7 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
             options.refVoltage, rules::kLogRefVoltage.Parse(value),
             "--ref needs " + std::string(rules::kLogRefVoltage.needs) + ", not '" + value + "' (see --help)");
     });
+    AddPublishOptions(parser, options.publish);
     if (!parser.Parse(args, err)) return false;
     if (output.empty()) return parser.Fail("-o FILE is required", err);
     options.output = output;
@@ -186,14 +161,22 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         session.OpenLink(true);
     } catch (const HardwareException& error) {
         // The signal may have cut one of the search's reads short.
-        if (!interrupted) return ReportHardwareError(error, *driver, err);
+        if (!InterruptGuard::Interrupted()) return ReportHardwareError(error, *driver, err);
     }
-    if (interrupted) {
+    if (InterruptGuard::Interrupted()) {
         err << "Logging cancelled during the device search: nothing written\n";
         return kExitCancelled;
     }
     const BoardInfo& board = session.Board();
     const double refVoltage = options.refVoltage.value_or(board.DefaultRefVoltage());
+    session.SetReferenceVoltage(refVoltage);
+    std::unique_ptr<CliPublisher> publisher;
+    if (!options.publish.url.empty()) {
+        int status = kExitOk;
+        publisher = CliPublisher::Start(options.publish, session, "log", err, status);
+        if (!publisher) return status;
+    }
+    const CliPublisher::FinishAtExit finishPublishing(publisher, err);
     const auto header = DataFileHeader::ForLog(board.partName, board.resolutionBits, refVoltage,
                                                board.spanFactor, options.points);
 
@@ -209,7 +192,7 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const auto started = std::chrono::steady_clock::now();
     try {
         for (;;) {
-            if (interrupted) {
+            if (InterruptGuard::Interrupted()) {
                 session.CancelLog();
                 if (progress) err << '\n';
                 err << "Logging cancelled: " << run.WrittenText() << " (no END line)\n";
@@ -247,7 +230,7 @@ const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
     "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n"
-    "                      [--read-ahead K] [--device SERIAL] [--force]\n\n"
+    "                      [--read-ahead K] [--device SERIAL] [--force] [--publish URL]\n\n"
     "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
     "finds the controller, writes the data-file header to FILE announcing the\n"
     "points to log, reads one sample per period, appends them to FILE batch by\n"
@@ -264,7 +247,19 @@ const CliRegistration registration({
     "                     way, 1 to 64 (default 1; untested on hardware)\n"
     "  -f, --force        overwrite FILE if it exists\n"
     "  --device SERIAL    log only from the device listed under SERIAL (default\n"
-    "                     TZ4870_DEVICE), so that several runs log several boards\n\n"
+    "                     TZ4870_DEVICE), so that several runs log several boards\n"
+    "  --publish URL      also publish the run to an MQTT broker:\n"
+    "                     mqtt://[user@]host[:port][/prefix] or mqtts://... (TLS);\n"
+    "                     the broker being away never changes the run or its\n"
+    "                     exit status (see Publishing in the README)\n"
+    "  --mqtt-ca FILE     certificate authorities for mqtts (default the system's)\n"
+    "  --mqtt-password-file FILE  the broker password, first line of FILE\n"
+    "                     (default TZ4870_MQTT_PASSWORD; never on the command line)\n"
+    "  --mqtt-queue MB    codes kept while the broker is slow or away, 1 to 4096\n"
+    "                     (default 64; beyond it the oldest are dropped and counted)\n"
+    "  --mqtt-linger S    at the end, wait up to S seconds for the broker to take\n"
+    "                     what is queued, 0 to 3600 (default 10)\n"
+    "\n"
     "Progress and the time left are shown on stderr when it is a terminal, and\n"
     "at the end the spacing the points really had (\"2000 points in 3.6 s, 1.8 ms\n"
     "per point\"): the period plus one round trip, the --period to analyse with.\n"
