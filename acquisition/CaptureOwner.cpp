@@ -17,6 +17,7 @@ bool CaptureOwner::PauseUnlessStopped(std::chrono::milliseconds duration) {
 void CaptureOwner::StartWorker(bool log, std::function<void()> procedure) {
     JoinWorker();
     if (log) logging = true;
+    linkStop.Clear();
     collecting = true;
     workerRunning = true;
     try {
@@ -41,6 +42,7 @@ void CaptureOwner::RequestStop(bool cancelLog) {
         collecting = false;
     }
     stopped.notify_all();
+    linkStop.Request();
 }
 
 void CaptureOwner::StopWorker(bool cancelLog) {

@@ -62,7 +62,8 @@ class CaptureOwner {
     // started, clears the flags again and rethrows std::system_error.
     void StartWorker(bool log, std::function<void()> procedure);
     // Clears `collecting`, and `logging` as well when cancelLog is set, and
-    // wakes the worker, without waiting for it: for a thread that is not the
+    // wakes the worker (ending a wait of the link's reset too), without
+    // waiting for it: for a thread that is not the
     // worker's owner (the log writer that can no longer write).
     void RequestStop(bool cancelLog);
     // RequestStop, then joins the worker. Returns at once when none runs.
@@ -76,6 +77,9 @@ class CaptureOwner {
     void ReleaseLink();
     bool HasLink() const;
 
+    // Ends the link's waits when the run is stopped; the session's links
+    // are given it (DataCapture::SetStop).
+    LinkStop linkStop;
     std::unique_ptr<DataCapture> dataCapture;
     mutable std::mutex lock;
     SampleWindow displayWindow;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "acquisition/CodeBatcher.h"
+#include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/WorkerFailure.h"
 
@@ -40,6 +41,8 @@ void CollectionWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet) {
         // The commands sent ahead of the pause are still answered; their
         // replies must not greet whoever uses the link next.
         owner.dataCapture->DiscardReadAhead();
+    } catch (const StoppedException&) {
+        // Stopped during the reset: nothing was read, nothing went wrong.
     } catch (...) {
         FailWorker(owner, WorkerError::Worker::Collection, FaultOf(std::current_exception()));
     }

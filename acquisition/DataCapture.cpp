@@ -32,7 +32,8 @@ std::wstring Widen(const std::string& text) {
 
 }  // namespace
 
-DataCapture::DataCapture(std::shared_ptr<UsbDriver> usbDriver) : driver(std::move(usbDriver)) {
+DataCapture::DataCapture(std::shared_ptr<UsbDriver> usbDriver, LinkStop* linkStop)
+    : driver(std::move(usbDriver)), stop(linkStop) {
     try {
         Search();
     } catch (...) {
@@ -188,8 +189,11 @@ std::pair<std::wstring, std::wstring> DataCapture::Identify() {
 void DataCapture::Reset() {
     try {
         Close(true);
-        driver->SleepMs(serialNumber, 100);
+        const bool waited = Pause(100);
+        // Reopened even when stopped: the device stays this link's, and the
+        // owner keeps a usable link (the next reset drains and resynchronises).
         Open();
+        if (!waited) throw StoppedException();
     } catch (const HardwareException&) {
         throw ResetException("Error reseting device", kSource, 327);
     }
@@ -216,16 +220,24 @@ bool DataCapture::Resynchronise(int attempt) {
     static constexpr std::uint8_t kWake = 0x81;
     Send(&kWake, 1);
     // The controller needs this long to come back with its greeting.
-    driver->SleepMs(serialNumber, 300);
+    if (!Pause(300)) throw StoppedException();
     std::size_t queued = 0;
     if (driver->GetQueueStatus(handle, queued) != kUsbOk) queued = 0;
     for (int polls = 0; queued < 6 && polls < 3; ++polls) {
-        driver->SleepMs(serialNumber, 100);
+        if (!Pause(100)) throw StoppedException();
         if (driver->GetQueueStatus(handle, queued) != kUsbOk) queued = 0;
     }
     char greeting[6];
     const std::size_t received = Receive(greeting, sizeof greeting);
     return received == 6 && std::memcmp(greeting, "hello\n", 6) == 0;
+}
+
+bool DataCapture::Pause(std::uint32_t ms) {
+    if (stop == nullptr) {
+        driver->SleepMs(serialNumber, ms);
+        return true;
+    }
+    return driver->SleepUnlessStopped(serialNumber, ms, *stop);
 }
 
 void DataCapture::SetReadAhead(int commands) {

@@ -23,8 +23,9 @@ struct PartCoding;
 class DataCapture {
   public:
     // Searches the driver's devices. Raises NoControllerException,
-    // NoDaughterBoardException, OpenDeviceException or ResetException.
-    explicit DataCapture(std::shared_ptr<UsbDriver> driver);
+    // NoDaughterBoardException, OpenDeviceException or ResetException, and
+    // StoppedException when `stop` ends a wait of the search's resets.
+    explicit DataCapture(std::shared_ptr<UsbDriver> driver, LinkStop* stop = nullptr);
     ~DataCapture();
 
     DataCapture(const DataCapture&) = delete;
@@ -35,8 +36,12 @@ class DataCapture {
     // Part name and board name, both empty on failure (device then closed).
     // Raises ResetException from the reset after a short reply.
     std::pair<std::wstring, std::wstring> Identify();
-    // Reopens and resynchronises the controller. Raises ResetException.
+    // Reopens and resynchronises the controller. Raises ResetException, or
+    // StoppedException when the stop ends one of its waits.
     void Reset();
+    // What ends the link's waits from now on (Reset's and those of the
+    // resets that Identify makes); null for nothing. It must outlive its use.
+    void SetStop(LinkStop* linkStop) { stop = linkStop; }
     // Most sample commands that may be on their way at once.
     static constexpr int kMaxReadAhead = static_cast<int>(rules::kReadAhead.highest);
     static constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
@@ -77,6 +82,9 @@ class DataCapture {
     // Sends a command that expects 50 bytes, with one reset and retry.
     bool Ask(const char* command, char (&reply)[50]);
     bool Resynchronise(int attempt);
+    // One of the protocol's waits, on the driver's clock. False when the
+    // stop ended it.
+    bool Pause(std::uint32_t ms);
     void SendReadCommands(int count);
     // The next reply, whole or as much of it as came; fills `reply` with at
     // most `expected` bytes and says how many.
@@ -85,6 +93,7 @@ class DataCapture {
     PartCoding Coding() const;
 
     std::shared_ptr<UsbDriver> driver;
+    LinkStop* stop = nullptr;
     bool isOpen = false;
 
     char serialNumber[12] = {};

@@ -43,6 +43,14 @@ class ResetException : public HardwareException {
     using HardwareException::HardwareException;
 };
 
+// A stop requested by another thread (LinkStop) cut a wait of the link
+// short: no failure, the run or search just ends. The device is left open
+// (a reset in the middle of its close and reopen reopens it first).
+class StoppedException : public std::runtime_error {
+  public:
+    StoppedException() : std::runtime_error("stopped") {}
+};
+
 // The kind of failure a hardware error stands for (NoDevice, UnsupportedBoard,
 // DeviceOpen, Read or DeviceReset).
 FailureKind KindOf(const HardwareException& error);

@@ -1,6 +1,7 @@
 #include "acquisition/LoggingWorker.h"
 
 #include "acquisition/CodeBatcher.h"
+#include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/WorkerFailure.h"
 
@@ -39,6 +40,8 @@ void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int32_t pointCou
         }
         // A cancelled run may leave commands sent ahead still answering.
         owner.dataCapture->DiscardReadAhead();
+    } catch (const StoppedException&) {
+        // Stopped during the reset: nothing was read, nothing went wrong.
     } catch (...) {
         FailWorker(owner, WorkerError::Worker::Logging, FaultOf(std::current_exception()));
     }

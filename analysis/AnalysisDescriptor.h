@@ -36,6 +36,8 @@ struct AnalysisDescriptor {
     // What --json holds beyond the keys above (the curves).
     std::string jsonNote;
     Input input = Input::Codes;
+    // The Python function's first argument, the record.
+    std::string pythonRecord = "codes_or_recording";
     std::vector<AnalysisParameter> parameters;
     // The analysis of `record` with `arguments`. Throws RuleFailure: Analysis
     // when the record cannot give the figures, EmptyRecord for no codes.

@@ -9,10 +9,6 @@ namespace tz4870 {
 
 namespace {
 
-std::string Quote(double value, int digits) {
-    return digits > 0 ? FormatNumber(value, digits) : FormatNumber(value);
-}
-
 int ColumnDigits(const AnalysisCurve& curve, std::size_t column) {
     return column < curve.digits.size() ? curve.digits[column] : 0;
 }
@@ -45,7 +41,7 @@ void PrintFigureText(const AnalysisFigure& figure, std::ostream& out) {
     const int digits = figure.textDigits > 0 ? figure.textDigits : figure.digits;
     switch (figure.kind) {
         case AnalysisFigure::Kind::Number:
-            if (figure.value) out << figure.name << ": " << Quote(*figure.value, digits) << '\n';
+            if (figure.value) out << figure.name << ": " << FigureText(*figure.value, digits) << '\n';
             break;
         case AnalysisFigure::Kind::Text:
             out << figure.name << ": " << figure.text << '\n';
@@ -54,7 +50,7 @@ void PrintFigureText(const AnalysisFigure& figure, std::ostream& out) {
             const std::size_t shown = figure.textMost > 0 ? std::min(figure.textMost, figure.numbers.size())
                                                           : figure.numbers.size();
             out << figure.name << ':';
-            for (std::size_t i = 0; i < shown; ++i) out << ' ' << Quote(figure.numbers[i], digits);
+            for (std::size_t i = 0; i < shown; ++i) out << ' ' << FigureText(figure.numbers[i], digits);
             if (shown < figure.numbers.size()) out << " ... (" << figure.numbers.size() << " in all)";
             out << '\n';
             break;
@@ -70,7 +66,7 @@ void PrintFigureJson(const AnalysisFigure& figure, std::ostream& out) {
     out << '"' << figure.name << "\": ";
     switch (figure.kind) {
         case AnalysisFigure::Kind::Number:
-            out << (figure.value ? Quote(*figure.value, figure.digits) : "null");
+            out << (figure.value ? FigureText(*figure.value, figure.digits) : "null");
             break;
         case AnalysisFigure::Kind::Text:
             out << JsonString(figure.text);
@@ -78,7 +74,7 @@ void PrintFigureJson(const AnalysisFigure& figure, std::ostream& out) {
         case AnalysisFigure::Kind::Numbers:
             out << '[';
             for (std::size_t i = 0; i < figure.numbers.size(); ++i)
-                out << (i ? ", " : "") << Quote(figure.numbers[i], figure.digits);
+                out << (i ? ", " : "") << FigureText(figure.numbers[i], figure.digits);
             out << ']';
             break;
         case AnalysisFigure::Kind::Texts:
@@ -91,6 +87,10 @@ void PrintFigureJson(const AnalysisFigure& figure, std::ostream& out) {
 }
 
 }  // namespace
+
+std::string FigureText(double value, int digits) {
+    return digits > 0 ? FormatNumber(value, digits) : FormatNumber(value);
+}
 
 std::vector<std::pair<double, double>> AnalysisCurve::Pairs(std::size_t y) const {
     std::vector<std::pair<double, double>> pairs;
@@ -164,7 +164,7 @@ void PrintText(const AnalysisResult& result, std::ostream& out) {
             for (std::size_t row = 0; row < curve.Rows(); ++row) {
                 out << (curve.textName.empty() ? curve.name : curve.textName) << ':';
                 for (std::size_t column = 0; column < curve.columns.size(); ++column)
-                    out << ' ' << Quote(curve.At(row, column), ColumnDigits(curve, column));
+                    out << ' ' << FigureText(curve.At(row, column), ColumnDigits(curve, column));
                 out << '\n';
             }
         });
@@ -186,7 +186,7 @@ void PrintJson(const AnalysisResult& result, std::ostream& out) {
             for (std::size_t row = 0; row < curve.Rows(); ++row) {
                 out << (row ? ", [" : "[");
                 for (std::size_t column = 0; column < curve.columns.size(); ++column)
-                    out << (column ? ", " : "") << Quote(curve.At(row, column), ColumnDigits(curve, column));
+                    out << (column ? ", " : "") << FigureText(curve.At(row, column), ColumnDigits(curve, column));
                 out << ']';
             }
             out << ']';

@@ -101,6 +101,10 @@ struct AnalysisResult {
     std::optional<double> Value(const std::string& name) const;
 };
 
+// A number as the printers quote it: to `digits` significant digits, or (0)
+// every digit that reads back, a whole number without a point.
+std::string FigureText(double value, int digits);
+
 // "name: value" lines, with the rows of the curves marked for text in their
 // place.
 void PrintText(const AnalysisResult& result, std::ostream& out);

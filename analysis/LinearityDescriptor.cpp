@@ -33,18 +33,22 @@ AnalysisDescriptor Describe() {
         "code's transition levels from the cumulative histogram (the arcsine\n"
         "distribution of a sine, the flat one of a ramp). The first and last codes\n"
         "hit take the input's tails and are left out. Gives, key by key:\n\n"
-        "  input, samples\n"
+        "  input, line, samples   the input, the INL's line, the samples\n"
         "  codes                the first and last code analysed\n"
         "  dnl_min, dnl_max     differential nonlinearity, LSB: each code's width\n"
         "                       over the mean width, less 1 (-1: a missing code)\n"
-        "  inl_min, inl_max     integral nonlinearity, LSB: each code's lower\n"
-        "                       transition away from the line\n"
+        "  inl_min, inl_max     integral nonlinearity, LSB: each transition away\n"
+        "                       from the line, every code's lower one and the top\n"
+        "                       one (below code hi + 1); best-fit: the least-squares\n"
+        "                       line through them all (IEEE 1241's independently\n"
+        "                       based INL), end-point: through the first and last\n"
         "  missing_codes        the codes never hit (in text the first 20, and how\n"
         "                       many)\n"
         "  hits_per_code        the mean hits of the codes analysed\n"
         "  beta_lsb_99          the DNL's 99 % confidence half-width the record gives\n"
         "                       where the input hits codes least\n";
-    analysis.refusals = "too few codes hit, the range not overdriven, the codes outside the codes hit";
+    analysis.refusals =
+        "too few codes hit, the range not overdriven, the codes outside the codes hit or a single code";
     analysis.jsonNote = ", adding \"dnl\" and \"inl\" as [code, lsb] pairs";
     analysis.input = AnalysisDescriptor::Input::Codes;
     analysis.parameters = {

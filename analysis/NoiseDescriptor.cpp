@@ -72,6 +72,7 @@ AnalysisDescriptor Describe() {
         "; with a period it adds \"asd\" ([frequency_hz, codes/rtHz] pairs), \"adev\" ([tau_s, codes] "
         "pairs) and \"adev_bounds\" ([tau_s, low, high]: the 68 % interval of each point for white noise)";
     analysis.input = AnalysisDescriptor::Input::Codes;
+    analysis.pythonRecord = "codes";
     analysis.parameters = {
         {"period", "period_ms", AnalysisParameter::Type::Number, &rules::kAnalysisPeriodMs, nullptr, "MS",
          "the measured interval between samples in milliseconds, 0.001 to 3600000. A log's --period is the "

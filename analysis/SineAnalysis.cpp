@@ -110,11 +110,11 @@ std::string Bins(double bins) {
 // `slack` bins of doubt in where the tone lies.
 void RefuseAtTheEdges(double cycles, std::size_t n, double slack) {
     if (cycles < kFewestCycles - slack) {
-        throw std::invalid_argument("the tone lies " + Bins(cycles) + " from DC (" + FormatNumber(cycles, 3) +
-                                    " cycles in the record), too close for any window or fit to tell it "
-                                    "from DC: record at least " +
-                                    FormatNumber(kFewestCycles, 1) +
-                                    " cycles (a longer record or a higher frequency)");
+        const std::string count = FormatNumber(cycles, 3);
+        throw std::invalid_argument(
+            "the tone lies " + Bins(cycles) + " from DC (" + count + (count == "1" ? " cycle" : " cycles") +
+            " in the record): no window or fit tells it from DC; record at least " +
+            FormatNumber(kFewestCycles, 1) + " cycles (a longer record or a higher frequency)");
     }
     const double belowNyquist = static_cast<double>(n) / 2.0 - cycles;
     if (belowNyquist < kNyquistMarginBins - slack) {
@@ -355,12 +355,15 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
     }
     double startBin = InterpolatedPeak(power, peak, bins);
     const bool besideAnEdge = peak < 2 * lobe + 3 || bins - 1 - peak < 2 * lobe + 3;
-    if (besideAnEdge && times.seconds.empty()) {
+    if (besideAnEdge) {
+        // Own times without gaps are nearly even: the grid takes their mean
+        // interval, the fit then the times themselves.
         const double from = std::max(0.25, static_cast<double>(peak) - kGridHalfWidthBins);
         const double to =
             std::min(static_cast<double>(n) / 2.0 - 0.25, static_cast<double>(peak) + kGridHalfWidthBins);
         startBin =
-            BestThreeParameterHz(codes, times.periodSeconds, from * binHz, to * binHz, kGridSteps) / binHz;
+            BestThreeParameterHz(codes, 1.0 / result.sampleRateHz, from * binHz, to * binHz, kGridSteps) /
+            binHz;
     }
     RefuseAtTheEdges(startBin, n, kStartSlackBins);
     const SineFitResult fit = FitSine(codes, times, startBin * binHz);

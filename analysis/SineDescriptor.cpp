@@ -52,25 +52,40 @@ AnalysisDescriptor Describe() {
     analysis.summary = "SNR, THD, SINAD, SFDR and ENOB of a data file recorded with a sine at the input";
     analysis.description =
         "Reads the codes of the record (the first 33554432 of a longer one), fits a\n"
-        "sine to them (four parameters: frequency, amplitude, offset, phase) and takes\n"
-        "the spectrum of the whole record through a window. Gives, key by key:\n\n"
+        "sine to them (IEEE 1057: frequency, amplitude, offset, phase) and takes the\n"
+        "spectrum of the whole record through a window (IEEE 1241's DFT method, each\n"
+        "bin counted once). dB are against the fundamental (dBc) unless the key says\n"
+        "dBFS: against a full-scale sine of 2^(B-1) codes amplitude, B bits. Gives,\n"
+        "key by key:\n\n"
         "  frequency_hz, amplitude_codes, offset_codes   of the fitted sine\n"
-        "  snr_db         fundamental over the noise (all but DC and the harmonics)\n"
-        "  thd_db         harmonics 2 to N, folded into the first Nyquist zone, over\n"
-        "                 the fundamental (negative)\n"
-        "  sinad_db       fundamental over noise and harmonics\n"
-        "  sfdr_db        fundamental over the largest other tone or bin\n"
-        "  enob_bits      (SINAD - 1.76) / 6.02\n"
+        "  snr_db, snr_dbfs  fundamental over the noise (all but DC, the fundamental\n"
+        "                 and the harmonics); a data sheet's \"SNR\" is mostly dBFS\n"
+        "  thd_db         harmonics 2 to harmonics_max_order, folded into the first\n"
+        "                 Nyquist zone, over the fundamental (negative)\n"
+        "  sinad_db       fundamental over noise and harmonics (\"SINAD\", \"SNDR\")\n"
+        "  sfdr_db, sfdr_dbfs  the fundamental, or full scale, over the largest\n"
+        "                 harmonic or other bin (\"SFDR (dBc)\", \"SFDR (dBFS)\")\n"
+        "  enob_bits      (SINAD - 1.76) / 6.02 against the test amplitude: a data\n"
+        "                 sheet's \"ENOB\" at its stated input level\n"
         "  enob_fs_bits   the same had the sine filled the converter's range\n"
-        "  fit_sinad_db, fit_enob_bits   from the fit's residual instead\n"
+        "  fit_sinad_db, fit_enob_bits   from the fit's rms residual r instead\n"
+        "  fit_enob_fs_bits  log2(2^B / (sqrt(12) r)): IEEE 1241's ENOB\n"
         "  noise_floor_db the mean noise of one spectrum bin, dB below the fundamental\n"
         "  jitter_limit_db  the SNR that sample-time jitter allows (only with the\n"
-        "                 samples' own times, which a data file does not hold)\n"
+        "                 samples' own times, from intervals without gaps)\n"
+        "  window, harmonics_max_order   the window used and the highest order counted\n"
         "  harmonic: ORDER FREQUENCY_HZ DBC   one line each in text\n"
-        "  warning: TEXT  when the figures may mislead: the record is not coherent\n"
-        "                 and the window lets the tone leak, or the tone sits on a\n"
-        "                 simple fraction of the sample rate\n";
-    analysis.refusals = "fewer than 256 samples, constant, no tone above the noise";
+        "  warning: TEXT  when the figures may mislead: the window lets a tone that\n"
+        "                 is not coherent leak, the tone sits on a simple fraction of\n"
+        "                 the rate, a harmonic is not measured, the lobes overlap and\n"
+        "                 the figures come from a fit of the tone and its harmonics,\n"
+        "                 fewer than 10 cycles, the sine clipped at a rail, a second\n"
+        "                 tone, a figure not given (null: no noise bins left, or below\n"
+        "                 what the record resolves)\n\n"
+        "The lobes taken each side of a tone's bin: bh7 +/-8 bins, hann +/-3, rect +/-1.\n";
+    analysis.refusals =
+        "fewer than 256 samples, constant, no tone above the noise, a tone fewer than 3 cycles from DC or "
+        "within a bin of Nyquist, a fit that does not settle, the samples' own times with a gap";
     analysis.jsonNote =
         " (jitter_limit_db null without times; harmonics as [order, frequency_hz, dbc]; warnings)";
     analysis.input = AnalysisDescriptor::Input::CodesWithTimes;
@@ -80,12 +95,14 @@ AnalysisDescriptor Describe() {
          "the frequencies are in cycles per sample",
          std::nullopt, "", ""},
         {"window", "window", AnalysisParameter::Type::Choice, nullptr, &rules::kWindow, "",
-         "bh7 (7-term Blackman-Harris, default), rect (for a record with a whole number of cycles) or hann",
+         "bh7 (7-term Blackman-Harris, default; lobe +/-8 bins), rect (for a record with a whole number of "
+         "cycles; +/-1) or hann (+/-3)",
          std::nullopt, "Window", "bh7: 7-term Blackman-Harris; rect: for a whole number of cycles"},
         {"harmonics", "harmonics", AnalysisParameter::Type::Number, &rules::kHarmonics, nullptr, "N",
-         "the highest harmonic in THD, 2 to 100 (default 9)", 9.0, "", ""},
+         "the highest harmonic order in THD, 2 to 100 (default 9): orders 2 to N", 9.0, "", ""},
         {"bits", "bits", AnalysisParameter::Type::Number, &rules::kBits, nullptr, "B",
-         "the converter's resolution for enob_fs_bits, 12 to 20 (default: the record's own; a data file "
+         "the converter's resolution for the full-scale figures (dBFS, enob_fs_bits, fit_enob_fs_bits) and "
+         "the clipping warning, 12 to 20 (default: the record's own; a data file "
          "without it: 12)",
          std::nullopt, "", ""},
     };

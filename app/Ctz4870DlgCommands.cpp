@@ -11,9 +11,6 @@
 #include <chrono>
 
 #include "app/Ctz4870Dlg.h"
-
-#include <QAction>
-#include <QScreen>
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
 #include "app/StatusDisplay.h"
@@ -200,6 +197,12 @@ void Ctz4870Dlg::OpenDataFile(const std::string& path) {
 
 void Ctz4870Dlg::ShowLoaded(const std::optional<LoadedData>& loaded) {
     if (!loaded) return;
+    // During a run the run's new samples follow the file's codes in the
+    // display: the board, the reference and the status line stay the run's.
+    if (session.WorkerRunning() || session.CurrentLogRun().Active()) {
+        UpdateStatus();
+        return;
+    }
     session.ShowRecording(loaded->recording.board);
     ShowBoard(loaded->recording.refVoltage);
     status->SetSource(
@@ -284,7 +287,8 @@ void Ctz4870Dlg::FitAnalysisArea(bool appeared, bool gone) {
     LayoutPlots(client->width(), client->height());
     // Below its own height a panel would cut its plots' titles; the screen
     // is the limit all the same.
-    const int clientMinimum = std::max(MainControls::kMinimumClientHeight, analysisArea->MinimumClientHeight());
+    const int clientMinimum =
+        std::max(MainControls::kMinimumClientHeight, analysisArea->MinimumClientHeight());
     setMinimumHeight(std::min(menuHeight + clientMinimum, most.height()));
     KeepOnScreen();
     if (free && !analysisArea->Empty()) grownForAnalysis += size() - before;

@@ -88,8 +88,10 @@ std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) 
     const std::filesystem::path path = Files::NativePath(TakeDataPath(chosen));
     LoadedCodes loaded;
     try {
+        // Read before the display is taken: a run adds its samples to the
+        // display meanwhile and must not wait for the file.
+        loaded = LoadDataFile(path, session.DisplayCapacity());
         session.FillDisplay([&](SampleWindow& window) {
-            loaded = LoadDataFile(path, window.Capacity());
             window.SetCapacity(loaded.capacity);
             for (const std::int32_t code : loaded.codes) window.AddSample(code);
         });

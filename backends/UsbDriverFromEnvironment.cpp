@@ -32,8 +32,8 @@ std::uint32_t BaudFromEnvironment() {
     return baud;
 }
 
-std::shared_ptr<UsbDriver> MakeBackend() {
-    const std::string simulate = Environment("TZ4870_SIMULATE");
+std::shared_ptr<UsbDriver> MakeBackend(const std::optional<std::string>& simulated) {
+    const std::string simulate = simulated.value_or(Environment("TZ4870_SIMULATE"));
     if (!simulate.empty() && simulate != "0") {
         const std::vector<SimulationConfig> configs = SimulationConfig::ParseList(simulate);
         const bool allVirtual =
@@ -58,8 +58,9 @@ std::shared_ptr<UsbDriver> MakeBackend() {
 
 }  // namespace
 
-std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment(const std::optional<std::string>& device) {
-    auto backend = MakeBackend();
+std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment(const std::optional<std::string>& device,
+                                                        const std::optional<std::string>& simulate) {
+    auto backend = MakeBackend(simulate);
     const std::string chosen = device.value_or(Environment("TZ4870_DEVICE"));
     if (chosen.empty()) return backend;
     return std::make_shared<SelectedDeviceUsbDriver>(std::move(backend), chosen);

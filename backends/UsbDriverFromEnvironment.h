@@ -15,8 +15,9 @@ namespace tz4870 {
 // device listed under `device` is shown when that is given and not empty;
 // without it, the one named by TZ4870_DEVICE. Throws std::invalid_argument
 // with a readable message when TZ4870_SIMULATE or TZ4870_BAUD cannot be
-// understood.
-std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment(
-    const std::optional<std::string>& device = std::nullopt);
+// understood. `simulate`, when given, stands for TZ4870_SIMULATE (a script
+// choosing the simulator without the environment).
+std::shared_ptr<UsbDriver> MakeUsbDriverFromEnvironment(const std::optional<std::string>& device = std::nullopt,
+                                                        const std::optional<std::string>& simulate = std::nullopt);
 
 }  // namespace tz4870

@@ -14,6 +14,7 @@ LinePlot PagePlot(const char* xTitle, const char* yTitle) {
     plot.xTitle = xTitle;
     plot.yTitle = yTitle;
     plot.fullscale = true;
+    plot.centredLabels = true;
     return plot;
 }
 
@@ -39,7 +40,12 @@ LinePlot LogLogPlot(const std::vector<std::pair<double, double>>& points, const 
     plot.SetData(y);
     plot.xValues = x;
     plot.yBounds = bars;
-    if (x.empty()) return plot;
+    // Nothing to plot (a record without sample times has no spectrum): no
+    // range either, so that the axes carry no invented decades.
+    if (x.empty()) {
+        plot.xMin = plot.xMax = plot.yMin = plot.yMax = 0.0;
+        return plot;
+    }
     // Whole decades on both axes, at least one of each.
     plot.xMin = std::floor(x.front());
     plot.xMax = std::max(std::ceil(x.back()), plot.xMin + 1);

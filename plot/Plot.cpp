@@ -122,8 +122,12 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
     const DcSize yExtent = dc.TextExtent(yTitle);
     dc.SetTextColor(axesColor.value);
     // Anchored at the top-left of the unrotated cell: the title climbs from
-    // there, so it sits above the middle of the axis, not centred on it.
-    dc.TextOut(yExtent.cy / 2, (Truncate(areaHeight) - yExtent.cx) / 2, yTitle);
+    // there, so it sits above the middle of the axis, not centred on it. An
+    // analysis's plots centre it, so that a title as long as a short axis
+    // stays whole.
+    const std::int32_t titleY = centredLabels ? std::min(Truncate(areaHeight), (Truncate(areaHeight) + yExtent.cx) / 2)
+                                              : (Truncate(areaHeight) - yExtent.cx) / 2;
+    dc.TextOut(yExtent.cy / 2, titleY, yTitle);
     dc.SelectFont(labelFont);
 
     const DcSize xExtent = dc.TextExtent(xTitle);
@@ -132,10 +136,13 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
     TickSet xTicks;
     TickSet yTicks;
     if (logAxes) {
-        // A decade's label is a few characters ("100m"): room for two thirds
-        // of the widest label each, and two ascents on the value axis.
-        xTicks = DecadeTicks(xMin, xMax, Truncate(areaWidth * 3 / std::max(1, 2 * labelWidth)));
-        yTicks = DecadeTicks(yMin, yMax, Truncate(areaHeight / std::max(1, 2 * textAscent)));
+        // Every decade labelled where the labels fit: a decade's label is a
+        // few characters ("100m"), about half the widest label, and one and
+        // a quarter ascents high. An empty plot has no decades at all.
+        if (xMax > xMin) {
+            xTicks = DecadeTicks(xMin, xMax, Truncate(areaWidth * 2 / std::max(1, labelWidth)));
+            yTicks = DecadeTicks(yMin, yMax, Truncate(areaHeight * 4 / std::max(1, 5 * textAscent)));
+        }
     } else {
         xTicks = ComputeTicks(Truncate(areaWidth), labelWidth, false, xMin, xMax, 1.0, view.zoomX);
         yTicks = ComputeTicks(Truncate(areaHeight), textAscent, volts, yMin, yMax, scale, view.zoomY);
@@ -143,6 +150,13 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
         std::vector<double> inUnits = yTicks.values;
         for (double& v : inUnits) v *= scale;
         yTicks.labels = AxisLabels(inUnits);
+        // An analysis's value axis reaches out to the ticks around its data,
+        // so that it always reads against two labels at least, however
+        // short the plot (an INL within +/-0.8 LSB spans -1 to 1).
+        if (centredLabels && yTicks.count >= 2) {
+            MapCoords::SetMapping(leftMargin, areaWidth, areaHeight, xMin, xMax,
+                                  std::min(yMin, yTicks.values.front()), std::max(yMax, yTicks.values.back()));
+        }
     }
     std::vector<double> xt;
     std::vector<double> yt;
@@ -180,16 +194,25 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
 
     dc.SetTextColor(effectiveAxes.value);
     for (std::size_t i = 0; i < xt.size(); ++i) {
-        dc.TextOut(Truncate(xt[i] + leftMargin), Truncate(areaHeight + textAscent / 4),
-                   xTicks.labels[static_cast<std::size_t>(belowX) + i]);
+        const std::string& label = xTicks.labels[static_cast<std::size_t>(belowX) + i];
+        std::int32_t left = Truncate(xt[i] + leftMargin);
+        if (centredLabels) {
+            // A frequency is read where the label's middle stands; the end
+            // labels stay whole inside the surface.
+            const std::int32_t wide = dc.TextExtent(label).cx;
+            left = std::clamp(left - wide / 2, 0, std::max(0, lastWidth - wide));
+        }
+        dc.TextOut(left, Truncate(areaHeight + textAscent / 4), label);
     }
     for (std::size_t j = 0; j < yt.size(); ++j) {
         const std::string& label = yTicks.labels[static_cast<std::size_t>(belowY) + j];
         const DcSize extent = dc.TextExtent(label);
-        // About two thirds of an ascent above the grid line: roughly centred on it.
-        // The top label would stand above the surface; it stays whole.
+        // About two thirds of an ascent above the grid line: roughly centred
+        // on it (exactly, on an analysis's plots). The top label would stand
+        // above the surface; it stays whole.
+        const double above = centredLabels ? extent.cy / 2.0 : textAscent / 1.5;
         dc.TextOut(Truncate(leftMargin - (textAscent / 4 + extent.cx)),
-                   std::max(0, Truncate(areaHeight - (textAscent / 1.5 + yt[j]))), label);
+                   std::max(0, Truncate(areaHeight - (above + yt[j]))), label);
     }
 
     dc.SelectPen(oldPen);

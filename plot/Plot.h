@@ -73,6 +73,9 @@ class Plot {
     // The data are decimal logarithms: ticks at whole decades, labelled with
     // the values themselves.
     bool logAxes = false;
+    // Each tick's label centred on its grid line, as an analysis's page
+    // plots them; the main plots keep theirs beside it.
+    bool centredLabels = false;
 
     static constexpr const char* kFontFace = "Lucida Sans Unicode";
     static constexpr std::int32_t kLabelFontTenths = 80;

@@ -42,9 +42,9 @@ DataRecording DataRecording::Load(const std::filesystem::path& path) {
             });
         header = Recording::FromHeader(path);
     } catch (const DataFileFormatError&) {
-        Raise(Failure::File, "'" + path.string() + "' is not a data file");
+        Raise(FailureKind::File, "'" + path.string() + "' is not a data file");
     } catch (const DataFileError& error) {
-        Raise(Failure::File, error.what());
+        Raise(FailureKind::File, error.what());
     }
     DataRecording recording;
     recording.path = path;

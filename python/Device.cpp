@@ -1,6 +1,7 @@
 #include "python/Device.h"
 
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -8,13 +9,16 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
+#include "backends/UsbDriverFromEnvironment.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
-#include "datafiles/LogDuration.h"
 #include "display/DisplayModel.h"
 #include "platform/usb/OpenFailures.h"
+#include "python/ArgumentChecks.h"
 #include "python/Arrays.h"
 #include "python/Errors.h"
+#include "rules/OutputPath.h"
+#include "rules/RequestRules.h"
 #include "session/DeviceManager.h"
 
 namespace py = pybind11;
@@ -39,33 +43,54 @@ std::string WithOpenFailures(const std::string& message, UsbDriver& driver) {
 }
 
 [[noreturn]] void RaiseHardware(const HardwareException& error, UsbDriver& driver) {
-    const Failure failure = FailureOf(error);
-    Raise(failure, failure == Failure::DeviceOpen ? WithOpenFailures(error.what(), driver) : error.what());
+    const FailureKind kind = KindOf(error);
+    Raise(kind, kind == FailureKind::DeviceOpen ? WithOpenFailures(error.what(), driver) : error.what());
 }
 
-std::int32_t PointsOf(const LogRequest& request) {
-    if (request.points && request.durationS)
+// The points a log asks for, by the command's rules: points, or duration_s
+// at period_ms (fractions of a second are honoured to the millisecond, never
+// cut to whole seconds).
+std::int32_t PointsOf(const LogRequest& request, std::int32_t periodMs) {
+    if (!request.points.is_none() && !request.durationS.is_none())
         throw py::value_error("points and duration_s exclude each other");
-    if (request.periodMs < 0 || request.periodMs > 1000)
-        throw py::value_error("period_ms must be from 0 to 1000 milliseconds");
-    if (request.points) {
-        if (*request.points < 0 || *request.points > LogDuration::kMostPoints)
-            throw py::value_error("points must be from 0 to 5000000");
-        return static_cast<std::int32_t>(*request.points);
-    }
-    if (!request.durationS) return 100;
-    if (!(*request.durationS >= 0) || *request.durationS > 61.0 * 3600)
-        throw py::value_error("duration_s must be from 0 to 219600 seconds (60:60:60)");
-    if (request.periodMs < 1) throw py::value_error("duration_s needs a period_ms of at least 1");
-    const auto seconds = static_cast<std::int32_t>(*request.durationS);
-    const auto points = LogDuration{seconds / 3600, seconds / 60 % 60, seconds % 60}.Points(
-        static_cast<std::int32_t>(request.periodMs));
-    if (*points > LogDuration::kMostPoints) {
-        throw py::value_error("duration_s gives " + std::to_string(*points) +
-                              " points at this period, more than the 5000000 one run can log");
-    }
-    return *points;
+    if (!request.points.is_none())
+        return static_cast<std::int32_t>(CheckedNumber(rules::kLogPoints, "points", request.points));
+    if (request.durationS.is_none()) return 100;
+    constexpr NumberRule kDuration{0, static_cast<double>(rules::kLongestDurationS), false, false,
+                                   "seconds from 0 to 219660 (60:60:60)"};
+    const double seconds = CheckedNumber(kDuration, "duration_s", request.durationS);
+    const double milliseconds = seconds * 1000.0;
+    if (std::abs(milliseconds - std::round(milliseconds)) > 1e-6)
+        throw py::value_error("duration_s needs whole milliseconds, not " + Shown(request.durationS));
+    const rules::DurationPoints timed =
+        rules::PointsForDuration(static_cast<std::int64_t>(std::round(milliseconds)), periodMs);
+    if (timed.problem == rules::DurationPoints::Problem::PeriodBelow1Ms)
+        throw py::value_error("duration_s needs a period_ms of at least 1");
+    if (timed.problem == rules::DurationPoints::Problem::TooManyPoints)
+        throw py::value_error("duration_s " + timed.TooManyText());
+    return static_cast<std::int32_t>(timed.points);
 }
+
+// While it lives, a wait of the link on this thread looks for Ctrl+C as often
+// as LinkStop::kPollInterval, so that a reset or a search taking seconds
+// still ends within a fraction of one; the session's verb then throws
+// StoppedException with the interpreter's KeyboardInterrupt set.
+class InterruptCheck {
+  public:
+    explicit InterruptCheck(CaptureSession& session) : session(session) {
+        session.SetInterruptCheck([] {
+            py::gil_scoped_acquire acquire;
+            return PyErr_CheckSignals() != 0;
+        });
+    }
+    ~InterruptCheck() { session.SetInterruptCheck({}); }
+
+    InterruptCheck(const InterruptCheck&) = delete;
+    InterruptCheck& operator=(const InterruptCheck&) = delete;
+
+  private:
+    CaptureSession& session;
+};
 
 }  // namespace
 
@@ -76,24 +101,32 @@ class Device::WorkerErrors : public WorkerErrorSink {
     void OnWorkerError(const WorkerError&) noexcept override {}
 };
 
-Device::Device(std::optional<std::string> serialNumber, int commands)
-    : workerErrors(std::make_unique<WorkerErrors>()), readAhead(commands) {
-    if (readAhead < 1 || readAhead > DataCapture::kMaxReadAhead)
-        throw py::value_error("read_ahead must be from 1 to " + std::to_string(DataCapture::kMaxReadAhead));
+Device::Device(std::optional<std::string> serialNumber, py::handle commands,
+               std::optional<std::string> simulate)
+    : workerErrors(std::make_unique<WorkerErrors>()),
+      readAhead(static_cast<int>(CheckedNumber(rules::kReadAhead, "read_ahead", commands))) {
     if (serialNumber && serialNumber->empty())
         throw py::value_error("device must be a serial number, not ''");
     try {
-        driver = DeviceManager::ForEnvironment()->DriverFor("a tz4870.Device", serialNumber);
+        // A simulator the script chose is its own, beside the environment's.
+        const auto manager = simulate ? std::make_shared<DeviceManager>(
+                                            MakeUsbDriverFromEnvironment(std::string(), simulate))
+                                      : DeviceManager::ForEnvironment();
+        driver = manager->DriverFor("a tz4870.Device", serialNumber);
     } catch (const std::invalid_argument& error) {
-        Raise(Failure::Configuration, error.what());
+        Raise(FailureKind::Configuration, error.what());
     }
     session = std::make_unique<CaptureSession>(driver, *workerErrors);
     try {
+        const InterruptCheck check(*session);
         py::gil_scoped_release release;
         session->OpenLink(true);
     } catch (const HardwareException& error) {
         session.reset();
         RaiseHardware(error, *driver);
+    } catch (const StoppedException&) {
+        session.reset();
+        throw py::error_already_set();
     }
     serial = session->SerialNumber();
     board = session->Board();
@@ -131,7 +164,6 @@ void Device::EnsureLink() {
 
 BoardInfo Device::Board() const {
     std::lock_guard lock(boardMutex);
-    if (closed) throw py::value_error("the device is closed");
     return board;
 }
 
@@ -158,7 +190,6 @@ double Device::VoltsPerCode() const {
 }
 
 std::string Device::Serial() const {
-    Board();
     return serial;
 }
 
@@ -174,6 +205,7 @@ py::object Device::Capture(std::int64_t count, bool times) {
         std::lock_guard lock(busy);
         // Checked under the lock: another thread may have closed the device.
         CaptureSession& capture = Open();
+        const InterruptCheck check(capture);
         EnsureLink();
         capture.SetReadAhead(readAhead);
         std::int64_t checked = HostNowNs();
@@ -195,6 +227,8 @@ py::object Device::Capture(std::int64_t count, bool times) {
             kBlock);
     } catch (const HardwareException& error) {
         RaiseHardware(error, *driver);
+    } catch (const StoppedException&) {
+        interrupted = true;
     }
     if (interrupted) throw py::error_already_set();
     auto codeArray = ToArray(std::move(codes));
@@ -202,20 +236,32 @@ py::object Device::Capture(std::int64_t count, bool times) {
     return py::make_tuple(codeArray, ToArray(std::move(stamps)));
 }
 
-std::int64_t Device::Log(const LogRequest& request) {
-    const std::int32_t points = PointsOf(request);
-    if (request.refVoltage && !(*request.refVoltage >= 0 && *request.refVoltage <= 10.5))
-        throw py::value_error("ref_voltage must be from 0 to 10.5 volts");
+py::dict Device::Log(const LogRequest& request) {
+    const auto periodMs = static_cast<std::int32_t>(
+        request.periodMs.is_none() ? 100 : CheckedNumber(rules::kLogPeriodMs, "period_ms", request.periodMs));
+    const std::int32_t points = PointsOf(request, periodMs);
+    const std::optional<double> refVoltage =
+        CheckedOptional(rules::kLogRefVoltage, "ref_voltage", request.refVoltage);
     std::unique_lock lock(busy, std::defer_lock);
     {
         py::gil_scoped_release release;
         lock.lock();
     }
     CaptureSession& logger = Open();
-    std::error_code ignored;
-    if (!request.force && std::filesystem::exists(std::filesystem::symlink_status(request.path, ignored))) {
-        Raise(Failure::File,
-              "\"" + request.path.string() + "\" exists; pass force=True to overwrite an existing log file");
+    // A pipe would hold the run in its open for good; a folder or a device
+    // is never a log file, with force or not.
+    const std::string shown = request.path.string();
+    switch (CheckOutputPath(request.path, {}, request.force)) {
+        case OutputProblem::None:
+            break;
+        case OutputProblem::Exists:
+            Raise(FailureKind::File,
+                  "\"" + shown + "\" exists; pass force=True to overwrite an existing log file");
+        case OutputProblem::IsFolder:
+            Raise(FailureKind::File, "'" + shown + "' is a folder; name a file in it");
+        case OutputProblem::IsInput:
+        case OutputProblem::NotRegular:
+            Raise(FailureKind::File, "'" + shown + "' is not a regular file");
     }
     try {
         py::gil_scoped_release release;
@@ -224,15 +270,15 @@ std::int64_t Device::Log(const LogRequest& request) {
         RaiseHardware(error, *driver);
     }
     const BoardInfo info = Board();
-    const auto header = DataFileHeader::ForLog(info.partName, info.resolutionBits,
-                                               request.refVoltage.value_or(info.DefaultRefVoltage()),
-                                               info.spanFactor, points);
+    const auto header =
+        DataFileHeader::ForLog(info.partName, info.resolutionBits,
+                               refVoltage.value_or(info.DefaultRefVoltage()), info.spanFactor, points);
     logger.SetReadAhead(readAhead);
     try {
         py::gil_scoped_release release;
-        logger.StartLog(request.path, header, static_cast<std::int32_t>(request.periodMs));
+        logger.StartLog(request.path, header, periodMs);
     } catch (const DataFileError& error) {
-        Raise(Failure::File, error.what());
+        Raise(FailureKind::File, error.what());
     }
     const LogRun& run = logger.CurrentLogRun();
     try {
@@ -260,7 +306,8 @@ std::int64_t Device::Log(const LogRequest& request) {
                 cancelFailure = failure.what();
             }
         }
-        if (cancelFailure) Raise(Failure::File, *cancelFailure + "\nLogging stopped: " + run.WrittenText());
+        if (cancelFailure)
+            Raise(FailureKind::File, *cancelFailure + "\nLogging stopped: " + run.WrittenText());
         if (error.matches(PyExc_KeyboardInterrupt)) {
             PyErr_SetString(PyExc_KeyboardInterrupt,
                             ("Logging cancelled: " + run.WrittenText() + " (no END line)").c_str());
@@ -268,13 +315,19 @@ std::int64_t Device::Log(const LogRequest& request) {
         }
         throw;
     } catch (const DataFileError& error) {
-        Raise(Failure::File, std::string(error.what()) + "\nLogging stopped: " + run.WrittenText());
+        Raise(FailureKind::File, std::string(error.what()) + "\nLogging stopped: " + run.WrittenText());
     }
     if (const auto error = run.Failure()) {
-        Raise(error->fault == WorkerError::Fault::Reset ? Failure::DeviceReset : Failure::Read,
+        Raise(error->fault == WorkerError::Fault::Reset ? FailureKind::DeviceReset : FailureKind::Read,
               error->caption + ": " + error->text + "\nLogging ended early: " + run.WrittenText());
     }
-    return run.PointsWritten();
+    const LogRun::Summary summary = run.Spacing();
+    py::dict result;
+    result["points"] = summary.points;
+    result["seconds"] = summary.seconds;
+    result["ms_per_point"] = summary.msPerPoint ? py::object(py::float_(*summary.msPerPoint)) : py::none();
+    result["message"] = "Logging complete.";
+    return result;
 }
 
 }  // namespace tz4870::python

@@ -15,12 +15,14 @@
 namespace tz4870::python {
 
 // What a log asks for, as tz4870-cli log's options say it.
+// What a log asks for, as tz4870-cli log's options say it; the numbers as
+// the script gave them, checked by the log's rules.
 struct LogRequest {
     std::filesystem::path path;
-    std::optional<std::int64_t> points;
-    std::optional<double> durationS;
-    std::int64_t periodMs = 100;
-    std::optional<double> refVoltage;
+    pybind11::object points;
+    pybind11::object durationS;
+    pybind11::object periodMs;
+    pybind11::object refVoltage;
     bool force = false;
     pybind11::object progress;
 };
@@ -30,9 +32,11 @@ struct LogRequest {
 // interpreter's lock is released whenever they wait on the controller.
 class Device {
   public:
-    // Finds the controller the environment and `serial` select and opens it.
-    // Raises a tz4870.Error subclass when none can be opened.
-    Device(std::optional<std::string> serial, int readAhead);
+    // Finds the controller the environment (or `simulate`, standing for
+    // TZ4870_SIMULATE) and `serial` select and opens it. Raises a
+    // tz4870.Error subclass when none can be opened.
+    Device(std::optional<std::string> serial, pybind11::handle readAhead,
+           std::optional<std::string> simulate);
     ~Device();
 
     Device(const Device&) = delete;
@@ -54,7 +58,9 @@ class Device {
     // nanoseconds when `times` is set: a tuple (codes, times) then.
     pybind11::object Capture(std::int64_t count, bool times);
     // A logging run exactly as tz4870-cli log runs it; the points written.
-    std::int64_t Log(const LogRequest& request);
+    // The run's summary as `tz4870-cli log --json` prints it: points,
+    // seconds, ms_per_point (None below two points) and message.
+    pybind11::dict Log(const LogRequest& request);
 
   private:
     class WorkerErrors;
@@ -63,7 +69,7 @@ class Device {
     // Opens a link again after a failure took it, and takes its board over.
     void EnsureLink();
     // The board of the last link, for the properties: read while a capture
-    // on another thread may be taking up a new link.
+    // on another thread may be taking up a new link, and kept once closed.
     BoardInfo Board() const;
 
     std::shared_ptr<UsbDriver> driver;

@@ -28,7 +28,7 @@ py::list Devices() {
         py::gil_scoped_release release;
         devices = DeviceManager::ForEnvironment()->List();
     } catch (const std::invalid_argument& error) {
-        Raise(Failure::Configuration, error.what());
+        Raise(FailureKind::Configuration, error.what());
     }
     py::list listed;
     for (const auto& device : devices) {

@@ -1,8 +1,6 @@
 #include "python/Errors.h"
 
-#include <array>
-
-#include "acquisition/Exceptions.h"
+#include <map>
 
 namespace py = pybind11;
 
@@ -10,33 +8,17 @@ namespace tz4870::python {
 
 namespace {
 
-struct ErrorClass {
-    Failure failure;
-    const char* name;
-    const char* doc;
-};
-
-constexpr std::array kClasses{
-    ErrorClass{Failure::Configuration, "ConfigurationError",
-               "TZ4870_SIMULATE or TZ4870_BAUD holds something that cannot be used."},
-    ErrorClass{Failure::NoDevice, "NoDeviceError", "No controller answers (\"No device detected\")."},
-    ErrorClass{Failure::UnsupportedBoard, "UnsupportedBoardError",
-               "A controller answers, but without a supported demo board."},
-    ErrorClass{Failure::DeviceOpen, "DeviceOpenError",
-               "The device cannot be opened; the message names each port and why."},
-    ErrorClass{Failure::Read, "ReadError",
-               "A sample could not be read (a bad reply, or the device is gone)."},
-    ErrorClass{Failure::DeviceReset, "DeviceResetError", "The controller could not be reset."},
-    ErrorClass{Failure::File, "FileError",
-               "A data file cannot be read or written, is not a data file, or exists where a log would go."},
-    ErrorClass{
-        Failure::Analysis, "AnalysisError",
-        "The record cannot give linearity()'s or sine()'s figures: too few codes or samples, the range "
-        "not overdriven, a constant record, no tone."},
-};
-
 // Owned by the module, which lives as long as the interpreter.
-std::array<PyObject*, kClasses.size()> classes{};
+std::map<FailureKind, PyObject*>& Classes() {
+    static std::map<FailureKind, PyObject*> classes;
+    return classes;
+}
+
+PyObject* BuiltinClass(const std::string& name) {
+    if (name == "ValueError") return PyExc_ValueError;
+    if (name == "TypeError") return PyExc_TypeError;
+    return PyExc_RuntimeError;
+}
 
 }  // namespace
 
@@ -49,28 +31,22 @@ void AddErrors(py::module_& module) {
     if (base == nullptr) throw py::error_already_set();
     PyObject_SetAttrString(base, "exit_code", py::int_(1).ptr());
     module.add_object("Error", py::handle(base));
-    for (std::size_t i = 0; i < kClasses.size(); ++i) {
-        const std::string qualified = std::string("tz4870.") + kClasses[i].name;
-        PyObject* type = PyErr_NewExceptionWithDoc(qualified.c_str(), kClasses[i].doc, base, nullptr);
+    for (const FailureClass& failure : FailureClasses()) {
+        if (failure.pythonBuiltin) {
+            Classes()[failure.kind] = BuiltinClass(failure.pythonClass);
+            continue;
+        }
+        const std::string qualified = std::string("tz4870.") + failure.pythonClass;
+        PyObject* type = PyErr_NewExceptionWithDoc(qualified.c_str(), failure.pythonDoc, base, nullptr);
         if (type == nullptr) throw py::error_already_set();
-        PyObject_SetAttrString(type, "exit_code", py::int_(static_cast<int>(kClasses[i].failure)).ptr());
-        module.add_object(kClasses[i].name, py::handle(type));
-        classes[i] = type;
+        PyObject_SetAttrString(type, "exit_code", py::int_(failure.exitStatus).ptr());
+        module.add_object(failure.pythonClass, py::handle(type));
+        Classes()[failure.kind] = type;
     }
 }
 
-Failure FailureOf(const HardwareException& error) {
-    if (dynamic_cast<const NoControllerException*>(&error) != nullptr) return Failure::NoDevice;
-    if (dynamic_cast<const NoDaughterBoardException*>(&error) != nullptr) return Failure::UnsupportedBoard;
-    if (dynamic_cast<const OpenDeviceException*>(&error) != nullptr) return Failure::DeviceOpen;
-    if (dynamic_cast<const ResetException*>(&error) != nullptr) return Failure::DeviceReset;
-    return Failure::Read;
-}
-
-void Raise(Failure failure, const std::string& message) {
-    for (std::size_t i = 0; i < kClasses.size(); ++i) {
-        if (kClasses[i].failure == failure) PyErr_SetString(classes[i], message.c_str());
-    }
+void Raise(FailureKind kind, const std::string& message) {
+    PyErr_SetString(Classes().at(kind), message.c_str());
     throw py::error_already_set();
 }
 

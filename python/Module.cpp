@@ -6,14 +6,12 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
-#include <cmath>
-
+#include "analysis/AnalysisRecord.h"
 #include "python/AnalysisDicts.h"
 #include "python/DataRecording.h"
 #include "python/Device.h"
 #include "python/DeviceList.h"
 #include "python/Errors.h"
-#include "python/NoiseDict.h"
 #include "python/Text.h"
 
 namespace py = pybind11;
@@ -23,26 +21,13 @@ namespace tz4870::python {
 
 namespace {
 
-py::dict NoiseOf(const py::array_t<std::int32_t, py::array::c_style>& codes, std::optional<double> periodMs,
-                 std::int32_t bits, double refVoltage, double span) {
-    if (codes.ndim() != 1) throw py::value_error("codes must be one-dimensional");
-    if (codes.size() == 0) throw py::value_error("no codes to analyse");
-    if (periodMs && !(*periodMs >= 0.001 && *periodMs <= 3600000))
-        throw py::value_error("period_ms must be from 0.001 (1 microsecond) to 3600000 (an hour)");
-    if (bits < 12 || bits > 20) throw py::value_error("bits must be from 12 to 20");
-    if (!(refVoltage >= 0 && refVoltage <= 10.5))
-        throw py::value_error("ref_voltage must be from 0 to 10.5 volts");
-    if (!(span > 0 && std::isfinite(span))) throw py::value_error("span must be a positive number");
-    const std::span<const std::int32_t> run(codes.data(), static_cast<std::size_t>(codes.size()));
-    return NoiseDict(run, CodeScale{periodMs, bits, refVoltage, span});
-}
-
 void BindDevice(py::module_& m) {
     py::class_<Device>(m, "Device", R"(A controller opened with tz4870.open().
 
 Use it as a context manager, or call close() when done; the controller is
 released either way. The properties describe the converter on the board as
-the controller reported it when it was opened. One call at a time uses the
+the controller reported it when it was opened, and still do once the device
+is closed. One call at a time uses the
 controller; a call from another thread waits for it.)")
         .def_property_readonly("part", &Device::Part, "The converter's part name, e.g. 'TZ48016C-6'.")
         .def_property_readonly("bits", &Device::Bits, "The converter's resolution in bits.")
@@ -69,24 +54,31 @@ half a second; the device stays usable. Raises ReadError when a reply is bad
 or the controller is gone, DeviceResetError when it cannot be reset.)")
         .def(
             "log",
-            [](Device& device, const std::filesystem::path& path, std::optional<std::int64_t> points,
-               std::optional<double> durationS, std::int64_t periodMs, py::object progress,
-               std::optional<double> refVoltage, bool force) {
-                return device.Log(
-                    LogRequest{path, points, durationS, periodMs, refVoltage, force, std::move(progress)});
+            [](Device& device, const std::filesystem::path& path, py::object points, py::object durationS,
+               py::object periodMs, py::object progress, py::object refVoltage, bool force) {
+                return device.Log(LogRequest{path, std::move(points), std::move(durationS),
+                                             std::move(periodMs), std::move(refVoltage), force,
+                                             std::move(progress)});
             },
             "path"_a, "points"_a = py::none(), "duration_s"_a = py::none(), "period_ms"_a = 100,
             "progress"_a = py::none(), "ref_voltage"_a = py::none(), "force"_a = false,
             R"(Log samples to a data file, exactly as `tz4870-cli log` does: the same
 header announcing the points, one code per line with CR LF, END at the end.
 
-points (0 to 5000000, default 100) or duration_s (whole seconds; points =
-duration / period) says how many; period_ms (0 to 1000, default 100) is the
-pause between samples. ref_voltage goes into the header (default the
-board's). An existing file is refused with FileError unless force=True.
+points (0 to 5000000, default 100) or duration_s (seconds, to the
+millisecond, at most 60:60:60; points = duration / period, which needs a
+period of at least 1 ms) says how many; period_ms (whole milliseconds, 0 to
+1000, default 100) is the pause between samples. ref_voltage (above 0, at
+most 10.5 volts) goes into the header (default the board's). Numbers are
+taken as the command takes them: 12.5 points or period_ms='1' are refused
+(ValueError, TypeError), never cut. An existing file is refused with
+FileError unless force=True; a folder, a pipe or a device always.
 progress(written, total) is called on this thread about every 15 ms.
 
-Returns the number of points written. Ctrl+C (KeyboardInterrupt) ends the
+Returns the run's summary as `tz4870-cli log --json` prints it, a dict:
+points (written), seconds (from the first to the last), ms_per_point (the
+spacing the points really had, the period an analysis needs; None below two
+points) and message ("Logging complete."). Ctrl+C (KeyboardInterrupt) ends the
 run as the Cancel button does: the file keeps every sample read, without
 END, and the KeyboardInterrupt says "Logging cancelled: N of M points ...".
 A hardware error ends the file with END and raises ReadError or
@@ -137,7 +129,7 @@ PYBIND11_MODULE(_tz4870, m) {
     using namespace tz4870::python;
     m.doc() = "The compiled part of the tz4870 package; import tz4870 instead.";
     m.attr("__version__") = TZ4870_VERSION;
-    m.attr("MOST_HELD_CODES") = kMostHeldCodes;
+    m.attr("MOST_HELD_CODES") = tz4870::kMostHeldCodes;
     AddErrors(m);
     BindDevice(m);
     BindRecording(m);
@@ -145,12 +137,11 @@ PYBIND11_MODULE(_tz4870, m) {
     for (const char* name : {"Device", "Recording"}) m.attr(name).attr("__module__") = "tz4870";
     m.def(
         "open",
-        [](std::optional<std::string> device, int readAhead) {
-            return std::make_unique<Device>(std::move(device), readAhead);
+        [](std::optional<std::string> device, py::handle readAhead, std::optional<std::string> simulate) {
+            return std::make_unique<Device>(std::move(device), readAhead, std::move(simulate));
         },
-        "device"_a = py::none(), "read_ahead"_a = 1);
+        "device"_a = py::none(), "read_ahead"_a = 1, "simulate"_a = py::none());
     m.def("devices", &Devices);
     m.def("load", &DataRecording::Load, "path"_a);
-    m.def("noise", &NoiseOf, "codes"_a, "period_ms"_a, "bits"_a, "ref_voltage"_a, "span"_a);
     BindAnalyses(m);
 }

@@ -24,11 +24,11 @@ export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp
 
-# The tests that start or race threads: workers, sample windows, the logging
+# The tests that start or race threads: device claims and link stops, workers, sample windows, the logging
 # run, the session's background search, collection and device presence in
 # the window, the analysis panels' own thread, and the code sinks' delivery
 # threads.
-threaded='CollectionWorker|LoggingWorker|CodeSinks|WaitingQueue|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor|BackgroundAnalysis|LinearityPanel|SinePanel|AnalysisPanelsTest'
+threaded='DeviceManager|LinkStop|SessionOnTheRealClock|StoppedReset|CollectionWorker|LoggingWorker|CodeSinks|WaitingQueue|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor|BackgroundAnalysis|LinearityPanel|SinePanel|AnalysisPanelsTest'
 
 configure() {
   local dir=$1

@@ -22,11 +22,11 @@ BackgroundSearch::~BackgroundSearch() {
 }
 
 std::unique_ptr<DataCapture> BackgroundSearch::Search(const std::shared_ptr<PollingUsbDriver>& driver,
-                                                      bool fullSearch) {
+                                                      bool fullSearch, LinkStop* stop) {
     if (fullSearch) driver->ForgetFailures();
     driver->BeginSearch();
     try {
-        auto link = std::make_unique<DataCapture>(driver);
+        auto link = std::make_unique<DataCapture>(driver, stop);
         driver->EndSearch(true);
         return link;
     } catch (...) {

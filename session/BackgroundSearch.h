@@ -10,6 +10,7 @@
 namespace tz4870 {
 
 class DataCapture;
+class LinkStop;
 class PollingUsbDriver;
 
 // The idle search for a controller, on one long-lived thread that sleeps
@@ -37,9 +38,9 @@ class BackgroundSearch {
 
     // One search opens a link on the driver: `fullSearch` (the user's own
     // commands) forgets the failed devices first. Throws the link's
-    // HardwareException family.
+    // HardwareException family, and StoppedException when `stop` ends it.
     static std::unique_ptr<DataCapture> Search(const std::shared_ptr<PollingUsbDriver>& driver,
-                                               bool fullSearch);
+                                               bool fullSearch, LinkStop* stop = nullptr);
 
     static constexpr std::chrono::milliseconds kNothingListedPause{250};
 

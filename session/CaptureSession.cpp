@@ -47,7 +47,8 @@ CaptureSession::~CaptureSession() {
 std::unique_ptr<DataCapture> CaptureSession::NewLink(bool fullSearch) {
     search.Wait();
     if (auto found = search.Take()) return found;
-    return BackgroundSearch::Search(driver, fullSearch);
+    state.linkStop.Clear();
+    return BackgroundSearch::Search(driver, fullSearch, &state.linkStop);
 }
 
 void CaptureSession::StartSearch() {
@@ -85,6 +86,7 @@ void CaptureSession::OpenLink(bool fullSearch) {
 
 void CaptureSession::Adopt(std::unique_ptr<DataCapture> link) {
     board = BoardInfo{link->GetPartName(), link->PartCode(), link->ResolutionBits(), link->SpanFactor()};
+    link->SetStop(&state.linkStop);
     std::lock_guard guard(state.lock);
     state.dataCapture = std::move(link);
 }
@@ -118,6 +120,10 @@ void CaptureSession::DropLinkUnlessPresent() {
     } catch (const HardwareException&) {
     }
     if (!present) CloseLink();
+}
+
+void CaptureSession::SetInterruptCheck(std::function<bool()> check) {
+    state.linkStop.SetPoll(std::move(check));
 }
 
 void CaptureSession::SetReadAhead(int commands) {
@@ -179,7 +185,6 @@ void CaptureSession::ReadDisplay(const std::function<void(const SampleWindow&)>&
 }
 
 void CaptureSession::FillDisplay(const std::function<void(SampleWindow&)>& filler) {
-    if (WorkerRunning()) throw std::logic_error("the display is a running worker's");
     std::lock_guard guard(state.lock);
     filler(state.displayWindow);
 }
@@ -267,6 +272,7 @@ std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block,
     if (WorkerRunning()) throw std::logic_error("a worker is running");
     state.JoinWorker();
     if (!HasLink()) OpenLink(true);
+    state.linkStop.Clear();
     DataCapture& link = *state.dataCapture;
     blockSize = std::max<std::size_t>(blockSize, 1);
     std::vector<std::int32_t> codes;

@@ -148,6 +148,11 @@ class CaptureSession {
     // A worker has been started and has not yet finished.
     bool WorkerRunning() const { return state.workerRunning; }
 
+    // Asked on the caller's thread while the link waits in a verb called
+    // there (OpenLink, Acquire): true stops the wait, and the verb throws
+    // StoppedException (a script's Ctrl+C). Empty for none.
+    void SetInterruptCheck(std::function<bool()> check);
+
     // Sample commands a worker keeps on their way, brought into 1 to
     // DataCapture::kMaxReadAhead; taken when a run starts.
     void SetReadAhead(int commands);
@@ -168,8 +173,8 @@ class CaptureSession {
     // takes its statistics there).
     void ReadDisplay(const std::function<void(const SampleWindow&)>& reader) const;
     // `filler` fills the display window (a data file loaded) under the
-    // session's lock. std::logic_error while a worker runs: the worker's
-    // samples would mix with the file's.
+    // session's lock. During a run the run's samples follow the filler's,
+    // as they follow whatever the window held.
     void FillDisplay(const std::function<void(SampleWindow&)>& filler);
 
     // Where every run's codes go besides the display window: attach a sink
@@ -202,7 +207,8 @@ class CaptureSession {
     // Reads `count` codes on the caller's thread exactly as a collection
     // reads them (a reset first, the session's read-ahead), opening a link
     // when there is none. On a hardware error the link is released and the
-    // error rethrown. std::logic_error while a worker runs.
+    // error rethrown; a stop through the interrupt check throws
+    // StoppedException and keeps the link. std::logic_error while a worker runs.
     AcquiredCodes Acquire(std::int32_t count);
     // The same, handing the codes over in blocks of up to `blockSize` as
     // they are read; `block` may stop the reading early, and the replies of

@@ -180,17 +180,24 @@ std::string LogRun::WrittenText() const {
            path.string();
 }
 
-std::string LogRun::RateText() const {
+LogRun::Summary LogRun::Spacing() const {
+    Summary summary;
     const auto logWriter = CurrentWriter();
-    if (!logWriter) return "";
-    const std::int64_t points = logWriter->Written();
-    if (points < 2) return "";
+    if (!logWriter) return summary;
+    summary.points = logWriter->Written();
+    if (summary.points < 2) return summary;
     const std::int64_t first = logWriter->FirstStampNs();
     const std::int64_t last = logWriter->LastStampNs();
-    const double seconds = static_cast<double>(last - first) / 1e9;
-    const double perPointMs = seconds * 1000.0 / static_cast<double>(points - 1);
-    return std::to_string(points) + " points in " + Figure(seconds) + " s, " + Figure(perPointMs) +
-           " ms per point";
+    summary.seconds = static_cast<double>(last - first) / 1e9;
+    summary.msPerPoint = summary.seconds * 1000.0 / static_cast<double>(summary.points - 1);
+    return summary;
+}
+
+std::string LogRun::RateText() const {
+    const Summary summary = Spacing();
+    if (!summary.msPerPoint) return "";
+    return std::to_string(summary.points) + " points in " + Figure(summary.seconds) + " s, " +
+           Figure(*summary.msPerPoint) + " ms per point";
 }
 
 void LogRun::KeepFailure(const WorkerError& error) noexcept {

@@ -102,6 +102,14 @@ class LogRun {
     // codes really had (the period plus a round trip each), from the times
     // of their replies. Empty below two points.
     std::string RateText() const;
+    // The same as figures: the points written, the seconds from the first to
+    // the last, and the milliseconds per point (none below two points).
+    struct Summary {
+        std::int64_t points = 0;
+        double seconds = 0.0;
+        std::optional<double> msPerPoint;
+    };
+    Summary Spacing() const;
 
     // The logging worker's failure during the run, kept (called on the
     // worker's thread) so that whoever shows the end of the run shows it too.

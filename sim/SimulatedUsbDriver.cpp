@@ -282,6 +282,14 @@ void SimulatedUsbDriver::SleepMs(const std::string& serialNumber, std::uint32_t 
     ClockOf(serialNumber).SleepForUs(static_cast<std::int64_t>(ms) * 1000);
 }
 
+bool SimulatedUsbDriver::SleepUnlessStopped(const std::string& serialNumber, std::uint32_t ms,
+                                            LinkStop& stop) {
+    // A real clock is the system's time, on which the stop can be waited for.
+    if (ClockOf(serialNumber).GetMode() == SimClock::Mode::Real)
+        return stop.WaitFor(std::chrono::milliseconds(ms));
+    return UsbDriver::SleepUnlessStopped(serialNumber, ms, stop);
+}
+
 std::chrono::microseconds SimulatedUsbDriver::Now() const {
     return std::chrono::microseconds(clock.NowUs());
 }

@@ -72,6 +72,7 @@ class SimulatedUsbDriver : public UsbDriver, public UsbPlugNotifier {
     int GetQueueStatus(UsbHandle handle, std::size_t& receiveQueue) override;
     int Close(UsbHandle handle) override;
     void SleepMs(const std::string& serialNumber, std::uint32_t ms) override;
+    bool SleepUnlessStopped(const std::string& serialNumber, std::uint32_t ms, LinkStop& stop) override;
     std::chrono::microseconds Now() const override;
 
     int AddPlugListener(Listener listener) override;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "analysis/SineAnalysis.h"
 #include "ui/AnalysisPanel.h"
@@ -9,6 +12,7 @@
 #include "ui/SineView.h"
 
 class QComboBox;
+class QLineEdit;
 
 namespace tz4870 {
 
@@ -34,6 +38,9 @@ class SinePanel : public AnalysisPanel {
     bool Busy() const override { return background.Busy(); }
 
     SineOptions::Window Window() const;
+    // The milliseconds between samples the user gave (a loaded file's log
+    // period); none when the field is empty or holds no such period.
+    std::optional<double> PeriodMs() const;
 
     SineView& View() { return view; }
     void DrawPicture(DeviceContext& dc, std::int32_t width, std::int32_t height, bool printing) override {
@@ -41,10 +48,15 @@ class SinePanel : public AnalysisPanel {
     }
 
     QComboBox* WindowChoice() const { return window; }
+    QLineEdit* PeriodField() const { return period; }
 
   private:
     SineView view;
     QComboBox* window = nullptr;
+    QLineEdit* period = nullptr;
+    // The field's text at the last analysis: leaving the field unchanged
+    // asks for nothing.
+    QString analysedPeriod;
     // Last: joined before the view and the widgets its results go to.
     BackgroundAnalysis background{*this};
 };

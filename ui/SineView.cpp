@@ -39,18 +39,19 @@ std::string Bits(std::optional<double> value) {
 }  // namespace
 
 SineView::Outcome SineView::Analyse(std::span<const std::int32_t> codes, std::span<const std::int64_t> stamps,
-                                    const SineOptions& options) {
+                                    const SineOptions& options, std::optional<double> periodMs) {
     std::vector<double> seconds;
-    const bool timed = !codes.empty() && stamps.size() == codes.size() &&
-                       std::all_of(stamps.begin(), stamps.end(), [](std::int64_t s) { return s >= 0; }) &&
-                       stamps.back() > stamps.front();
-    if (timed) {
+    const bool stamped = !periodMs && !codes.empty() && stamps.size() == codes.size() &&
+                         std::all_of(stamps.begin(), stamps.end(), [](std::int64_t s) { return s >= 0; }) &&
+                         stamps.back() > stamps.front();
+    const bool timed = stamped || periodMs.has_value();
+    if (stamped) {
         seconds.reserve(stamps.size());
         for (const std::int64_t stamp : stamps)
             seconds.push_back(static_cast<double>(stamp - stamps.front()) * 1e-9);
     }
     try {
-        SineResult result = AnalyseSine(codes, SampleTimes{seconds, 1.0}, options);
+        SineResult result = AnalyseSine(codes, SampleTimes{seconds, periodMs.value_or(1000.0) / 1000.0}, options);
         if (!timed) result.warnings.insert(result.warnings.begin(), kNoTimesWarning);
         return result;
     } catch (const std::invalid_argument& error) {

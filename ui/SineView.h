@@ -23,12 +23,13 @@ class SineView {
   public:
     using Outcome = std::variant<SineResult, std::string>;
 
-    // The analysis with the samples' own host times (nanoseconds) when every
-    // sample has one and they advance; uniform at 1 Hz otherwise (loaded
-    // samples have none), which a warning then says. A refusal is the
-    // analysis's own message.
+    // The analysis at `periodMs` between samples when given (a loaded file's
+    // log period); else with the samples' own host times (nanoseconds) when
+    // every sample has one and they advance; uniform at 1 Hz otherwise
+    // (loaded samples have none), which a warning then says. A refusal is
+    // the analysis's own message.
     static Outcome Analyse(std::span<const std::int32_t> codes, std::span<const std::int64_t> stamps,
-                           const SineOptions& options);
+                           const SineOptions& options, std::optional<double> periodMs = std::nullopt);
 
     SineView();
     void Show(Outcome outcome, std::int64_t samples);

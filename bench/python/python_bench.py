@@ -2,6 +2,7 @@
 """The tz4870 module against tz4870-cli and against numpy/scipy, run by hand:
 
     bench/python/python_bench.py [--build build] [--rounds 5] [--codes 5000000]
+                                 [--only capture|analysis|linearity]
 
 1. capture(20000) through hx814-sim against `tz4870-cli capture -n 20000`,
    each run whole (open, reset, read) from a fresh simulator with the same
@@ -162,13 +163,62 @@ def bench_analysis(tz4870, cli, rounds, count):
           f"module/numpy-scipy {py_median / np_median:.3f} (target < 1)")
 
 
+def write_sine_codes(path, count):
+    """A 20-bit converter (two's complement) fed a sine that overdrives both ends."""
+    import numpy
+
+    rng = numpy.random.default_rng(5)
+    phase = 2 * numpy.pi * 0.1234567 * numpy.arange(count) + rng.uniform(0, 0.001, count)
+    codes = numpy.clip(numpy.round(530000 * numpy.sin(phase) + rng.normal(0, 2, count)), -524288, 524287)
+    codes = codes.astype(numpy.int32)
+    header = ("TZ48078C-1,101\r\nADC,1048576,5.0,9.5367431640625e-06,0.0\r\nChanID,0,0,CH0,0-5.0\r\n"
+              f"0,5.0,9.5367431640625e-06,0.0,Volts\r\n{count},1,    ,X\r\n")
+    with open(path, "w", newline="") as out:
+        out.write(header)
+        out.write("\r\n".join(map(str, codes.tolist())))
+        out.write("\r\nEND\r\n")
+    return codes
+
+
+def bench_linearity(tz4870, cli, rounds, count):
+    import json
+
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "lin20.adc")
+        codes = write_sine_codes(path, count)
+        cli_times, py_times = [], []
+        for round_ in range(rounds):
+            def by_cli():
+                started = time.perf_counter()
+                printed = subprocess.run([cli, "linearity", path, "--json"], capture_output=True, check=True).stdout
+                cli_times.append(time.perf_counter() - started)
+                return printed
+
+            def by_module():
+                started = time.perf_counter()
+                figures = tz4870.linearity(codes, bits=20)
+                py_times.append(time.perf_counter() - started)
+                return figures
+
+            if round_ % 2 == 0:
+                printed, figures = by_cli(), by_module()
+            else:
+                figures, printed = by_module(), by_cli()
+        expected = json.loads(printed)
+        assert {k: v.tolist() if hasattr(v, "tolist") else v for k, v in figures.items()} == expected
+    cli_median, py_median = statistics.median(cli_times), statistics.median(py_times)
+    print(f"linearity of {count} 20-bit codes: CLI (whole run) {cli_median:.3f} s, module {py_median:.3f} s, "
+          f"module/CLI {py_median / cli_median:.3f} (target <= 1.5)")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "..", "build"))
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--codes", type=int, default=5_000_000)
     parser.add_argument("--capture", type=int, default=20000)
-    parser.add_argument("--only", choices=["capture", "analysis"])
+    parser.add_argument("--linearity-codes", type=int, default=4_000_000)
+    parser.add_argument("--only", choices=["capture", "analysis", "linearity"])
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     sys.path.insert(0, os.path.join(build, "python"))
@@ -178,10 +228,12 @@ def main():
         del os.environ[name]
     cli = os.path.join(build, "tools", "cli", "tz4870-cli")
     sim = os.path.join(build, "tools", "hx814-sim", "hx814-sim")
-    if args.only != "analysis":
+    if args.only in (None, "capture"):
         bench_capture(tz4870, cli, sim, args.rounds, args.capture)
-    if args.only != "capture":
+    if args.only in (None, "analysis"):
         bench_analysis(tz4870, cli, args.rounds, args.codes)
+    if args.only in (None, "linearity"):
+        bench_linearity(tz4870, cli, args.rounds, args.linearity_codes)
 
 
 if __name__ == "__main__":

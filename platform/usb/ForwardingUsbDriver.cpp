@@ -59,6 +59,11 @@ void ForwardingUsbDriver::SleepMs(const std::string& serialNumber, std::uint32_t
     inner->SleepMs(serialNumber, ms);
 }
 
+bool ForwardingUsbDriver::SleepUnlessStopped(const std::string& serialNumber, std::uint32_t ms,
+                                             LinkStop& stop) {
+    return inner->SleepUnlessStopped(serialNumber, ms, stop);
+}
+
 std::chrono::microseconds ForwardingUsbDriver::Now() const {
     return inner->Now();
 }

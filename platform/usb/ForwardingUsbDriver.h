@@ -35,6 +35,7 @@ class ForwardingUsbDriver : public UsbDriver {
     int Close(UsbHandle handle) override;
     int CloseToReopen(UsbHandle handle) override;
     void SleepMs(const std::string& serialNumber, std::uint32_t ms) override;
+    bool SleepUnlessStopped(const std::string& serialNumber, std::uint32_t ms, LinkStop& stop) override;
     std::chrono::microseconds Now() const override;
     std::string OpenFailure(const std::string& serialNumber) const override;
 

@@ -512,6 +512,10 @@ void SerialUsbDriver::SleepMs(const std::string&, std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool SerialUsbDriver::SleepUnlessStopped(const std::string&, std::uint32_t ms, LinkStop& stop) {
+    return stop.WaitFor(std::chrono::milliseconds(ms));
+}
+
 std::string SerialUsbDriver::OpenFailure(const std::string& serialNumber) const {
     std::lock_guard guard(state);
     const auto it = openFailures.find(serialNumber);

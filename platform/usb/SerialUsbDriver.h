@@ -76,6 +76,7 @@ class SerialUsbDriver : public UsbDriver {
     int Close(UsbHandle handle) override;
     int CloseToReopen(UsbHandle handle) override;
     void SleepMs(const std::string& serialNumber, std::uint32_t ms) override;
+    bool SleepUnlessStopped(const std::string& serialNumber, std::uint32_t ms, LinkStop& stop) override;
     std::string OpenFailure(const std::string& serialNumber) const override;
 
   private:

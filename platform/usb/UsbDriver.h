@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/usb/LinkStop.h"
+
 namespace tz4870 {
 
 // Handle of an open device; 0 never names one.
@@ -60,6 +62,10 @@ class UsbDriver {
     // one device, on that device's time: the simulated controllers may each
     // keep their own clock.
     virtual void SleepMs(const std::string& serialNumber, std::uint32_t ms) = 0;
+    // The same wait, ended early by `stop`; false when it was. A backend
+    // that waits real time waits on the stop; one whose waits take no real
+    // time (a virtual clock, a test's fake) only looks at it before and after.
+    virtual bool SleepUnlessStopped(const std::string& serialNumber, std::uint32_t ms, LinkStop& stop);
     // Monotonic time on the same clock as SleepMs, for whoever times
     // intervals between calls (the system's steady clock unless the backend
     // keeps time of its own).

@@ -29,6 +29,7 @@ DeviceOpenError (5), ReadError (6), DeviceResetError (7), FileError (8),
 AnalysisError (9).
 """
 
+import inspect as _inspect
 import warnings as _warnings
 
 from tz4870 import _tz4870
@@ -82,13 +83,16 @@ def devices():
     return _tz4870.devices()
 
 
-def open(device=None, read_ahead=1):  # noqa: A001 - the module's verb, as in tz4870.open()
+def open(device=None, read_ahead=1, simulate=None):  # noqa: A001 - the module's verb, as in tz4870.open()
     """Open a controller and return a Device.
 
     device is a serial number as `tz4870-cli list` shows it and --device
     takes; None uses TZ4870_DEVICE, else the first controller nobody holds.
     A controller another Device of this program holds is never opened again
     (its reason names the holder), nor one that another program holds.
+    simulate chooses the simulated controllers as TZ4870_SIMULATE would
+    ("1", or key=value pairs such as "part=TZ48016C-6;volts=1.25"),
+    whatever the environment holds; None leaves the choice to it.
     read_ahead (1 to 64) keeps that many sample commands on their way during
     a capture, and during a log at period_ms=0 (untested on hardware; keep 1
     for real controllers). The controller is probed and its board identified
@@ -99,10 +103,11 @@ def open(device=None, read_ahead=1):  # noqa: A001 - the module's verb, as in tz
 
     Raises NoDeviceError, UnsupportedBoardError, DeviceOpenError or
     DeviceResetError as the CLI exits 3, 4, 5 or 7, ConfigurationError for a
-    TZ4870_SIMULATE or TZ4870_BAUD that cannot be used, ValueError for
-    arguments out of range.
+    TZ4870_SIMULATE (or simulate) or TZ4870_BAUD that cannot be used,
+    ValueError for arguments out of range, TypeError for a read_ahead that is
+    no number.
     """
-    return _tz4870.open(device, read_ahead)
+    return _tz4870.open(device, read_ahead, simulate)
 
 
 def load(path):
@@ -117,12 +122,20 @@ def load(path):
 
 
 def _int32_codes(numpy, codes):
+    """The codes as a contiguous int32 array: whole numbers of any integer or
+    float dtype (numpy.loadtxt gives float64), never cut."""
     array = numpy.asarray(codes)
     if array.ndim != 1:
         raise ValueError("codes must be one-dimensional")
     if array.size == 0:
         return numpy.zeros(0, dtype=numpy.int32)
-    if array.dtype.kind not in "iu":
+    if array.dtype.kind == "f":
+        if not numpy.all(numpy.isfinite(array)):
+            raise ValueError("codes must be whole numbers, not inf or nan")
+        fractional = array[array != numpy.floor(array)]
+        if fractional.size:
+            raise ValueError(f"codes must be whole numbers, not {fractional[0]!r}")
+    elif array.dtype.kind not in "iu":
         raise TypeError(f"codes must be whole numbers, not {array.dtype}")
     if array.dtype == numpy.int32:
         return numpy.ascontiguousarray(array)
@@ -132,110 +145,90 @@ def _int32_codes(numpy, codes):
     return array.astype(numpy.int32)
 
 
-def analyze(codes, period_ms=None, bits=None, ref_voltage=None, span=None):
-    """Noise figures of codes, exactly as `tz4870-cli analyze --json` gives them.
+def _times_ns(numpy, times, size):
+    if times is None:
+        return None
+    array = numpy.asarray(times)
+    if array.dtype.kind not in "iu" or array.ndim != 1 or array.size != size:
+        raise ValueError("times_ns must be an integer array of one host time in nanoseconds for each code")
+    return numpy.ascontiguousarray(array, dtype=numpy.int64)
 
-    codes is any one-dimensional array of whole numbers, or a Recording, whose
-    bits, ref_voltage and span are then the defaults (as analyze takes them
-    from the file's header); otherwise the defaults are 12 bits, 4.096 V and a
-    span of 1. period_ms is the time between samples (0.001 to 3600000).
 
-    Returns a dict with exactly the keys and values of the CLI's JSON, from
-    the same analysis and the same printer: count, mean, std (population),
-    min, max, peak_to_peak, peak_to_peak_6p6sigma, the resolutions in bits
-    (effective, noise-free measured and by 6.6 sigma, the converter's), the
-    volts per code and the figures in volts; with period_ms also
-    sample_rate_hz, the noise density in codes/sqrt(Hz) and nV/sqrt(Hz), and
-    the curves as float64 arrays of rows: "asd" (frequency in Hz,
-    codes/sqrt(Hz)), "adev" (tau in s, overlapping Allan deviation in codes)
-    and "adev_bounds" (tau, low, high). A figure the codes are too few for is
-    None. The curves cover at most the first 2**25 codes (a warning says so).
-    Raises ValueError for no codes or an argument out of range, TypeError for
-    codes that are not whole numbers.
-    """
-    import numpy  # here, so that importing tz4870 alone never needs numpy
+def _docstring(analysis, record):
+    lines = [analysis["summary"][:1].upper() + analysis["summary"][1:] + ",",
+             f"as `tz4870-cli {analysis['name']} --json` gives it.", ""]
+    lines.append(
+        f"{record} is a Recording (its converter's bits, reference and span are the\n"
+        "defaults, as the command takes them from the file's header) or any\n"
+        "one-dimensional array of whole numbers (integers, or floats holding whole\n"
+        "numbers as numpy.loadtxt gives them), for which bits= must be given."
+    )
+    lines.append("")
+    lines.append(analysis["description"].rstrip())
+    lines.append("")
+    lines.append("Parameters (the command's options of the same name):")
+    for parameter in analysis["parameters"]:
+        choices = "|".join(parameter.get("choices", []))
+        kind = f" ({choices})" if choices else ""
+        lines.append(f"  {parameter['name']}{kind} [{parameter['option']}]: {parameter['help']}")
+    if analysis["takes_times"]:
+        lines.append("  times_ns: the host time of each code in nanoseconds (Device.capture(n,")
+        lines.append("    times=True) gives them), for a record taken at the host's own times")
+    lines.append("")
+    lines.append(
+        "Returns a dict with exactly the keys and values of the command's JSON, built from\n"
+        "the same analysis result; its curves as float64 arrays of rows. Numbers are\n"
+        "checked as the command checks them: a value out of range or a fraction where a\n"
+        "whole number is needed raises ValueError, a str where a number is needed\n"
+        "TypeError."
+    )
+    if analysis["refusals"]:
+        lines.append(f"Raises AnalysisError (exit_code 9) when the record cannot give the figures: {analysis['refusals']}.")
+    return "\n".join(lines)
 
-    if isinstance(codes, Recording):
-        bits = codes.bits if bits is None else bits
-        ref_voltage = codes.ref_voltage if ref_voltage is None else ref_voltage
-        span = codes.span if span is None else span
-        codes = codes.codes
-    run = _int32_codes(numpy, codes)
-    if period_ms is not None and run.size > _tz4870.MOST_HELD_CODES:
-        _warnings.warn(
-            f"spectrum and Allan deviation over the first {_tz4870.MOST_HELD_CODES} samples", stacklevel=2
+
+def _analysis_function(analysis):
+    """The module's function for one analysis of the engine's registry: its
+    signature, docstring and checks all come from the analysis's description."""
+    record = analysis["record"]
+    parameters = [_inspect.Parameter(record, _inspect.Parameter.POSITIONAL_OR_KEYWORD)]
+    for parameter in analysis["parameters"]:
+        parameters.append(
+            _inspect.Parameter(parameter["name"], _inspect.Parameter.POSITIONAL_OR_KEYWORD, default=parameter["default"])
         )
-    return _tz4870.noise(
-        run,
-        None if period_ms is None else float(period_ms),
-        12 if bits is None else int(bits),
-        4.096 if ref_voltage is None else float(ref_voltage),
-        1.0 if span is None else float(span),
-    )
+    if analysis["takes_times"]:
+        parameters.append(_inspect.Parameter("times_ns", _inspect.Parameter.KEYWORD_ONLY, default=None))
+    signature = _inspect.Signature(parameters)
+
+    def run(*args, **kwargs):
+        import numpy  # here, so that importing tz4870 alone never needs numpy
+
+        bound = signature.bind(*args, **kwargs)
+        bound.apply_defaults()
+        given = dict(bound.arguments)
+        codes = given.pop(record)
+        times = given.pop("times_ns", None)
+        bits, ref, span = None, 4.096, 1.0
+        if isinstance(codes, Recording):
+            bits, ref, span = codes.bits, codes.ref_voltage, codes.span
+            codes = codes.codes
+        run_codes = _int32_codes(numpy, codes)
+        figures, notices = _tz4870.run_analysis(
+            analysis["name"], run_codes, _times_ns(numpy, times, run_codes.size), bits, ref, span, given
+        )
+        for notice in notices:
+            _warnings.warn(notice, stacklevel=2)
+        return figures
+
+    run.__name__ = run.__qualname__ = analysis["name"]
+    run.__module__ = __name__
+    run.__signature__ = signature
+    run.__doc__ = _docstring(analysis, record)
+    return run
 
 
-def _codes_and_bits(numpy, codes, bits):
-    """The codes as int32 and the converter's resolution: a Recording's own
-    unless bits is given, else bits or the command line's 12."""
-    if isinstance(codes, Recording):
-        bits = codes.bits if bits is None else bits
-        codes = codes.codes
-    return _int32_codes(numpy, codes), 12 if bits is None else int(bits)
-
-
-def linearity(codes_or_recording, input="sine", codes=None, line="best-fit", bits=None):  # noqa: A002
-    """DNL and INL by the code-density (histogram) test, as `tz4870-cli linearity --json` gives them.
-
-    codes_or_recording is a Recording (its bits are the converter's) or any
-    one-dimensional array of whole numbers recorded with a sine (input="sine")
-    or a ramp/triangle (input="ramp") overdriving both ends of the range of
-    a converter of bits (default 12). codes=(lo, hi) analyses only those
-    codes (both included), which must lie inside the codes hit; the input
-    need not then overdrive the range. line is "best-fit" (least squares
-    through every transition) or "end-point" for the INL.
-
-    Returns a dict with exactly the keys and values of the CLI's JSON: input,
-    samples, codes [lo, hi], dnl_min, dnl_max, inl_min, inl_max,
-    missing_codes, hits_per_code, beta_lsb_99, and "dnl" and "inl" as float64
-    arrays of rows (code, LSB). Raises AnalysisError (exit_code 9, the CLI's
-    message) when the record cannot give the figures, ValueError for an
-    argument out of range, TypeError for codes that are not whole numbers.
-    """
-    import numpy
-
-    run, bits = _codes_and_bits(numpy, codes_or_recording, bits)
-    window = None
-    if codes is not None:
-        lo, hi = codes
-        window = (int(lo), int(hi))
-    return _tz4870.linearity(run, bits, input, window, line)
-
-
-def sine(codes_or_recording, period_ms=None, window="bh7", harmonics=9, bits=None):
-    """SNR, THD, SINAD, SFDR and ENOB of a sine, as `tz4870-cli sine --json` gives them.
-
-    codes_or_recording is a Recording (its bits give the ENOB at full scale)
-    or any one-dimensional array of whole numbers (bits default 12).
-    period_ms is the time between samples (0.001 to 3600000); without it the
-    frequencies are in cycles per sample and a warning says so. window is
-    "bh7" (7-term Blackman-Harris), "rect" (for a whole number of cycles) or
-    "hann"; harmonics (2 to 100) is the highest harmonic in THD.
-
-    Returns a dict with exactly the keys and values of the CLI's JSON:
-    frequency_hz, amplitude_codes, offset_codes, snr_db, thd_db, sinad_db,
-    sfdr_db, enob_bits, enob_fs_bits, fit_sinad_db, fit_enob_bits,
-    noise_floor_db, jitter_limit_db (None: the codes hold no times),
-    "harmonics" as a float64 array of rows (order, frequency_hz, dbc) and
-    warnings, a list of str. At most the first 2**25 codes are analysed (a
-    warning says so). Raises AnalysisError (exit_code 9, the CLI's message)
-    for fewer than 256 samples, a constant record or no tone, ValueError for
-    an argument out of range, TypeError for codes that are not whole numbers.
-    """
-    import numpy
-
-    run, bits = _codes_and_bits(numpy, codes_or_recording, bits)
-    if run.size > _tz4870.MOST_HELD_CODES:
-        _warnings.warn(f"analysing the first {_tz4870.MOST_HELD_CODES} samples", stacklevel=2)
-    return _tz4870.sine(
-        run, bits, None if period_ms is None else float(period_ms), window, int(harmonics)
-    )
+for _analysis in _tz4870.analyses():
+    globals()[_analysis["name"]] = _analysis_function(_analysis)
+    if _analysis["name"] not in __all__:
+        __all__.append(_analysis["name"])
+del _analysis

@@ -193,6 +193,71 @@ TEST_F(DataCaptureExchange, ReopenFailureInResetRaises327) {
     EXPECT_EQ(driver->closes, 1);
 }
 
+// Another thread's stop, arriving during the k-th wait of a reset.
+class StopDuringWait : public ScriptedUsbDriver {
+  public:
+    LinkStop stop;
+    int stopAtSleep = 0;
+    void SleepMs(const std::string& serialNumber, std::uint32_t ms) override {
+        ScriptedUsbDriver::SleepMs(serialNumber, ms);
+        if (++sleeps == stopAtSleep) stop.Request();
+    }
+
+  private:
+    int sleeps = 0;
+};
+
+struct StopCase {
+    int stopAtSleep;
+    std::vector<std::string> lastExchanges;
+};
+
+class StoppedReset : public ::testing::TestWithParam<StopCase> {};
+
+// The wait the stop comes in is the last thing the reset does (but for
+// reopening a device it had closed); the link stays open and usable.
+TEST_P(StoppedReset, EndsAtTheWaitTheStopComesIn) {
+    auto driver = std::make_shared<StopDuringWait>();
+    driver->replies = {kBanner, Ident("TZ48010C-2", "HX7001A")};
+    DataCapture capture(driver);
+    capture.SetStop(&driver->stop);
+    driver->log.clear();
+    driver->stopAtSleep = GetParam().stopAtSleep;
+    driver->queueCounts = {0, 0, 0, 0};
+    EXPECT_THROW(capture.Reset(), StoppedException);
+    const auto& expected = GetParam().lastExchanges;
+    ASSERT_GE(driver->log.size(), expected.size());
+    EXPECT_THAT(
+        std::vector<std::string>(driver->log.end() - static_cast<long>(expected.size()), driver->log.end()),
+        ElementsAreArray(expected));
+    EXPECT_TRUE(capture.IsOpen());
+
+    driver->stop.Clear();
+    driver->stopAtSleep = 0;
+    driver->replies = {"", "hello\n"};
+    driver->queueCounts = {6};
+    capture.Reset();
+    EXPECT_TRUE(capture.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, StoppedReset,
+                         ::testing::Values(StopCase{1, {"close", "sleep 100", "open SER1"}},
+                                           StopCase{2, {"write \\x81", "sleep 300"}},
+                                           StopCase{3, {"sleep 300", "queue", "sleep 100"}},
+                                           StopCase{5, {"queue", "sleep 100", "queue", "sleep 100"}}));
+
+TEST(StoppedResetBefore, AStopAlreadyRequestedSendsNoResynchronisation) {
+    auto driver = std::make_shared<StopDuringWait>();
+    driver->replies = {kBanner, Ident("TZ48010C-2", "HX7001A")};
+    DataCapture capture(driver);
+    capture.SetStop(&driver->stop);
+    driver->stop.Request();
+    driver->log.clear();
+    EXPECT_THROW(capture.Reset(), StoppedException);
+    EXPECT_EQ(std::count(driver->log.begin(), driver->log.end(), kBlock), 0);
+    EXPECT_TRUE(capture.IsOpen());
+}
+
 struct SampleCase {
     std::vector<std::string> pieces;
     bool accepted;

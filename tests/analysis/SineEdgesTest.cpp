@@ -388,17 +388,21 @@ TEST(SineEdges, WarningsForClippingASecondToneAndFewCycles) {
 // Host times with a missed sample or a longer gap are refused with where
 // the gap lies; without gaps, the jitter limit comes from the intervals.
 TEST(SineEdges, HostTimesWithGapsAreRefused) {
-    const std::vector<std::int32_t> codes = Codes({655.3});
     const double period = 1e-3;
     std::mt19937_64 generator(3);
     std::normal_distribution<double> scatter(0.0, 2e-6);
     const struct {
         const char* name;
+        double cycles;
         std::size_t gapAt;
         double gapSeconds;
-    } cases[] = {{"missed sample", 30000, period}, {"50 ms gap", 12345, 0.05}, {"no gap", 0, 0.0}};
+    } cases[] = {{"missed sample", 655.3, 30000, period},
+                 {"50 ms gap", 655.3, 12345, 0.05},
+                 {"no gap", 655.3, 0, 0.0},
+                 {"no gap, beside DC", 5.3, 0, 0.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::vector<std::int32_t> codes = Codes({c.cycles});
         std::vector<double> seconds(codes.size());
         for (std::size_t i = 0; i < codes.size(); ++i)
             seconds[i] = static_cast<double>(i) * period + scatter(generator) +
@@ -406,6 +410,7 @@ TEST(SineEdges, HostTimesWithGapsAreRefused) {
         if (c.gapAt == 0) {
             const SineResult r =
                 AnalyseSine(codes, SampleTimes{seconds, 0.0}, Options(SineOptions::Window::BlackmanHarris7));
+            EXPECT_NEAR(r.frequencyHz * kLength * period, c.cycles, 1e-3);
             ASSERT_TRUE(r.jitterLimitDb);
             EXPECT_NEAR(*r.jitterLimitDb, -20.0 * std::log10(2.0 * kPi * r.frequencyHz * 2e-6), 0.2);
             continue;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -132,6 +133,32 @@ TEST_F(AnalysisPanelsTest, ShowsTheFiguresOfALoadedSimulatedSine) {
     EXPECT_TRUE(Has(lines, "Harmonics 2 to 9 (dBc, bh7 window):  2: ")) << "the harmonics table";
     EXPECT_TRUE(Has(lines, "Jitter limit: no sample times"));
     EXPECT_TRUE(Has(lines, "Warning: no sample times"));
+
+    // The file's log period makes the frequencies hertz: the simulator's
+    // samples are 100 us apart.
+    const struct {
+        const char* period;
+        double hz;
+        bool warned;
+        const char* refusal;
+    } periods[] = {{"0.1", 123.457, false, nullptr},
+                   {"", 0.0123457, true, nullptr},
+                   {"-3", 0, false, "Period (ms) needs milliseconds from 0.001"}};
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.period);
+        Sine()->PeriodField()->setText(QString::fromUtf8(p.period));
+        emit Sine()->PeriodField()->editingFinished();
+        WaitShown(Sine());
+        const std::vector<std::string> shown = Sine()->View().FigureLines();
+        if (p.refusal != nullptr) {
+            EXPECT_FALSE(Sine()->View().Result().has_value());
+            EXPECT_TRUE(Has(shown, p.refusal)) << shown.front();
+            continue;
+        }
+        ASSERT_TRUE(Sine()->View().Result());
+        EXPECT_NEAR(Sine()->View().Result()->frequencyHz, p.hz, p.hz * 1e-5);
+        EXPECT_EQ(Has(shown, "Warning: no sample times"), p.warned);
+    }
 }
 
 TEST_F(AnalysisPanelsTest, ShowsTheLinearityOfLoadedSimulatedSineAndRampRecords) {

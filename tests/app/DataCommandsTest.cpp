@@ -1,10 +1,10 @@
 #include "app/MainMenu.h"
-#include "ui/COptionsDlg.h"
 #include "datafiles/DataFileHeader.h"
 #include "platform/shell/ScriptedShell.h"
 #include "prefs/Preferences.h"
-#include "tests/report/PdfText.h"
 #include "tests/app/CommandsFixture.h"
+#include "tests/report/PdfText.h"
+#include "ui/COptionsDlg.h"
 
 namespace tz4870 {
 
@@ -73,7 +73,8 @@ TEST_F(DataCommandsTest, APathThePreferencesCannotHoldIsUsedButNotRemembered) {
     EXPECT_EQ(Displayed(), saved);
     EXPECT_EQ(dialog->CurrentPreferences().dataPath, remembered);
     ASSERT_EQ(shell.Boxes().size(), 2u);
-    for (const auto& box : shell.Boxes()) EXPECT_NE(box.request.text.find("it holds a line break"), std::string::npos);
+    for (const auto& box : shell.Boxes())
+        EXPECT_NE(box.request.text.find("it holds a line break"), std::string::npos);
 }
 
 TEST_F(DataCommandsTest, SaveProposesTheNextFreeNumberedNameAndAsksBeforeReplacing) {
@@ -198,6 +199,39 @@ TEST_F(DataCommandsTest, LoadedDataIsShownAndPrintedAsRecorded) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.rfind("# Samples: 2000, # RMS Samples: 64", 0) == 0;
     })) << "the page counts the loaded samples";
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
+// Load Data neither stops nor disturbs a collection: the file's codes are
+// shown and the collection's new samples follow them; the board, the
+// reference and the buttons stay the run's.
+TEST_F(DataCommandsTest, LoadDuringACollectionShowsTheFileFollowedByNewSamples) {
+    // A millisecond a conversion on the real clock, so that the file's codes
+    // stay in view long enough to be looked at.
+    usb->AddControllerWithOwnClock(
+        SimulationConfig::Parse("part=TZ48010C-2;volts=2.048;noise=0;clock=real;convert=1000"));
+    Open();
+    std::string text = DataFileHeader::ForLog(L"TZ48016C-6", 16, 1.25, 5.0, 100).Format();
+    for (int i = 0; i < 100; ++i) text += "7\r\n";
+    TempFolder::Write(folder / "loaded.adc", text + "END\r\n");
+    CollectUntilSamples(5);
+    const double scale = dialog->DisplayScale();
+
+    shell.QueueOpenPath((folder / "loaded.adc").string());
+    dialog->OnCommand(kLoadData);
+    EXPECT_TRUE(shell.Boxes().empty());
+    EXPECT_TRUE(dialog->Session().Collecting());
+    EXPECT_EQ(dialog->PartName(), L"TZ48010C-2");
+    EXPECT_DOUBLE_EQ(dialog->DisplayScale(), scale);
+    EXPECT_EQ(CollectButton()->text(), "Pause");
+    ASSERT_TRUE(WaitUntil([&] { return Displayed().size() > 110u; }));
+    const std::vector<std::int32_t> shown = Displayed();
+    EXPECT_EQ(std::vector<std::int32_t>(shown.begin(), shown.begin() + 100),
+              std::vector<std::int32_t>(100, 7));
+    EXPECT_EQ(shown.back(), 2048);
+
+    dialog->OnCollect();
+    EXPECT_FALSE(dialog->Session().Collecting());
     EXPECT_TRUE(shell.Boxes().empty());
 }
 

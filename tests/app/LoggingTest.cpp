@@ -6,10 +6,11 @@
 #include <thread>
 
 #include "app/MainMenu.h"
-#include "ui/LongEdit.h"
+#include "datafiles/DataFileHeader.h"
 #include "datafiles/DataFileReader.h"
-#include "ui/LogDlg.h"
 #include "tests/app/CommandsFixture.h"
+#include "ui/LogDlg.h"
+#include "ui/LongEdit.h"
 
 namespace tz4870 {
 
@@ -120,6 +121,38 @@ TEST_F(LoggingTest, PointsRunFromStartToEnd) {
     });
     dialog->OnCommand(kDataLogging);
     EXPECT_FALSE(dialog->Session().Logging()) << "log_1 was proposed again";
+}
+
+// Load Data during a log shows the file, the run's codes following it in the
+// display; the run goes on to its last point and its END.
+TEST_F(LoggingTest, LoadDuringALogKeepsTheRunToItsEnd) {
+    AddBoard("part=TZ48010C-2;volts=1.5;noise=0");
+    Open();
+    std::string text = DataFileHeader::ForLog(L"TZ48016C-6", 16, 1.25, 5.0, 50).Format();
+    for (int i = 0; i < 50; ++i) text += "7\r\n";
+    TempFolder::Write(folder / "loaded.adc", text + "END\r\n");
+    const auto path = folder / "log_1.adc";
+    QueueLogDialog({.points = 150, .period = 5, .path = path});
+    dialog->Menu().Action(kDataLogging)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return dialog->Session().Snapshot().count >= 10; }));
+
+    shell.QueueOpenPath((folder / "loaded.adc").string());
+    dialog->Menu().Action(kLoadData)->trigger();
+    EXPECT_TRUE(dialog->Session().Logging());
+    EXPECT_EQ(CollectButton()->text(), "Cancel");
+    const std::vector<std::int32_t> shown = dialog->Session().Snapshot().samples;
+    ASSERT_GE(shown.size(), 50u);
+    EXPECT_EQ(std::vector<std::int32_t>(shown.begin(), shown.begin() + 50), std::vector<std::int32_t>(50, 7));
+
+    ASSERT_TRUE(WaitForBox("Finished"));
+    EXPECT_EQ(shell.Boxes().size(), 1u) << shell.Boxes().front().request.title;
+    const std::vector<std::string> lines = Lines(path);
+    ASSERT_EQ(lines.size(), 5u + 150u + 1u);
+    EXPECT_EQ(lines.back(), "END");
+    EXPECT_EQ(ReadBack(path), std::vector<std::int32_t>(150, 1500));
+    const std::vector<std::int32_t> after = dialog->Session().Snapshot().samples;
+    EXPECT_EQ(after.front(), 7) << "the run's codes followed the file's";
+    EXPECT_EQ(after.back(), 1500);
 }
 
 TEST_F(LoggingTest, TimeRunLogsTheDurationOverThePeriod) {
@@ -240,7 +273,8 @@ TEST_F(LoggingTest, TheStatusLineStatesTheMeasuredSpacingOnceARunEnds) {
     QueueLogDialog({.points = 1000000, .period = 0, .path = folder / "next.adc"});
     dialog->OnCommand(kDataLogging);
     const auto detailNow = [&] { return QString::fromStdWString(Title()->DetailText()).toStdString(); };
-    EXPECT_TRUE(WaitUntil([&] { return detailNow().find(" ms per point") == std::string::npos; })) << detailNow();
+    EXPECT_TRUE(WaitUntil([&] { return detailNow().find(" ms per point") == std::string::npos; }))
+        << detailNow();
     dialog->OnCollect();
     ASSERT_TRUE(WaitForBox("Data Logging"));
     EXPECT_NE(detailNow().find(" ms per point"), std::string::npos) << "a cancelled run states it as well";

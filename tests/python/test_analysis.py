@@ -53,12 +53,20 @@ def test_analyze_of_plain_codes_takes_the_converter_from_its_arguments(noise_fil
     for codes in (recording.codes, recording.codes.astype(numpy.int64), recording.codes.tolist()):
         assert same(tz4870.analyze(codes, period_ms=1, **scale), {k: (
             v.tolist() if isinstance(v, numpy.ndarray) else v) for k, v in expected.items()})
-    # Without a converter the command's defaults: 12 bits, 4.096 V, a span of 1.
-    assert tz4870.analyze(recording.codes)["volts_per_code"] == 0.001
+    # With only the resolution, the command's defaults: 4.096 V, a span of 1.
+    assert tz4870.analyze(recording.codes, bits=12)["volts_per_code"] == 0.001
+    # An array does not say which converter it came from: no 12 bits assumed.
+    with pytest.raises(ValueError, match="bits= is needed"):
+        tz4870.analyze(recording.codes)
+    # Whole codes as floats, as numpy.loadtxt reads a column of them.
+    assert same(tz4870.analyze(recording.codes.astype(numpy.float64), period_ms=1, **scale),
+                {k: (v.tolist() if isinstance(v, numpy.ndarray) else v) for k, v in expected.items()})
 
 
 @pytest.mark.parametrize("codes, error", [
-    (numpy.zeros(5), TypeError),
+    (numpy.full(5, 0.5), ValueError),
+    (numpy.array([1.0, numpy.nan]), ValueError),
+    (numpy.array(["1", "2"]), TypeError),
     (numpy.zeros((2, 2), dtype=numpy.int32), ValueError),
     (numpy.array([2**31]), ValueError),
     ([True, False], TypeError),
@@ -66,13 +74,14 @@ def test_analyze_of_plain_codes_takes_the_converter_from_its_arguments(noise_fil
 ])
 def test_analyze_refuses_what_are_not_codes(codes, error):
     with pytest.raises(error):
-        tz4870.analyze(codes)
+        tz4870.analyze(codes, bits=12)
 
 
-@pytest.mark.parametrize("kwargs", [{"period_ms": 0}, {"period_ms": 1e-310}, {"bits": 11}, {"ref_voltage": 11}])
+@pytest.mark.parametrize("kwargs", [{"period_ms": 0}, {"period_ms": 1e-310}, {"bits": 11}, {"bits": 12.5},
+                                    {"ref_voltage": 11}])
 def test_analyze_refuses_what_the_cli_refuses(kwargs):
     with pytest.raises(ValueError):
-        tz4870.analyze([1, 2, 3, 4], **kwargs)
+        tz4870.analyze([1, 2, 3, 4], **{"bits": 12, **kwargs})
 
 
 # Files that end early, hold a line that is not a number, or run past their

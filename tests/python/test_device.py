@@ -168,19 +168,36 @@ def test_unplug_mid_capture_through_the_simulator_raises_read_error(monkeypatch)
             dev.capture(1000)
 
 
-def test_closed_device_refuses_calls(sim_env):
-    with sim_env("inproc", "1"):
-        dev = tz4870.open()
-        dev.close()
+def test_closed_device_refuses_calls_but_still_describes_its_board(sim_env):
+    with sim_env("inproc", "part=TZ48016C-6"):
+        with tz4870.open() as dev:
+            described = (dev.part, dev.bits, dev.ref_voltage, dev.span, dev.volts_per_code, dev.serial)
         assert dev.closed
+        assert (dev.part, dev.bits, dev.ref_voltage, dev.span, dev.volts_per_code, dev.serial) == described
+        assert described[:2] == ("TZ48016C-6", 16)
         with pytest.raises(ValueError, match="closed"):
             dev.capture(1)
 
 
-@pytest.mark.parametrize("kwargs", [{"read_ahead": 0}, {"read_ahead": 65}, {"device": ""}])
-def test_open_refuses_arguments_out_of_range(sim_env, kwargs):
-    with sim_env("inproc", "1"), pytest.raises(ValueError):
+@pytest.mark.parametrize("kwargs, error", [
+    ({"read_ahead": 0}, ValueError), ({"read_ahead": 65}, ValueError), ({"read_ahead": 2.5}, ValueError),
+    ({"read_ahead": "2"}, TypeError), ({"device": ""}, ValueError),
+])
+def test_open_refuses_arguments_the_cli_refuses(sim_env, kwargs, error):
+    with sim_env("inproc", "1"), pytest.raises(error):
         tz4870.open(**kwargs)
+
+
+def test_open_chooses_the_simulator_without_the_environment(sim_env):
+    with tz4870.open(simulate="part=TZ48078C-1;seed=2") as dev:
+        assert (dev.part, dev.bits, dev.serial) == ("TZ48078C-1", 20, "HXSIM0001")
+        assert dev.capture(3).size == 3
+    # It stands for TZ4870_SIMULATE, which it overrules.
+    with sim_env("inproc", "part=TZ48016C-6"), tz4870.open(simulate="part=TZ48036C-1") as dev:
+        assert dev.part == "TZ48036C-1"
+    with pytest.raises(tz4870.ConfigurationError) as raised:
+        tz4870.open(simulate="seed=many")
+    assert raised.value.exit_code == 2
 
 
 def interrupt_after(seconds):
@@ -197,9 +214,15 @@ def interrupt_after(seconds):
     return thread, sent
 
 
-@pytest.mark.parametrize("read_ahead", [1, 8])
-def test_ctrl_c_stops_a_capture_quickly_and_the_device_stays_usable(monkeypatch, read_ahead):
-    with simulator("part=TZ48016C-6;convert=200") as path:
+# Reading, and in the middle of a reset that takes seconds (the greeting
+# comes only on the third attempt): Ctrl+C ends the capture within half a
+# second either way.
+@pytest.mark.parametrize(
+    "config,read_ahead",
+    [("part=TZ48016C-6;convert=200", 1), ("part=TZ48016C-6;convert=200", 8), ("part=TZ48016C-6;fault=hello:2", 1)],
+)
+def test_ctrl_c_stops_a_capture_quickly_and_the_device_stays_usable(monkeypatch, config, read_ahead):
+    with simulator(config) as path:
         monkeypatch.setenv("TZ4870_PORTS", path)
         with tz4870.open(read_ahead=read_ahead) as dev:
             thread, sent = interrupt_after(0.5)

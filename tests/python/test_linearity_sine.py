@@ -144,24 +144,64 @@ def test_a_one_code_window_is_refused_alike(ramp_file):
     assert "too few" in str(raised.value)
 
 
-@pytest.mark.parametrize("analyse, kwargs, error", [
-    (tz4870.linearity, {"input": "square"}, ValueError),
-    (tz4870.linearity, {"line": "straight"}, ValueError),
-    (tz4870.linearity, {"codes": (9, 3)}, ValueError),
-    (tz4870.linearity, {"bits": 11}, ValueError),
-    (tz4870.sine, {"window": "kaiser"}, ValueError),
-    (tz4870.sine, {"harmonics": 1}, ValueError),
-    (tz4870.sine, {"period_ms": 0}, ValueError),
-    (tz4870.sine, {"bits": 21}, ValueError),
-])
-def test_arguments_the_cli_refuses_are_value_errors(analyse, kwargs, error):
-    with pytest.raises(error):
-        analyse(numpy.arange(1000, dtype=numpy.int32), **kwargs)
+# What the command refuses on its line, the module refuses as an argument,
+# by the same rule: a fraction is never cut to a whole number, a str is no
+# number.
+REFUSED = [
+    ("linearity", ["--input", "square"], {"input": "square"}, ValueError),
+    ("linearity", ["--line", "straight"], {"line": "straight"}, ValueError),
+    ("linearity", ["--codes", "9:3"], {"codes": (9, 3)}, ValueError),
+    ("linearity", ["--codes", "1.5:3"], {"codes": (1.5, 3)}, ValueError),
+    ("linearity", ["--bits", "11"], {"bits": 11}, ValueError),
+    ("linearity", ["--bits", "12.5"], {"bits": 12.5}, ValueError),
+    ("sine", ["--window", "kaiser"], {"window": "kaiser"}, ValueError),
+    ("sine", ["--harmonics", "1"], {"harmonics": 1}, ValueError),
+    ("sine", ["--harmonics", "2.5"], {"harmonics": 2.5}, ValueError),
+    ("sine", ["--period", "0"], {"period_ms": 0}, ValueError),
+    ("sine", ["--bits", "21"], {"bits": 21}, ValueError),
+    ("sine", ["--period", "'1'"], {"period_ms": "1"}, TypeError),
+    ("analyze", ["--ref", "11"], {"ref_voltage": 11}, ValueError),
+]
+
+
+@pytest.mark.parametrize("command, args, kwargs, error", REFUSED)
+def test_arguments_the_cli_refuses_python_refuses(ramp_file, command, args, kwargs, error):
+    result = cli(command, ramp_file, args, check=False)
+    assert result.returncode == 2, result.stderr
+    option = args[0]
+    assert result.stderr.decode().startswith(f"tz4870-cli {command}: {option} needs ")
+    with pytest.raises(error) as raised:
+        getattr(tz4870, command)(tz4870.load(ramp_file), **kwargs)
+    # The same rule says what the value needs.
+    needs = result.stderr.decode().split(" needs ", 1)[1].rsplit(" (see --help)", 1)[0]
+    if option != "--codes":
+        assert f"{next(iter(kwargs))} needs {needs}, not " in str(raised.value)
+
+
+def test_what_the_cli_takes_python_takes(ramp_file, tone_file):
+    """A fractional period, a whole number given as a float: taken by both."""
+    cli_json = json.loads(cli("sine", tone_file, ["--json", "--period", "0.5", "--harmonics", "5"]).stdout)
+    assert as_json(tz4870.sine(tz4870.load(tone_file), period_ms=0.5, harmonics=5.0)) == cli_json
+    cli_json = json.loads(cli("linearity", ramp_file, ["--json", "--codes", "1000:3000"]).stdout)
+    assert as_json(tz4870.linearity(tz4870.load(ramp_file), codes=(1000.0, 3000))) == cli_json
 
 
 @pytest.mark.parametrize("analyse", [tz4870.linearity, tz4870.sine])
 def test_codes_that_are_not_whole_numbers_are_refused(analyse):
-    with pytest.raises(TypeError):
-        analyse(numpy.zeros(1000))
+    with pytest.raises(ValueError, match="whole numbers, not 0.5"):
+        analyse(numpy.full(1000, 0.5), bits=12)
     with pytest.raises(ValueError):
-        analyse(numpy.zeros((2, 500), dtype=numpy.int32))
+        analyse(numpy.zeros((2, 500), dtype=numpy.int32), bits=12)
+    with pytest.raises(ValueError, match="bits= is needed"):
+        analyse(numpy.arange(1000))
+
+
+def test_sine_takes_the_codes_host_times_for_a_rate(tone_file):
+    codes = tz4870.load(tone_file).codes
+    # Evenly spaced host times, 200 us apart, as a capture's would be.
+    times = 10**9 + numpy.arange(codes.size, dtype=numpy.int64) * 200_000
+    timed = tz4870.sine(codes, bits=16, times_ns=times)
+    assert not any("cycles per sample" in warning for warning in timed["warnings"])
+    assert timed["frequency_hz"] == pytest.approx(tz4870.sine(codes, bits=16, period_ms=0.2)["frequency_hz"])
+    with pytest.raises(ValueError, match="one host time"):
+        tz4870.sine(codes, bits=16, times_ns=times[:-1])

@@ -20,8 +20,8 @@ def log_both(tmp_path, sim_env, backend, config, cli_args, **kwargs):
     target.unlink()
     with sim_env(backend, config):
         with tz4870.open(read_ahead=kwargs.pop("read_ahead", 1)) as dev:
-            written = dev.log(target, **kwargs)
-    return by_cli, target.read_bytes(), written
+            summary = dev.log(target, **kwargs)
+    return by_cli, target.read_bytes(), summary
 
 
 RUNS = [
@@ -37,10 +37,18 @@ RUNS = [
 
 @pytest.mark.parametrize("backend, cli_args, kwargs", RUNS)
 def test_log_writes_the_clis_file(tmp_path, sim_env, backend, cli_args, kwargs):
-    by_cli, by_python, written = log_both(tmp_path, sim_env, backend, "part=TZ48016C-6;seed=3", cli_args, **kwargs)
+    by_cli, by_python, summary = log_both(tmp_path, sim_env, backend, "part=TZ48016C-6;seed=3", cli_args, **kwargs)
     assert by_python == by_cli
     assert by_python.endswith(b"\r\nEND\r\n")
-    assert written == by_python.count(b"\r\n") - 6
+    assert summary["points"] == by_python.count(b"\r\n") - 6
+    assert summary["message"] == "Logging complete."
+    # The keys of `tz4870-cli log --json`, the spacing what an analysis needs.
+    assert set(summary) == {"points", "seconds", "ms_per_point", "message"}
+    if summary["points"] < 2:
+        assert summary["ms_per_point"] is None and summary["seconds"] == 0
+    else:
+        assert summary["ms_per_point"] >= kwargs.get("period_ms", 100)
+        assert summary["seconds"] == pytest.approx(summary["ms_per_point"] * (summary["points"] - 1) / 1000)
 
 
 def test_log_refuses_an_existing_file_unless_forced(tmp_path, sim_env):
@@ -50,8 +58,47 @@ def test_log_refuses_an_existing_file_unless_forced(tmp_path, sim_env):
         with pytest.raises(tz4870.FileError, match="exists; pass force=True") as raised:
             dev.log(target, points=5)
         assert raised.value.exit_code == 8 and target.read_bytes() == b"precious"
-        assert dev.log(target, points=5, period_ms=0, force=True) == 5
+        assert dev.log(target, points=5, period_ms=0, force=True)["points"] == 5
     assert target.read_bytes().endswith(b"END\r\n")
+
+
+@pytest.mark.parametrize("cli_args, kwargs, error", [
+    # A header stating 0 V would read back as 4.096 V.
+    (["--ref", "0"], {"ref_voltage": 0}, ValueError),
+    (["--points", "12.5"], {"points": 12.5}, ValueError),
+    (["--period", "0.5"], {"period_ms": 0.5}, ValueError),
+    (["--period", "'1'"], {"period_ms": "1"}, TypeError),
+    (["--time", "0:0:1", "--period", "0"], {"duration_s": 1, "period_ms": 0}, ValueError),
+])
+def test_log_refuses_what_the_cli_refuses(tmp_path, sim_env, cli_args, kwargs, error):
+    target = tmp_path / "refused.adc"
+    with sim_env("inproc", "1") as env:
+        assert run_cli(["log", "-o", str(target), *cli_args], env, check=False).returncode == 2
+        with tz4870.open() as dev, pytest.raises(error):
+            dev.log(target, **kwargs)
+    assert not target.exists()
+
+
+def test_log_to_a_pipe_is_refused_by_both_never_waited_on(tmp_path, sim_env):
+    fifo = tmp_path / "pipe"
+    os.mkfifo(fifo)
+    with sim_env("inproc", "1") as env:
+        for force in ([], ["--force"]):
+            assert run_cli(["log", "-o", str(fifo), "--points", "5", *force], env, check=False).returncode == 8
+        with tz4870.open() as dev:
+            for force in (False, True):
+                with pytest.raises(tz4870.FileError, match="not a regular file") as raised:
+                    dev.log(fifo, points=5, force=force)
+                assert raised.value.exit_code == 8
+            with pytest.raises(tz4870.FileError, match="is a folder"):
+                dev.log(tmp_path, points=5, force=True)
+
+
+def test_a_fractional_duration_is_honoured_not_cut(tmp_path, sim_env):
+    with sim_env("inproc", "clock=virtual"), tz4870.open() as dev:
+        assert dev.log(tmp_path / "d.adc", duration_s=1.5, period_ms=100)["points"] == 15
+        with pytest.raises(ValueError, match="whole milliseconds"):
+            dev.log(tmp_path / "e.adc", duration_s=0.0005, period_ms=1)
 
 
 def test_log_calls_progress_on_this_thread(tmp_path, sim_env):

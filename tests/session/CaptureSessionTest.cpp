@@ -101,6 +101,27 @@ TEST_F(SessionBench, ALinkHandsItsBoardToTheSession) {
     EXPECT_EQ(s.Board().resolutionBits, 16);
 }
 
+// Pause right after Collect, while the worker's reset waits for a controller
+// that greets only on its third attempt (seconds on the real clock): the
+// stop ends the wait, the reset sends nothing more, no error is reported and
+// the link stays the session's.
+TEST(SessionOnTheRealClock, PauseDuringTheResetEndsItsWaitAtOnce) {
+    auto driver = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Real);
+    SimulationConfig late = Board("TZ48016C-6");
+    late.faults.helloAttempt = 2;
+    const std::string serial = driver->AddController(late);
+    KeptErrors errors;
+    CaptureSession session(driver, errors);
+    session.OpenLink(true);
+    session.StartCollection();
+    ASSERT_TRUE(WaitUntil([&] { return driver->Stats(serial).resyncBlocks > 0; }));
+    session.StopCollection();
+    EXPECT_LT(driver->Stats(serial).resyncBlocks, 34) << "the reset went on to its second attempt";
+    EXPECT_TRUE(errors.Errors().empty());
+    EXPECT_TRUE(session.HasLink());
+    EXPECT_EQ(session.Snapshot().count, 0);
+}
+
 // The idle search runs beside its caller; what it finds is handed over once,
 // by TakeFoundLink or by the next search of the caller's own.
 TEST_F(SessionBench, TheBackgroundSearchHandsOverWhatItFoundOnce) {

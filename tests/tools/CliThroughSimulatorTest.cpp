@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +84,47 @@ TEST(CliJson, ListAndIdentifyGiveTheKeysOfTheirText) {
     const Result none = Cli({"list", "--json"}, {"TZ4870_SIMULATE=fault=nodevice"});
     EXPECT_EQ(none.status, 3) << none.err;
     EXPECT_EQ(none.out, "[]\n");
+}
+
+// log --json ends with one object on stdout however the run ends: the points
+// written, their span and spacing (the period an analysis needs) and the end
+// message; a single point has no spacing.
+TEST(CliJson, LogEndsWithItsSummary) {
+    const auto file = std::filesystem::temp_directory_path() / ("tz4870-json-" + std::to_string(::getpid()) + ".adc");
+    const struct {
+        std::string simulate;
+        std::string points;
+        int status;
+        std::string message;
+        std::int64_t written;
+    } cases[] = {
+        {"TZ4870_SIMULATE=clock=virtual", "40", 0, "Logging complete.", 40},
+        {"TZ4870_SIMULATE=clock=virtual;fault=unplug:20", "40", 6,
+         "Logging ended early: 20 of 40 points written to " + file.string(), 20},
+        {"TZ4870_SIMULATE=clock=virtual", "1", 0, "Logging complete.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.simulate + " " + c.points);
+        const Result log = Cli({"log", "-o", file.string(), "--points", c.points, "--period", "5", "--force", "--json"},
+                               {c.simulate});
+        EXPECT_EQ(log.status, c.status) << log.err;
+        std::smatch found;
+        ASSERT_TRUE(std::regex_match(log.out, found,
+                                     std::regex(R"re(\{"message":"([^"]*)","ms_per_point":([^,]*),"points":(\d+),)re"
+                                                R"re("seconds":([^}]*)\}\n)re")))
+            << log.out;
+        EXPECT_EQ(found[1].str(), c.message);
+        EXPECT_EQ(std::stoll(found[3].str()), c.written);
+        if (c.written < 2) {
+            EXPECT_EQ(found[2].str(), "null");
+            EXPECT_EQ(std::stod(found[4].str()), 0.0);
+        } else {
+            const double perPoint = std::stod(found[2].str());
+            EXPECT_GE(perPoint, 5.0) << "the period and a round trip";
+            EXPECT_NEAR(std::stod(found[4].str()), perPoint * static_cast<double>(c.written - 1) / 1000.0, 1e-6);
+        }
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(CliThroughSimulator, ListIdentifyAndCaptureOverThePseudoTerminal) {

@@ -1,5 +1,9 @@
 #include <unistd.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -41,6 +45,7 @@ struct LogOptions {
     std::optional<double> refVoltage;
     bool force = false;
     int readAhead = 1;
+    bool json = false;
     PublishOptions publish;
 };
 
@@ -61,6 +66,7 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
     std::optional<std::int32_t> points;
     AddDeviceOption(parser, device);
     parser.Flag("-f,--force", options.force);
+    parser.Flag("--json", options.json);
     AddOutputOption(parser, output);
     parser.Value("--points", [&points](const std::string& value) {
         return CliOptions::Store(
@@ -135,6 +141,17 @@ void ShowRate(std::ostream& err, const LogRun& run, bool terminal) {
     if (terminal && !rate.empty()) err << rate << ".\n";
 }
 
+// With --json, the run's end as one object on stdout, whichever way it
+// ended: the spacing a script needs for its analysis, and the end message.
+void ShowSummary(std::ostream& out, const LogRun& run, const std::string& message) {
+    const LogRun::Summary summary = run.Spacing();
+    QJsonObject object{{"points", static_cast<qint64>(summary.points)},
+                       {"seconds", summary.seconds},
+                       {"message", QString::fromStdString(message)}};
+    object.insert("ms_per_point", summary.msPerPoint ? QJsonValue(*summary.msPerPoint) : QJsonValue());
+    out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << '\n';
+}
+
 int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> device;
     LogOptions options;
@@ -195,8 +212,10 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             if (InterruptGuard::Interrupted()) {
                 session.CancelLog();
                 if (progress) err << '\n';
-                err << "Logging cancelled: " << run.WrittenText() << " (no END line)\n";
+                const std::string message = "Logging cancelled: " + run.WrittenText() + " (no END line)";
+                err << message << '\n';
                 ShowRate(err, run, progress);
+                if (options.json) ShowSummary(out, run, message);
                 return kExitCancelled;
             }
             const LogRun::Tick tick = session.AdvanceLog();
@@ -210,18 +229,26 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     } catch (const DataFileError& error) {
         if (progress) err << '\n';
         err << "tz4870-cli log: " << error.what() << '\n';
-        err << "Logging stopped: " << run.WrittenText() << '\n';
+        const std::string message = "Logging stopped: " + run.WrittenText();
+        err << message << '\n';
         ShowRate(err, run, progress);
+        if (options.json) ShowSummary(out, run, message);
         return kExitFile;
     }
     if (progress) err << '\n';
     if (const auto error = run.Failure()) {
         err << error->caption << ": " << error->text << '\n';
-        err << "Logging ended early: " << run.WrittenText() << '\n';
+        const std::string message = "Logging ended early: " + run.WrittenText();
+        err << message << '\n';
         ShowRate(err, run, progress);
+        if (options.json) ShowSummary(out, run, message);
         return error->fault == WorkerError::Fault::Reset ? 7 : 6;
     }
-    out << "Logging complete.\n";
+    if (options.json) {
+        ShowSummary(out, run, "Logging complete.");
+    } else {
+        out << "Logging complete.\n";
+    }
     ShowRate(err, run, progress);
     return kExitOk;
 }
@@ -230,7 +257,8 @@ const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
     "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n"
-    "                      [--read-ahead K] [--device SERIAL] [--force] [--publish URL]\n\n"
+    "                      [--read-ahead K] [--device SERIAL] [--force] [--json]\n"
+    "                      [--publish URL]\n\n"
     "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
     "finds the controller, writes the data-file header to FILE announcing the\n"
     "points to log, reads one sample per period, appends them to FILE batch by\n"
@@ -246,6 +274,10 @@ const CliRegistration registration({
     "  --read-ahead K     with --period 0, keep up to K sample commands on their\n"
     "                     way, 1 to 64 (default 1; untested on hardware)\n"
     "  -f, --force        overwrite FILE if it exists\n"
+    "  --json             end with one JSON object on stdout, however the run\n"
+    "                     ended: points (written), seconds (first to last),\n"
+    "                     ms_per_point (null below two points) and message (the\n"
+    "                     end message, \"Logging complete.\" or why not)\n"
     "  --device SERIAL    log only from the device listed under SERIAL (default\n"
     "                     TZ4870_DEVICE), so that several runs log several boards\n"
     "  --publish URL      also publish the run to an MQTT broker:\n"
