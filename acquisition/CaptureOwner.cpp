@@ -54,6 +54,16 @@ void CaptureOwner::JoinWorker() {
     if (worker.joinable()) worker.join();
 }
 
+void CaptureOwner::SetStartGate(std::shared_ptr<StartGate> gate) {
+    std::lock_guard guard(lock);
+    startGate = std::move(gate);
+}
+
+std::shared_ptr<StartGate> CaptureOwner::TakeStartGate() {
+    std::lock_guard guard(lock);
+    return std::exchange(startGate, nullptr);
+}
+
 void CaptureOwner::ReleaseLink() {
     std::unique_ptr<DataCapture> link;
     {

@@ -11,6 +11,7 @@
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/SampleWindow.h"
+#include "acquisition/StartGate.h"
 
 namespace tz4870 {
 
@@ -72,6 +73,12 @@ class CaptureOwner {
     // Only the thread that starts workers joins them.
     void JoinWorker();
 
+    // The gate the next run's worker waits at after its reset, when boards
+    // are read together (StartGate); none by default. A run takes it once:
+    // whoever takes it arrives at it or withdraws from it.
+    void SetStartGate(std::shared_ptr<StartGate> gate);
+    std::shared_ptr<StartGate> TakeStartGate();
+
     // Takes the link away under `lock` and destroys it. A worker that fails
     // calls this while another thread may ask whether there is a link.
     void ReleaseLink();
@@ -91,6 +98,7 @@ class CaptureOwner {
     std::atomic<int> readAhead{1};
 
   private:
+    std::shared_ptr<StartGate> startGate;
     std::condition_variable stopped;
     std::thread worker;
 };

@@ -5,6 +5,7 @@
 #include "acquisition/CodeBatcher.h"
 #include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
+#include "acquisition/StartGatePass.h"
 #include "acquisition/WorkerFailure.h"
 
 namespace tz4870 {
@@ -15,6 +16,7 @@ void CollectionWorker::Run(CaptureOwner& owner, BatchOutlet& outlet) {
 
 template <typename Stamp>
 void CollectionWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet) {
+    StartGatePass gate(owner);
     if (!owner.collecting) return;
     if (!owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Collection, WorkerError::Fault::Reset);
@@ -23,6 +25,7 @@ void CollectionWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet) {
     CodeBatcher batcher(outlet);
     try {
         owner.dataCapture->Reset();
+        gate.Arrive();
         owner.dataCapture->SetReadAhead(owner.readAhead);
         for (;;) {
             const std::int32_t code = owner.dataCapture->ReadSample();

@@ -3,6 +3,7 @@
 #include "acquisition/CodeBatcher.h"
 #include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
+#include "acquisition/StartGatePass.h"
 #include "acquisition/WorkerFailure.h"
 
 namespace tz4870 {
@@ -12,6 +13,7 @@ namespace {
 template <typename Stamp>
 void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int32_t pointCount,
                 std::int32_t samplePeriodMs) {
+    StartGatePass gate(owner);
     if (!owner.collecting) return;
     if (!owner.dataCapture) {
         FailWorker(owner, WorkerError::Worker::Logging, WorkerError::Fault::Reset);
@@ -19,6 +21,7 @@ void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int32_t pointCou
     }
     try {
         owner.dataCapture->Reset();
+        gate.Arrive();
         // A command sent ahead is converted when it arrives, not when the
         // period says, so only back-to-back logging may read ahead.
         owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);

@@ -54,13 +54,13 @@ AnalysisDescriptor Describe() {
     analysis.parameters = {
         {"input", "input", AnalysisParameter::Type::Choice, nullptr, &rules::kInput, "",
          "what fed the converter (default sine)", std::nullopt, "Input", ""},
+        {"line", "line", AnalysisParameter::Type::Choice, nullptr, &rules::kLine, "",
+         "the INL's line: least squares through every transition (default), or through the first and last",
+         std::nullopt, "INL line", ""},
         {"codes", "codes", AnalysisParameter::Type::CodeRange, nullptr, nullptr, "LO:HI",
          "analyse only these codes, e.g. around mid-scale; they must lie inside the codes hit, and the "
          "input need not then overdrive the range",
          std::nullopt, "Codes", ""},
-        {"line", "line", AnalysisParameter::Type::Choice, nullptr, &rules::kLine, "",
-         "the INL's line: least squares through every transition (default), or through the first and last",
-         std::nullopt, "INL line", ""},
         {"bits", "bits", AnalysisParameter::Type::Number, &rules::kBits, nullptr, "B",
          "the converter whose range must be overdriven, 12 to 20 (default: the record's own; a data file "
          "without it: 12)",

@@ -14,6 +14,7 @@ class QWidget;
 namespace tz4870 {
 
 class AnalysisArea;
+struct AnalysisDescriptor;
 class CaptureSession;
 class DisplayTimer;
 class Shell;
@@ -33,6 +34,9 @@ class AnalysisDock {
     virtual ~AnalysisDock() = default;
     AnalysisDock(const AnalysisDock&) = delete;
     AnalysisDock& operator=(const AnalysisDock&) = delete;
+
+    // The analysis the panel shows.
+    virtual const AnalysisDescriptor& Analysis() const = 0;
 
     bool IsOpen() const { return open; }
     // Opens the panel as the tab `title` of `area`, or closes it; true when

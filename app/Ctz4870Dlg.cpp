@@ -77,11 +77,10 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
         {kLoadData, [this] { OnLoadData(); }},
         {kDataLogging, [this] { OnDataLogging(); }},
         {kPrint, [this] { OnPrint(); }},
-        {kNoiseAnalysis, [this] { OnAnalysisPanel(noiseDock, kNoiseAnalysis); }},
-        {kLinearity, [this] { OnAnalysisPanel(linearityDock, kLinearity); }},
-        {kSineAnalysis, [this] { OnAnalysisPanel(sineDock, kSineAnalysis); }},
         {kExportCsv, [this] { OnExportCsv(); }},
         {kResetPreferences, [this] { ResetPreferences(); }}};
+    for (AnalysisDock* dock : analysisDocks)
+        commands[AnalysisCommand(dock->Analysis().name)] = [this, dock] { OnAnalysisPanel(*dock); };
     optionsDlg = new COptionsDlg(this);
     logDlg = new LogDlg(shell, this);
     logging = std::make_unique<LoggingView>(shell, *this, session, *logDlg);
@@ -145,12 +144,9 @@ void Ctz4870Dlg::CreateControls() {
 
     controls = std::make_unique<MainControls>(client, *menu, linePlot, histogramPlot,
                                               [this](int id) { OnCommand(id); });
-    analysisArea = std::make_unique<AnalysisArea>(client, [this] {
-        LayoutPlots(client->width(), client->height());
-    });
-    status =
-        std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot,
-                                        std::vector<AnalysisDock*>{&noiseDock, &linearityDock, &sineDock});
+    analysisArea =
+        std::make_unique<AnalysisArea>(client, [this] { LayoutPlots(client->width(), client->height()); });
+    status = std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot, analysisDocks);
     controls->linePanel->SetReadout(
         [this](double x, double y) { return LineReadout(linePlot, x, y, linePlot.yTitle); });
     controls->histogramPanel->SetReadout(
@@ -188,9 +184,9 @@ void Ctz4870Dlg::RestorePlacement() {
     const WindowPlacement placement = WindowPlacement::Load(PlacementFile());
     // The panel first: opening it widens the window, and the size restored
     // afterwards is the one the window had with the panel.
-    if (placement.noisePanelOpen) OnAnalysisPanel(noiseDock, MenuCommand::kNoiseAnalysis);
-    if (placement.linearityPanelOpen) OnAnalysisPanel(linearityDock, MenuCommand::kLinearity);
-    if (placement.sinePanelOpen) OnAnalysisPanel(sineDock, MenuCommand::kSineAnalysis);
+    for (AnalysisDock* dock : analysisDocks) {
+        if (placement.openPanels.count(dock->Analysis().name)) OnAnalysisPanel(*dock);
+    }
     analysisArea->SetSize(placement.analysisWidth, placement.analysisHeight);
     if (!placement.geometry.isEmpty()) restoreGeometry(placement.geometry);
     // A window remembered on a larger screen, or at a smaller scale, comes
@@ -202,7 +198,11 @@ void Ctz4870Dlg::RestorePlacement() {
 void Ctz4870Dlg::SavePlacement() {
     // A window that cannot say where it stood opens where the desktop puts it
     // next time; nothing else is lost, so nobody is told.
-    WindowPlacement placement{saveGeometry(), noiseDock.IsOpen(), linearityDock.IsOpen(), sineDock.IsOpen()};
+    WindowPlacement placement;
+    placement.geometry = saveGeometry();
+    for (const AnalysisDock* dock : analysisDocks) {
+        if (dock->IsOpen()) placement.openPanels.insert(dock->Analysis().name);
+    }
     placement.analysisWidth = analysisArea->Width();
     placement.analysisHeight = analysisArea->Height();
     placement.Save(PlacementFile());

@@ -194,7 +194,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void FollowLogRun();
     // View > Noise Analysis, Linearity, Sine Analysis: `dock`'s panel opened
     // or closed, its menu item `command` checked to match.
-    void OnAnalysisPanel(AnalysisDock& dock, int command);
+    void OnAnalysisPanel(AnalysisDock& dock);
+    static std::vector<AnalysisDock*> InRegistryOrder(std::vector<AnalysisDock*> docks);
     // The window grows by the analysis area when it appears and gives that
     // room back when the last panel closes, never beyond the screen.
     void FitAnalysisArea(bool appeared, bool gone);
@@ -257,6 +258,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     NoiseDock noiseDock{shell, *this, timer, session, settings.supportAddress, printLandscape};
     LinearityDock linearityDock{shell, *this, timer, session, settings.supportAddress, printLandscape};
     SineDock sineDock{shell, *this, timer, session, settings.supportAddress, printLandscape};
+    // Every dock, in the order of the analysis registry (and of the View menu).
+    std::vector<AnalysisDock*> analysisDocks = InRegistryOrder({&noiseDock, &linearityDock, &sineDock});
     // Built once the Data Logging dialog is.
     std::unique_ptr<LoggingView> logging;
     // While the preferences are applied, a reset of the display does not go

@@ -124,15 +124,14 @@ void Ctz4870Dlg::ApplyOptions() {
 
 std::unique_ptr<QMenu> Ctz4870Dlg::BuildContextMenu() {
     using namespace MenuCommand;
-    const std::pair<int, bool> marks[] = {{kShowHistogram, showHistogram},
-                                          {kShowLinePlot, showLinePlot},
-                                          {kZoomIn, zoomInMode},
-                                          {kZoomOut, zoomOutMode},
-                                          {kPan, panMode},
-                                          {kFullscale, fullscale},
-                                          {kNoiseAnalysis, noiseDock.IsOpen()},
-                                          {kLinearity, linearityDock.IsOpen()},
-                                          {kSineAnalysis, sineDock.IsOpen()}};
+    std::vector<std::pair<int, bool>> marks = {{kShowHistogram, showHistogram},
+                                               {kShowLinePlot, showLinePlot},
+                                               {kZoomIn, zoomInMode},
+                                               {kZoomOut, zoomOutMode},
+                                               {kPan, panMode},
+                                               {kFullscale, fullscale}};
+    for (const AnalysisDock* dock : analysisDocks)
+        marks.emplace_back(AnalysisCommand(dock->Analysis().name), dock->IsOpen());
     return menu->BuildPopup(MainMenu::kViewPopup, this, marks);
 }
 
@@ -256,9 +255,18 @@ void Ctz4870Dlg::FollowLogRun() {
     }
 }
 
-void Ctz4870Dlg::OnAnalysisPanel(AnalysisDock& dock, int command) {
+std::vector<AnalysisDock*> Ctz4870Dlg::InRegistryOrder(std::vector<AnalysisDock*> docks) {
+    std::sort(docks.begin(), docks.end(), [](const AnalysisDock* a, const AnalysisDock* b) {
+        return MenuCommand::AnalysisCommand(a->Analysis().name) <
+               MenuCommand::AnalysisCommand(b->Analysis().name);
+    });
+    return docks;
+}
+
+void Ctz4870Dlg::OnAnalysisPanel(AnalysisDock& dock) {
+    const int command = MenuCommand::AnalysisCommand(dock.Analysis().name);
     const bool wasEmpty = analysisArea->Empty();
-    const bool open = dock.Toggle(*analysisArea, menu->Action(command)->text().remove(QLatin1Char('&')));
+    const bool open = dock.Toggle(*analysisArea, QString::fromStdString(dock.Analysis().title));
     menu->SetChecked(command, open);
     FitAnalysisArea(wasEmpty && open, analysisArea->Empty() && !wasEmpty);
     dock.Update(Model());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/LinearityDescriptor.h"
 #include "app/AnalysisDock.h"
 #include "ui/LinearityPanel.h"
 
@@ -10,6 +11,8 @@ namespace tz4870 {
 class LinearityDock : public AnalysisDock {
   public:
     using AnalysisDock::AnalysisDock;
+
+    const AnalysisDescriptor& Analysis() const override { return LinearityDescriptor(); }
 
     // Null until first opened.
     LinearityPanel* Panel() const { return static_cast<LinearityPanel*>(BasePanel()); }

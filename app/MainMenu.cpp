@@ -5,44 +5,57 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "analysis/AnalysisRegistry.h"
+
 namespace tz4870 {
 
 const std::vector<MainMenu::Popup>& MainMenu::Layout() {
     using namespace MenuCommand;
-    static const std::vector<Popup> layout = {
-        {"&File",
-         {{kPrint, "&Print...", false, "Ctrl+P"},
-          {kSaveData, "&Save Data...", false, "Ctrl+S"},
-          {kLoadData, "&Load Data...", false, "Ctrl+O"},
-          {kExportCsv, "&Export CSV...", false},
-          {kResetPreferences, "&Reset Prefrences", false},
-          {0, "", false},
-          {kExit, "E&xit", false, "Ctrl+Q"}}},
-        {"&View",
-         {{kZoomIn, "Zoom &In", true},
-          {kZoomOut, "Zoom &Out", true},
-          {kPan, "&Pan", true},
-          {kResetZoomPan, "&Reset Zoom && Pan", false},
-          {0, "", false},
-          {kShowLinePlot, "Show &Line Plot", true},
-          {kShowHistogram, "Show &Histogram", true},
-          {0, "", false},
-          {kFullscale, "&Fullscale Line Plot", true},
-          {0, "", false},
-          {kNoiseAnalysis, "&Noise Analysis", true},
-          {kLinearity, "Lin&earity", true},
-          {kSineAnalysis, "&Sine Analysis", true}}},
-        {"&Tools",
-         {{kOptions, "&Options...", false},
-          {kDataLogging, "&Data Logging...", false},
-          {kColors, "&Colors...", false}}},
-        {"&Help",
-         {{kHelpContents, "&Contents...", false, "F1"},
-          {kProductPage, "View Product &Page", false},
-          {0, "", false},
-          {kAbout, "&About...", false}}},
-    };
+    static const std::vector<Popup> layout = [] {
+        std::vector<Popup> layout = {
+            {"&File",
+             {{kPrint, "&Print...", false, "Ctrl+P"},
+              {kSaveData, "&Save Data...", false, "Ctrl+S"},
+              {kLoadData, "&Load Data...", false, "Ctrl+O"},
+              {kExportCsv, "&Export CSV...", false},
+              {kResetPreferences, "&Reset Prefrences", false},
+              {0, "", false},
+              {kExit, "E&xit", false, "Ctrl+Q"}}},
+            {"&View",
+             {{kZoomIn, "Zoom &In", true},
+              {kZoomOut, "Zoom &Out", true},
+              {kPan, "&Pan", true},
+              {kResetZoomPan, "&Reset Zoom && Pan", false},
+              {0, "", false},
+              {kShowLinePlot, "Show &Line Plot", true},
+              {kShowHistogram, "Show &Histogram", true},
+              {0, "", false},
+              {kFullscale, "&Fullscale Line Plot", true},
+              {0, "", false}}},
+            {"&Tools",
+             {{kOptions, "&Options...", false},
+              {kDataLogging, "&Data Logging...", false},
+              {kColors, "&Colors...", false}}},
+            {"&Help",
+             {{kHelpContents, "&Contents...", false, "F1"},
+              {kProductPage, "View Product &Page", false},
+              {0, "", false},
+              {kAbout, "&About...", false}}},
+        };
+        for (std::size_t i = 0; i < Analyses().size(); ++i) {
+            layout[kViewPopup].items.push_back(
+                {kFirstAnalysis + static_cast<int>(i), Analyses()[i]->menuText.c_str(), true});
+        }
+        return layout;
+    }();
     return layout;
+}
+
+int MenuCommand::AnalysisCommand(const std::string& name) {
+    for (std::size_t i = 0; i < Analyses().size(); ++i) {
+        if (Analyses()[i]->name == name) return kFirstAnalysis + static_cast<int>(i);
+    }
+    return 0;
 }
 
 MainMenu::MainMenu(QMenuBar* bar, CommandSink sink) : QObject(bar), sink_(std::move(sink)) {

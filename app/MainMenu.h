@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,15 +32,21 @@ inline constexpr int kResetZoomPan = 32802;
 inline constexpr int kShowLinePlot = 32803;
 inline constexpr int kShowHistogram = 32804;
 inline constexpr int kFullscale = 32808;
-inline constexpr int kNoiseAnalysis = 32813;
-inline constexpr int kLinearity = 32814;
-inline constexpr int kSineAnalysis = 32815;
+// View > one item per registered analysis, in the registry's order:
+// kFirstAnalysis, kFirstAnalysis + 1, ...
+inline constexpr int kFirstAnalysis = 32813;
+// The items of the three analyses registered first, by name for the tests.
+inline constexpr int kNoiseAnalysis = kFirstAnalysis;
+inline constexpr int kLinearity = kFirstAnalysis + 1;
+inline constexpr int kSineAnalysis = kFirstAnalysis + 2;
 inline constexpr int kOptions = 32775;
 inline constexpr int kDataLogging = 32776;
 inline constexpr int kColors = 32805;
 inline constexpr int kHelpContents = 32778;
 inline constexpr int kProductPage = 32779;
 inline constexpr int kAbout = 32772;
+// The View menu item of the analysis `name`; 0 for none.
+int AnalysisCommand(const std::string& name);
 }  // namespace MenuCommand
 
 // Menu 129: the four popups of the menu bar with their items in order. Every

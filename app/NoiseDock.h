@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/NoiseDescriptor.h"
 #include "app/AnalysisDock.h"
 #include "ui/NoiseAnalysisPanel.h"
 
@@ -9,6 +10,8 @@ namespace tz4870 {
 class NoiseDock : public AnalysisDock {
   public:
     using AnalysisDock::AnalysisDock;
+
+    const AnalysisDescriptor& Analysis() const override { return NoiseDescriptor(); }
 
     // Null until first opened.
     NoiseAnalysisPanel* Panel() const { return static_cast<NoiseAnalysisPanel*>(BasePanel()); }

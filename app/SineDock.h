@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/SineDescriptor.h"
 #include "app/AnalysisDock.h"
 #include "ui/SinePanel.h"
 
@@ -10,6 +11,8 @@ namespace tz4870 {
 class SineDock : public AnalysisDock {
   public:
     using AnalysisDock::AnalysisDock;
+
+    const AnalysisDescriptor& Analysis() const override { return SineDescriptor(); }
 
     // Null until first opened.
     SinePanel* Panel() const { return static_cast<SinePanel*>(BasePanel()); }

@@ -3,14 +3,13 @@
 #include <QSettings>
 #include <QString>
 
+#include "analysis/AnalysisRegistry.h"
+
 namespace tz4870 {
 
 namespace {
 
 constexpr const char* kGeometryKey = "window/geometry";
-constexpr const char* kNoisePanelKey = "window/noisePanelOpen";
-constexpr const char* kLinearityPanelKey = "window/linearityPanelOpen";
-constexpr const char* kSinePanelKey = "window/sinePanelOpen";
 constexpr const char* kAnalysisWidthKey = "window/analysisWidth";
 constexpr const char* kAnalysisHeightKey = "window/analysisHeight";
 
@@ -27,9 +26,10 @@ WindowPlacement WindowPlacement::Load(const std::filesystem::path& file) {
     const QSettings settings(FileName(file), QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) return placement;
     placement.geometry = settings.value(kGeometryKey).toByteArray();
-    placement.noisePanelOpen = settings.value(kNoisePanelKey, false).toBool();
-    placement.linearityPanelOpen = settings.value(kLinearityPanelKey, false).toBool();
-    placement.sinePanelOpen = settings.value(kSinePanelKey, false).toBool();
+    for (const AnalysisDescriptor* analysis : Analyses()) {
+        if (settings.value(QString::fromStdString(analysis->placementKey), false).toBool())
+            placement.openPanels.insert(analysis->name);
+    }
     placement.analysisWidth = settings.value(kAnalysisWidthKey, 0).toInt();
     placement.analysisHeight = settings.value(kAnalysisHeightKey, 0).toInt();
     return placement;
@@ -41,9 +41,9 @@ bool WindowPlacement::Save(const std::filesystem::path& file) const {
     // QSettings writes through a file beside the target and renames it over.
     QSettings settings(FileName(file), QSettings::IniFormat);
     settings.setValue(kGeometryKey, geometry);
-    settings.setValue(kNoisePanelKey, noisePanelOpen);
-    settings.setValue(kLinearityPanelKey, linearityPanelOpen);
-    settings.setValue(kSinePanelKey, sinePanelOpen);
+    for (const AnalysisDescriptor* analysis : Analyses())
+        settings.setValue(QString::fromStdString(analysis->placementKey),
+                          openPanels.count(analysis->name) > 0);
     settings.setValue(kAnalysisWidthKey, analysisWidth);
     settings.setValue(kAnalysisHeightKey, analysisHeight);
     settings.sync();

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <filesystem>
+#include <set>
+#include <string>
 
 namespace tz4870 {
 
@@ -11,9 +13,9 @@ namespace tz4870 {
 // read only means the window opens where the desktop puts it.
 struct WindowPlacement {
     QByteArray geometry;
-    bool noisePanelOpen = false;
-    bool linearityPanelOpen = false;
-    bool sinePanelOpen = false;
+    // The names of the analyses whose panels were open, each kept under its
+    // descriptor's placement key.
+    std::set<std::string> openPanels;
     // The analysis area's width beside the plots and height below them, as
     // the user dragged them; 0 for the default.
     int analysisWidth = 0;

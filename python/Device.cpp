@@ -236,6 +236,41 @@ py::object Device::Capture(std::int64_t count, bool times) {
     return py::make_tuple(codeArray, ToArray(std::move(stamps)));
 }
 
+void Device::CaptureTogether(std::int64_t count, const std::shared_ptr<StartGate>& gate,
+                             const std::atomic<bool>& stop, std::vector<std::int32_t>& codes,
+                             std::vector<std::int64_t>& stamps) {
+    std::lock_guard lock(busy);
+    if (!session) {
+        gate->Withdraw();
+        throw py::value_error("the device is closed");
+    }
+    try {
+        EnsureLink();
+    } catch (...) {
+        gate->Withdraw();
+        throw;
+    }
+    session->SetReadAhead(readAhead);
+    session->SetStartGate(gate);
+    codes.reserve(static_cast<std::size_t>(count));
+    stamps.reserve(static_cast<std::size_t>(count));
+    constexpr std::size_t kBlock = 256;
+    session->Acquire(
+        count,
+        [&](const std::vector<std::int32_t>& block, const std::vector<std::int64_t>& blockStamps) {
+            codes.insert(codes.end(), block.begin(), block.end());
+            stamps.insert(stamps.end(), blockStamps.begin(), blockStamps.end());
+            return !stop;
+        },
+        kBlock);
+}
+
+void Device::RaiseCaptureError(const HardwareException& error, const std::string& prefix) {
+    const FailureKind kind = KindOf(error);
+    Raise(kind, prefix + (kind == FailureKind::DeviceOpen ? WithOpenFailures(error.what(), *driver)
+                                                          : std::string(error.what())));
+}
+
 py::dict Device::Log(const LogRequest& request) {
     const auto periodMs = static_cast<std::int32_t>(
         request.periodMs.is_none() ? 100 : CheckedNumber(rules::kLogPeriodMs, "period_ms", request.periodMs));

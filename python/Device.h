@@ -3,14 +3,21 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "acquisition/StartGate.h"
 #include "session/CaptureSession.h"
+
+namespace tz4870 {
+class HardwareException;
+}
 
 namespace tz4870::python {
 
@@ -57,6 +64,15 @@ class Device {
     // n codes as tz4870-cli capture reads them, with their host times in
     // nanoseconds when `times` is set: a tuple (codes, times) then.
     pybind11::object Capture(std::int64_t count, bool times);
+    // One board's part of tz4870.capture_all, on a thread of its own without
+    // the interpreter's lock: `count` codes as Capture reads them, the first
+    // only once every board has been reset (`gate`), stopped early when
+    // `stop` is set. Throws the link's HardwareException.
+    void CaptureTogether(std::int64_t count, const std::shared_ptr<StartGate>& gate, const std::atomic<bool>& stop,
+                         std::vector<std::int32_t>& codes, std::vector<std::int64_t>& stamps);
+    // Raises the error as capture() would.
+    [[noreturn]] void RaiseCaptureError(const HardwareException& error, const std::string& prefix);
+
     // A logging run exactly as tz4870-cli log runs it; the points written.
     // The run's summary as `tz4870-cli log --json` prints it: points,
     // seconds, ms_per_point (None below two points) and message.

@@ -9,6 +9,7 @@
 #include "analysis/AnalysisRecord.h"
 #include "python/AnalysisDicts.h"
 #include "python/DataRecording.h"
+#include "python/CaptureAll.h"
 #include "python/Device.h"
 #include "python/DeviceList.h"
 #include "python/Errors.h"
@@ -142,6 +143,7 @@ PYBIND11_MODULE(_tz4870, m) {
         },
         "device"_a = py::none(), "read_ahead"_a = 1, "simulate"_a = py::none());
     m.def("devices", &Devices);
+    m.def("capture_all", &CaptureAll, "devices"_a, "n"_a, "times"_a = false);
     m.def("load", &DataRecording::Load, "path"_a);
     BindAnalyses(m);
 }

@@ -26,9 +26,10 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/s
 
 # The tests that start or race threads: device claims and link stops, workers, sample windows, the logging
 # run, the session's background search, collection and device presence in
-# the window, the analysis panels' own thread, and the code sinks' delivery
-# threads.
-threaded='DeviceManager|LinkStop|SessionOnTheRealClock|StoppedReset|CollectionWorker|LoggingWorker|CodeSinks|WaitingQueue|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor|BackgroundAnalysis|LinearityPanel|SinePanel|AnalysisPanelsTest'
+# the window, the analysis panels' own thread, the code sinks' delivery
+# threads, and several boards read together (the sessions, and tz4870-cli's
+# threads, whose programs the sanitized build makes too).
+threaded='DeviceManager|LinkStop|SessionOnTheRealClock|StoppedReset|CollectionWorker|LoggingWorker|CodeSinks|WaitingQueue|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor|BackgroundAnalysis|LinearityPanel|SinePanel|AnalysisPanelsTest|SeveralBoards|StartGate'
 
 configure() {
   local dir=$1
@@ -51,7 +52,8 @@ check_asan() {
 
 check_tsan() {
   configure tsan -DTZ4870_TSAN=ON
-  cmake --build "$out/tsan" --target acquisition_tests datafiles_tests platform_tests session_tests ui_tests app_tests
+  cmake --build "$out/tsan" --target acquisition_tests datafiles_tests platform_tests session_tests ui_tests app_tests \
+    tools_tests
   (cd "$out/tsan" && ctest --output-on-failure -j"$jobs" -R "$threaded")
 }
 

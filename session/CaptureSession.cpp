@@ -13,6 +13,7 @@
 #include "acquisition/Exceptions.h"
 #include "acquisition/HostClock.h"
 #include "acquisition/PartCoding.h"
+#include "acquisition/StartGatePass.h"
 #include "datafiles/DataFileHints.h"
 #include "platform/usb/PollingUsbDriver.h"
 
@@ -226,8 +227,17 @@ void CaptureSession::StartCollection() {
         });
     } catch (...) {
         sinks.EndRun({RunEnd::Kind::Failed, 0, "no thread could be started"});
+        WithdrawFromStartGate();
         throw;
     }
+}
+
+void CaptureSession::SetStartGate(std::shared_ptr<StartGate> gate) {
+    state.SetStartGate(std::move(gate));
+}
+
+void CaptureSession::WithdrawFromStartGate() {
+    if (const auto gate = state.TakeStartGate()) gate->Withdraw();
 }
 
 void CaptureSession::StopCollection() {
@@ -240,7 +250,12 @@ void CaptureSession::WaitForWorker() {
 
 void CaptureSession::StartLog(const std::filesystem::path& path, const DataFileHeader& header,
                               std::int32_t periodMs) {
-    logRun.Start(path, header, periodMs, NewRun(RunInfo::Kind::Log, header.count, header.refVoltage));
+    try {
+        logRun.Start(path, header, periodMs, NewRun(RunInfo::Kind::Log, header.count, header.refVoltage));
+    } catch (...) {
+        WithdrawFromStartGate();
+        throw;
+    }
 }
 
 void CaptureSession::Stop() {
@@ -271,6 +286,7 @@ AcquiredCodes CaptureSession::Acquire(std::int32_t count) {
 std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block, std::size_t blockSize) {
     if (WorkerRunning()) throw std::logic_error("a worker is running");
     state.JoinWorker();
+    StartGatePass gate(state);
     if (!HasLink()) OpenLink(true);
     state.linkStop.Clear();
     DataCapture& link = *state.dataCapture;
@@ -287,6 +303,7 @@ std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block,
     try {
         // A collection run always resynchronises before its first sample.
         link.Reset();
+        gate.Arrive();
         link.SetReadAhead(state.readAhead);
         while (read < count) {
             codes.push_back(link.ReadSample(count - read));

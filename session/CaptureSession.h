@@ -185,6 +185,13 @@ class CaptureSession {
     // header's); until set, the board's own.
     void SetReferenceVoltage(std::optional<double> volts) { referenceVolts = volts; }
 
+    // Boards read together: the next run (a collection, a logging run or
+    // Acquire) waits at `gate` after its reset until every board has been
+    // reset, and withdraws from it if it ends before (StartGate).
+    void SetStartGate(std::shared_ptr<StartGate> gate);
+    // Takes the gate back when the run it was set for will not start.
+    void WithdrawFromStartGate();
+
     // Starts the collection worker on the session's link. Throws
     // std::system_error (flags cleared) when no thread can be started.
     void StartCollection();

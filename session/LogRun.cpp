@@ -200,6 +200,12 @@ std::string LogRun::RateText() const {
            Figure(*summary.msPerPoint) + " ms per point";
 }
 
+std::optional<std::int64_t> LogRun::FirstStampNs() const {
+    const auto logWriter = CurrentWriter();
+    if (!logWriter || logWriter->Written() == 0) return std::nullopt;
+    return logWriter->FirstStampNs();
+}
+
 void LogRun::KeepFailure(const WorkerError& error) noexcept {
     std::lock_guard guard(mutex);
     if (!failure) failure = error;

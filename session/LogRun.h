@@ -111,6 +111,10 @@ class LogRun {
     };
     Summary Spacing() const;
 
+    // The host's monotonic time, in ns, of the first code written; nothing
+    // before one has been.
+    std::optional<std::int64_t> FirstStampNs() const;
+
     // The logging worker's failure during the run, kept (called on the
     // worker's thread) so that whoever shows the end of the run shows it too.
     void KeepFailure(const WorkerError& error) noexcept;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/CodeDensity.h"
+#include "ui/AnalysisChoiceRows.h"
 #include "ui/AnalysisPanel.h"
 #include "ui/BackgroundAnalysis.h"
 #include "ui/LinearityView.h"
@@ -48,24 +49,17 @@ class LinearityPanel : public AnalysisPanel {
         view.Draw(dc, width, height, printing);
     }
 
-    QComboBox* InputChoice() const { return input; }
-    QComboBox* LineChoice() const { return line; }
-    QLineEdit* CodesField() const { return codes; }
+    QComboBox* InputChoice() const { return choices.Choice("input"); }
+    QComboBox* LineChoice() const { return choices.Choice("line"); }
+    QLineEdit* CodesField() const { return choices.Field("codes"); }
     QLineEdit* BetaField() const { return beta; }
 
   private:
-    // The codes field read: nothing for "all" (empty), LO:HI, or why not.
-    struct CodeWindow {
-        std::optional<std::pair<std::int32_t, std::int32_t>> window;
-        bool valid = true;
-    };
-    CodeWindow ReadCodes() const;
     void UpdatePlan();
 
     LinearityView view;
-    QComboBox* input = nullptr;
-    QComboBox* line = nullptr;
-    QLineEdit* codes = nullptr;
+    // The analysis's own choices, then the planner's bound.
+    AnalysisChoiceRows choices;
     QLineEdit* beta = nullptr;
     std::int32_t bits = 12;
     double sampleRateHz = 0.0;

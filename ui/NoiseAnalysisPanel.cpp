@@ -1,9 +1,11 @@
 #include "ui/NoiseAnalysisPanel.h"
 
+#include "analysis/NoiseDescriptor.h"
+
 namespace tz4870 {
 
 NoiseAnalysisPanel::NoiseAnalysisPanel(Shell& shell, QWidget* parent)
-    : AnalysisPanel(shell, "noise", "noise-analysis.png", 0, parent) {
+    : AnalysisPanel(shell, NoiseDescriptor().objectName.c_str(), "noise-analysis.png", 0, parent) {
     // The object name the panel always had.
     setObjectName(QStringLiteral("noiseAnalysisPanel"));
 }

@@ -1,37 +1,27 @@
 #include "ui/SinePanel.h"
 
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <utility>
 
+#include "analysis/SineDescriptor.h"
 #include "rules/RequestRules.h"
 
 namespace tz4870 {
 
 SinePanel::SinePanel(Shell& shell, QWidget* parent)
-    : AnalysisPanel(shell, "sine", "sine-analysis.png", 1, parent) {
-    const int row = ChoiceRowTop(0);
-    auto* label = new QLabel(QStringLiteral("Window"), this);
-    label->setGeometry(0, row + 3, 55, 20);
-    window = new QComboBox(this);
-    window->setObjectName(QStringLiteral("sineWindow"));
-    window->addItems({QStringLiteral("bh7"), QStringLiteral("rect"), QStringLiteral("hann")});
-    window->setToolTip(QStringLiteral("bh7: 7-term Blackman-Harris; rect: for a whole number of cycles"));
-    window->setGeometry(57, row + 2, 80, 22);
-    connect(window, &QComboBox::currentIndexChanged, this, [this] { emit choicesChanged(); });
-
+    : AnalysisPanel(shell, SineDescriptor().objectName.c_str(), "sine-analysis.png",
+                    AnalysisChoiceRows::RowsFor(SineDescriptor(), 1), parent),
+      choices(SineDescriptor(), *this, ChoiceRowTop(0), kRowHeight, [this] { emit choicesChanged(); }) {
     // A data file holds no times: its log period makes the frequencies
     // hertz. Empty, the samples' own host times are used where they have them.
-    auto* periodLabel = new QLabel(QStringLiteral("Period (ms)"), this);
-    periodLabel->setGeometry(150, row + 3, 75, 20);
+    const QRect slot = choices.AddSlot("Period (ms)");
     period = new QLineEdit(this);
     period->setObjectName(QStringLiteral("sinePeriod"));
     period->setPlaceholderText(QStringLiteral("host times"));
     period->setToolTip(QStringLiteral("The milliseconds between samples, ") +
                        QString::fromUtf8(rules::kAnalysisPeriodMs.needs) +
                        QStringLiteral("; empty: the samples' own times"));
-    period->setGeometry(227, row + 2, 90, 22);
+    period->setGeometry(slot.x(), slot.y(), 90, slot.height());
     connect(period, &QLineEdit::editingFinished, this, [this] {
         if (period->text() != analysedPeriod) emit choicesChanged();
     });
@@ -42,14 +32,7 @@ std::optional<double> SinePanel::PeriodMs() const {
 }
 
 SineOptions::Window SinePanel::Window() const {
-    switch (window->currentIndex()) {
-        case 1:
-            return SineOptions::Window::Rectangular;
-        case 2:
-            return SineOptions::Window::Hann;
-        default:
-            return SineOptions::Window::BlackmanHarris7;
-    }
+    return SineOptionsOf(choices.Arguments()).window;
 }
 
 void SinePanel::Analyse(std::vector<std::int32_t> codes, std::vector<std::int64_t> stamps, std::int32_t bits,

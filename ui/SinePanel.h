@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include <QString>
-
 #include "analysis/SineAnalysis.h"
+#include "ui/AnalysisChoiceRows.h"
 #include "ui/AnalysisPanel.h"
 #include "ui/BackgroundAnalysis.h"
 #include "ui/SineView.h"
@@ -47,12 +47,13 @@ class SinePanel : public AnalysisPanel {
         view.Draw(dc, width, height, printing);
     }
 
-    QComboBox* WindowChoice() const { return window; }
+    QComboBox* WindowChoice() const { return choices.Choice("window"); }
     QLineEdit* PeriodField() const { return period; }
 
   private:
     SineView view;
-    QComboBox* window = nullptr;
+    // The analysis's own choices, then the period of a loaded file.
+    AnalysisChoiceRows choices;
     QLineEdit* period = nullptr;
     // The field's text at the last analysis: leaving the field unchanged
     // asks for nothing.

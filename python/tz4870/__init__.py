@@ -17,6 +17,11 @@ with --json.
     dnl = tz4870.linearity(rec)["dnl"]     # (codes, 2) float64: code, LSB
     tone = tz4870.sine(rec, period_ms=1)   # SNR, THD, SINAD, SFDR, ENOB, ...
 
+Several boards together:
+
+    boards = tz4870.open_all()            # a Device per free controller
+    codes = tz4870.capture_all(boards, 5000)   # {serial: codes}, read at once
+
 The environment selects the controllers as for the programs:
 TZ4870_SIMULATE=1 (or key=value pairs) for the simulated controller,
 TZ4870_PORTS for serial ports such as hx814-sim's, TZ4870_DEVICE for the
@@ -61,10 +66,12 @@ __all__ = [
     "Recording",
     "UnsupportedBoardError",
     "analyze",
+    "capture_all",
     "devices",
     "linearity",
     "load",
     "open",
+    "open_all",
     "sine",
 ]
 
@@ -108,6 +115,48 @@ def open(device=None, read_ahead=1, simulate=None):  # noqa: A001 - the module's
     no number.
     """
     return _tz4870.open(device, read_ahead, simulate)
+
+
+def open_all(read_ahead=1):
+    """Open every free controller and return a list of Devices.
+
+    One Device per device that devices() lists as "controller with PART", in
+    that order, each with a session of its own; a controller another program
+    holds (or that cannot be opened now) is left out. Close them when done,
+    or use each as a context manager. Raises NoDeviceError when no
+    controller is free.
+    """
+    opened = []
+    try:
+        for entry in _tz4870.devices():
+            if entry["part"] is None:
+                continue
+            try:
+                opened.append(_tz4870.open(entry["serial"], read_ahead))
+            except (DeviceOpenError, NoDeviceError, UnsupportedBoardError, DeviceResetError):
+                continue
+    except BaseException:
+        for device in opened:
+            device.close()
+        raise
+    if not opened:
+        raise NoDeviceError("No device detected")
+    return opened
+
+
+def capture_all(devices, n, times=False):
+    """Read n codes from each Device at the same time and return a dict
+    serial -> codes (a numpy int32 array), or serial -> (codes, times) with
+    times=True (host times in ns, numpy int64).
+
+    Each board is read on a thread of its own, the interpreter's lock
+    released, and every board is reset before any is read, so that their
+    first samples come within a round trip of each other; each array is
+    exactly what that board's capture(n) would give. The first board (in the
+    order given) that fails raises its error, the message starting with its
+    serial number; Ctrl+C stops every board.
+    """
+    return _tz4870.capture_all(list(devices), n, times)
 
 
 def load(path):

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
 
 #include "app/MainMenu.h"
 #include "ui/COptionsDlg.h"
@@ -228,7 +229,12 @@ TEST_F(PreferencesTest, SizeAndNoisePanelComeBackFromAFileOfTheirOwn) {
     dialog->OnExit();
     dialog.reset();
 
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "appdata" / "VRL" / "tz4870" / "window.ini"));
+    const std::filesystem::path placement = folder / "appdata" / "VRL" / "tz4870" / "window.ini";
+    EXPECT_TRUE(std::filesystem::is_regular_file(placement));
+    // Under the key the noise analysis registers, the one the file always had.
+    const QSettings kept(QString::fromStdString(placement.string()), QSettings::IniFormat);
+    EXPECT_TRUE(kept.value("window/noisePanelOpen").toBool());
+    EXPECT_FALSE(kept.value("window/linearityPanelOpen").toBool());
     const PrefsLocation elsewhere{(folder / "elsewhere").wstring(), L"/desktop"};
     ASSERT_TRUE(SavePreferences(elsewhere, chosen));
     EXPECT_EQ(TempFolder::Read(PrefsFile()), TempFolder::Read(elsewhere.FilePath())) << "byte for byte";

@@ -1,15 +1,22 @@
+#include <exception>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
+#include "acquisition/StartGate.h"
 #include "session/KeptWorkerError.h"
+#include "tools/cli/BoardColumns.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CliPublisher.h"
 #include "tools/cli/CommonOptions.h"
+#include "tools/cli/ControllerListing.h"
+#include "tools/cli/StartSpread.h"
 
 namespace tz4870 {
 
@@ -17,25 +24,12 @@ namespace {
 
 constexpr long long kMaxSamples = 1'000'000'000'000LL;
 
-int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::optional<std::string> device;
-    long long count = 1000;
-    int readAhead = 1;
-    CliOptions options("capture", " (see --help)", CliOptions::MissingValue::Unexpected);
-    AddDeviceOption(options, device);
-    options.Value("-n", [&count](const std::string& value) {
-        const auto parsed = ParseCount(value);
-        return CliOptions::Store(count, parsed && *parsed <= kMaxSamples ? parsed : std::nullopt,
-                                 "-n needs a whole number of samples, not '" + value + "'");
-    });
-    options.Value("--read-ahead", [&readAhead](const std::string& value) {
-        return CliOptions::Store(readAhead, ParseWholeIn(value, 1, DataCapture::kMaxReadAhead),
-                                 "--read-ahead needs a whole number from 1 to " +
-                                     std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value + "'");
-    });
-    PublishOptions publish;
-    AddPublishOptions(options, publish);
-    if (!options.Parse(args, err)) return kExitUsage;
+// Small blocks: the codes reach the output about as soon as the stream's
+// own buffer would let them.
+constexpr std::size_t kBlock = 256;
+
+int CaptureOne(const std::optional<std::string>& device, long long count, int readAhead,
+               const PublishOptions& publish, std::ostream& out, std::ostream& err) {
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
     // Every code is printed, so the samples are read on this thread in order
@@ -52,9 +46,6 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             publisher = CliPublisher::Start(publish, session, "capture", err, status);
             if (!publisher) return status;
         }
-        // Small blocks: the codes reach the output about as soon as the
-        // stream's own buffer would let them.
-        constexpr std::size_t kBlock = 256;
         session.Acquire(
             count,
             [&out](const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>&) {
@@ -70,31 +61,135 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitOk;
 }
 
+// Several boards at once: a session and a thread each, every board reset
+// before any reads (the start gate), and each board's codes in its own
+// column, exactly as it would give them alone.
+int CaptureSeveral(const std::vector<std::string>& serials, long long count, int readAhead, std::ostream& out,
+                   std::ostream& err) {
+    std::vector<std::shared_ptr<UsbDriver>> drivers;
+    for (const auto& serial : serials) {
+        drivers.push_back(MakeCliDriver(err, serial));
+        if (!drivers.back()) return kExitUsage;
+    }
+    const std::size_t boards = serials.size();
+    BoardColumns columns(boards);
+    const auto gate = std::make_shared<StartGate>(static_cast<int>(boards));
+    std::vector<std::exception_ptr> failures(boards);
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < boards; ++i) {
+        readers.emplace_back([&, i] {
+            try {
+                KeptWorkerError noWorker;
+                CaptureSession session(drivers[i], noWorker);
+                session.SetReadAhead(readAhead);
+                session.SetStartGate(gate);
+                session.Acquire(
+                    count,
+                    [&columns, i](const std::vector<std::int32_t>& codes,
+                                  const std::vector<std::int64_t>& stamps) {
+                        return columns.Add(i, codes, stamps);
+                    },
+                    kBlock);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+            columns.End(i);
+        });
+    }
+    while (const auto line = columns.NextLine()) {
+        for (std::size_t i = 0; i < line->size(); ++i) {
+            if (i > 0) out << '\t';
+            if ((*line)[i]) out << *(*line)[i];
+        }
+        out << '\n';
+    }
+    out.flush();
+    for (auto& reader : readers) reader.join();
+    int status = kExitOk;
+    for (std::size_t i = 0; i < boards; ++i) {
+        if (!failures[i]) continue;
+        err << Printable(serials[i]) << ": ";
+        try {
+            std::rethrow_exception(failures[i]);
+        } catch (const HardwareException& error) {
+            const int board = ReportHardwareError(error, *drivers[i], err);
+            if (status == kExitOk) status = board;
+        }
+    }
+    if (const std::string spread = StartSpreadText(columns.FirstStamps()); !spread.empty())
+        err << spread << ".\n";
+    return status;
+}
+
+int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> devices;
+    bool all = false;
+    long long count = 1000;
+    int readAhead = 1;
+    CliOptions options("capture", " (see --help)", CliOptions::MissingValue::Unexpected);
+    AddDevicesOption(options, devices, all);
+    options.Value("-n", [&count](const std::string& value) {
+        const auto parsed = ParseCount(value);
+        return CliOptions::Store(count, parsed && *parsed <= kMaxSamples ? parsed : std::nullopt,
+                                 "-n needs a whole number of samples, not '" + value + "'");
+    });
+    options.Value("--read-ahead", [&readAhead](const std::string& value) {
+        return CliOptions::Store(readAhead, ParseWholeIn(value, 1, DataCapture::kMaxReadAhead),
+                                 "--read-ahead needs a whole number from 1 to " +
+                                     std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value + "'");
+    });
+    PublishOptions publish;
+    AddPublishOptions(options, publish);
+    if (!options.Parse(args, err)) return kExitUsage;
+    if (!publish.url.empty() && (all || devices.size() > 1)) {
+        options.Fail("--publish reads one board; it cannot be given with several", err);
+        return kExitUsage;
+    }
+    if (all && !devices.empty()) {
+        options.Fail("--all and --device exclude each other", err);
+        return kExitUsage;
+    }
+    if (!all && devices.size() <= 1) {
+        return CaptureOne(devices.empty() ? std::nullopt : std::optional(devices.front()), count, readAhead,
+                          publish, out, err);
+    }
+    if (all) {
+        const auto listed = ListedControllers(err);
+        if (!listed) return kExitUsage;
+        devices = *listed;
+        if (devices.empty()) {
+            err << "No device detected\n";
+            return 3;
+        }
+    }
+    return CaptureSeveral(devices, count, readAhead, out, err);
+}
+
 const CliRegistration registration({
     "capture",
     "read samples and print their codes",
-    "usage: tz4870-cli capture [-n N] [--read-ahead K] [--device SERIAL] [--publish URL]\n\n"
-    "Finds the controller, resets it as a collection run does, reads N samples\n"
-    "(default 1000) and prints each decoded ADC code as a decimal integer on its\n"
-    "own line.\n\n"
-    "  --read-ahead K   keep up to K sample commands on their way, 1 to 64\n"
-    "                   (default 1: one command, one reply; untested on hardware)\n"
-    "  --device SERIAL  use only the device listed under that serial number\n"
-    "                   (default TZ4870_DEVICE)\n"
-    "  --publish URL      also publish the run to an MQTT broker:\n"
-    "                     mqtt://[user@]host[:port][/prefix] or mqtts://... (TLS);\n"
-    "                     the broker being away never changes the run or its\n"
-    "                     exit status (see Publishing in the README)\n"
-    "  --mqtt-ca FILE     certificate authorities for mqtts (default the system's)\n"
-    "  --mqtt-password-file FILE  the broker password, first line of FILE\n"
-    "                     (default TZ4870_MQTT_PASSWORD; never on the command line)\n"
-    "  --mqtt-queue MB    codes kept while the broker is slow or away, 1 to 4096\n"
-    "                     (default 64; beyond it the oldest are dropped and counted)\n"
-    "  --mqtt-linger S    at the end, wait up to S seconds for the broker to take\n"
-    "                     what is queued, 0 to 3600 (default 10)\n"
-    "\n"
-    "Exit status: 0 done; 2 usage; 3 no controller; 4 no supported board;\n"
-    "5 cannot open; 6 read failed; 7 reset failed.\n",
+    std::string("usage: tz4870-cli capture [-n N] [--read-ahead K] [--device SERIAL]...\n") +
+        "                          [--all] [--publish URL]\n\n"
+        "Finds the controller, resets it as a collection run does, reads N samples\n"
+        "(default 1000) and prints each decoded ADC code as a decimal integer on its\n"
+        "own line.\n\n"
+        "  --read-ahead K   keep up to K sample commands on their way, 1 to 64\n"
+        "                   (default 1: one command, one reply; untested on hardware)\n"
+        "  --device SERIAL  use only the device listed under that serial number\n"
+        "                   (default TZ4870_DEVICE); given several times, reads those\n"
+        "                   boards together\n"
+        "  --all            read every controller tz4870-cli list shows together\n" +
+        std::string(kPublishHelp) +
+        "\n"
+        "Several boards are read at the same time, a thread each, all reset before\n"
+        "any is read; each line holds N codes' worth of tab-separated columns, one per\n"
+        "board in the order given, each exactly what that board gives alone. A board\n"
+        "that fails leaves its column empty from there on while the others go on;\n"
+        "its error is on stderr after its serial number. stderr also tells how far\n"
+        "apart the boards' first samples were.\n\n"
+        "Exit status: 0 done; 2 usage; 3 no controller; 4 no supported board;\n"
+        "5 cannot open; 6 read failed; 7 reset failed. With several boards, the\n"
+        "status of the first board in the order given that failed.\n",
     Capture,
 });
 

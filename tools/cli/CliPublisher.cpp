@@ -8,10 +8,8 @@
 
 #include "mqtt/MqttPassword.h"
 #include "mqtt/TopicPart.h"
-#include "platform/text/NumberText.h"
 #include "session/CaptureSession.h"
 #include "tools/cli/CliDriver.h"
-#include "tools/cli/CliOptions.h"
 
 namespace tz4870 {
 
@@ -28,35 +26,6 @@ std::string HostName() {
 }
 
 }  // namespace
-
-void AddPublishOptions(CliOptions& options, PublishOptions& publish) {
-    options.Value("--publish", [&publish](const std::string& value) {
-        if (value.empty())
-            return std::optional<std::string>("--publish needs mqtt://[user@]host[:port][/prefix]");
-        publish.url = value;
-        return std::optional<std::string>();
-    });
-    options.Value("--mqtt-ca", [&publish](const std::string& value) {
-        publish.caFile = value;
-        return value.empty() ? std::optional<std::string>("--mqtt-ca needs a file") : std::nullopt;
-    });
-    options.Value("--mqtt-password-file", [&publish](const std::string& value) {
-        publish.passwordFile = value;
-        return value.empty() ? std::optional<std::string>("--mqtt-password-file needs a file") : std::nullopt;
-    });
-    options.Value("--mqtt-queue", [&publish](const std::string& value) {
-        const auto megabytes = ParseWholeIn(value, 1, 4096);
-        if (!megabytes)
-            return std::optional<std::string>("--mqtt-queue needs megabytes from 1 to 4096, not '" + value +
-                                              "'");
-        publish.queueBytes = static_cast<std::size_t>(*megabytes) << 20;
-        return std::optional<std::string>();
-    });
-    options.Value("--mqtt-linger", [&publish](const std::string& value) {
-        return CliOptions::Store(publish.lingerSeconds, ParseWholeIn(value, 0, 3600),
-                                 "--mqtt-linger needs seconds from 0 to 3600, not '" + value + "'");
-    });
-}
 
 std::unique_ptr<CliPublisher> CliPublisher::Start(const PublishOptions& options, CaptureSession& session,
                                                   const std::string& command, std::ostream& err,

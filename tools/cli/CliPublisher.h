@@ -8,21 +8,11 @@
 #include "mqtt/MqttConnection.h"
 #include "mqtt/StationPublisher.h"
 #include "session/SinkChannel.h"
+#include "tools/cli/PublishOptions.h"
 
 namespace tz4870 {
 
 class CaptureSession;
-class CliOptions;
-
-// --publish URL and the options that go with it, on log, capture and monitor.
-struct PublishOptions {
-    std::string url;
-    std::string caFile;
-    std::string passwordFile;
-    std::size_t queueBytes = std::size_t{64} << 20;
-    int lingerSeconds = 10;
-};
-void AddPublishOptions(CliOptions& options, PublishOptions& publish);
 
 // A command's publisher: the broker connection and the station's publisher
 // attached to the session's sinks for the command's life. Publishing never

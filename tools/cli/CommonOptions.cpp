@@ -1,5 +1,7 @@
 #include "tools/cli/CommonOptions.h"
 
+#include <algorithm>
+
 #include "platform/text/NumberText.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
@@ -34,10 +36,28 @@ void AddDeviceOption(CliOptions& options, std::optional<std::string>& device) {
             if (serial.empty())
                 return std::optional<std::string>(
                     "--device needs a serial number, not an empty one (see tz4870-cli list)");
+            // A second one would otherwise quietly win over the first.
+            if (device) return std::optional<std::string>("--device may be given once here");
             device = serial;
             return std::optional<std::string>();
         },
         "--device needs a serial number (see tz4870-cli list)");
+}
+
+void AddDevicesOption(CliOptions& options, std::vector<std::string>& devices, bool& all) {
+    options.Value(
+        "--device",
+        [&devices](const std::string& serial) {
+            if (serial.empty())
+                return std::optional<std::string>(
+                    "--device needs a serial number, not an empty one (see tz4870-cli list)");
+            if (std::find(devices.begin(), devices.end(), serial) != devices.end())
+                return std::optional<std::string>("--device '" + Printable(serial) + "' is given twice");
+            devices.push_back(serial);
+            return std::optional<std::string>();
+        },
+        "--device needs a serial number (see tz4870-cli list)");
+    options.Flag("--all", all);
 }
 
 void AddOutputOption(CliOptions& options, std::string& output) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/DisplayUnits.h"
 
@@ -12,8 +13,11 @@ class CliOptions;
 
 // Options that several commands take, each declared once with its message.
 
-// --device SERIAL: identify, capture and log.
+// --device SERIAL: identify (once).
 void AddDeviceOption(CliOptions& options, std::optional<std::string>& device);
+// --device SERIAL, as often as there are boards to read together (each
+// serial once), and --all: capture and log.
+void AddDevicesOption(CliOptions& options, std::vector<std::string>& devices, bool& all);
 
 // -o, --output FILE, never empty.
 void AddOutputOption(CliOptions& options, std::string& output);

@@ -1,7 +1,5 @@
 #include "tools/cli/InterruptGuard.h"
 
-#include <csignal>
-
 namespace tz4870 {
 
 namespace {

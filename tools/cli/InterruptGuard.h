@@ -1,13 +1,13 @@
 #pragma once
 
-#include <signal.h>
+#include <csignal>
 
 namespace tz4870 {
 
-// SIGINT (a user) and SIGTERM (a service manager, a shell's kill) end a
-// command's run the way its Cancel or stop would, for as long as the guard
-// lives: the command looks at Interrupted() and ends the run itself, so
-// that whatever it writes is left whole. One guard at a time.
+// SIGINT (a user) and SIGTERM (a service manager, a shell's kill) cancel a
+// logging run as the Cancel button would, for as long as the guard lives:
+// the file keeps what was read. Outside it the process-wide handlers of
+// PortSignals apply again.
 class InterruptGuard {
   public:
     InterruptGuard();
@@ -16,6 +16,7 @@ class InterruptGuard {
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
 
+    // A signal has come since the guard was made.
     static bool Interrupted();
 
   private:

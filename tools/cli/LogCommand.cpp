@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -26,7 +25,11 @@
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CliPublisher.h"
 #include "tools/cli/CommonOptions.h"
+#include "tools/cli/ControllerListing.h"
 #include "tools/cli/InterruptGuard.h"
+#include "tools/cli/LogOptions.h"
+#include "tools/cli/LogReport.h"
+#include "tools/cli/LogSeveralBoards.h"
 
 namespace tz4870 {
 
@@ -36,18 +39,6 @@ constexpr int kExitCancelled = 130;
 // How often a run's progress is redrawn and a signal looked for, while the
 // command waits for the run to end.
 constexpr auto kProgressPeriod = std::chrono::milliseconds(50);
-
-struct LogOptions {
-    std::filesystem::path output;
-    std::int32_t points = 100;
-    std::optional<std::int64_t> seconds;  // --time
-    std::int32_t periodMs = 100;
-    std::optional<double> refVoltage;
-    bool force = false;
-    int readAhead = 1;
-    bool json = false;
-    PublishOptions publish;
-};
 
 // The whole number `rule` allows in `text`, or nothing.
 std::optional<std::int32_t> WholeBy(const NumberRule& rule, const std::string& text) {
@@ -60,11 +51,11 @@ std::optional<std::int32_t> WholeBy(const NumberRule& rule, const std::string& t
 
 // False after telling `err` what is wrong with the arguments.
 bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
-                  std::optional<std::string>& device, std::ostream& err) {
+                  std::vector<std::string>& devices, bool& all, std::ostream& err) {
     CliOptions parser("log", " (see --help)", CliOptions::MissingValue::NeedsValue);
     std::string output;
     std::optional<std::int32_t> points;
-    AddDeviceOption(parser, device);
+    AddDevicesOption(parser, devices, all);
     parser.Flag("-f,--force", options.force);
     parser.Flag("--json", options.json);
     AddOutputOption(parser, output);
@@ -95,6 +86,11 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
     AddPublishOptions(parser, options.publish);
     if (!parser.Parse(args, err)) return false;
     if (output.empty()) return parser.Fail("-o FILE is required", err);
+    if (!options.publish.url.empty() && (all || devices.size() > 1))
+        return parser.Fail("--publish logs one board; it cannot be given with several", err);
+    if (all && !devices.empty()) return parser.Fail("--all and --device exclude each other", err);
+    if (options.json && (all || devices.size() > 1))
+        return parser.Fail("--json logs one board; it cannot be given with several", err);
     options.output = output;
     if (points && options.seconds) return parser.Fail("--points and --time exclude each other", err);
     options.points = points.value_or(options.points);
@@ -110,35 +106,10 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
     return true;
 }
 
-std::string Clock(double seconds) {
-    const auto total = static_cast<long long>(seconds + 0.5);
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
-    return text;
-}
-
 void ShowProgress(std::ostream& err, std::int64_t written, std::int32_t points, double elapsedSeconds,
                   std::int32_t periodMs) {
-    const double done = points > 0 ? static_cast<double>(written) / points : 1.0;
-    const std::int64_t left = std::max<std::int64_t>(0, points - written);
-    const double secondsLeft = written > 0
-                                   ? elapsedSeconds / static_cast<double>(written) * static_cast<double>(left)
-                                   : static_cast<double>(left) * periodMs / 1000.0;
-    constexpr int kWidth = 30;
-    const int filled = static_cast<int>(done * kWidth);
-    char percent[8];
-    std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100));
-    err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-        << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << percent << "  " << written
-        << '/' << points << " points  " << Clock(secondsLeft) << " left  " << std::flush;
-}
-
-// The spacing the run's codes really had, which an analysis of the file needs
-// as its --period. Beside the progress, on a terminal only: the messages a
-// script reads stay as they are.
-void ShowRate(std::ostream& err, const LogRun& run, bool terminal) {
-    const std::string rate = run.RateText();
-    if (terminal && !rate.empty()) err << rate << ".\n";
+    err << '\r' << ProgressText(written, points) << "  "
+        << TimeLeftText(written, points, elapsedSeconds, periodMs) << "  " << std::flush;
 }
 
 // With --json, the run's end as one object on stdout, whichever way it
@@ -152,10 +123,8 @@ void ShowSummary(std::ostream& out, const LogRun& run, const std::string& messag
     out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << '\n';
 }
 
-int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::optional<std::string> device;
-    LogOptions options;
-    if (!ParseOptions(args, options, device, err)) return kExitUsage;
+int LogOne(const std::optional<std::string>& device, const LogOptions& options, std::ostream& out,
+           std::ostream& err) {
     // A folder, a pipe or a device is never a log file, with --force or not
     // (a pipe would block the run in its open).
     const OutputProblem problem = CheckOutputPath(options.output, {}, options.force);
@@ -186,6 +155,8 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     const BoardInfo& board = session.Board();
     const double refVoltage = options.refVoltage.value_or(board.DefaultRefVoltage());
+    const auto header = DataFileHeader::ForLog(board.partName, board.resolutionBits, refVoltage,
+                                               board.spanFactor, options.points);
     session.SetReferenceVoltage(refVoltage);
     std::unique_ptr<CliPublisher> publisher;
     if (!options.publish.url.empty()) {
@@ -194,8 +165,6 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (!publisher) return status;
     }
     const CliPublisher::FinishAtExit finishPublishing(publisher, err);
-    const auto header = DataFileHeader::ForLog(board.partName, board.resolutionBits, refVoltage,
-                                               board.spanFactor, options.points);
 
     const bool progress = isatty(STDERR_FILENO) != 0;
     const LogRun& run = session.CurrentLogRun();
@@ -253,54 +222,74 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kExitOk;
 }
 
+int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> devices;
+    bool all = false;
+    LogOptions options;
+    if (!ParseOptions(args, options, devices, all, err)) return kExitUsage;
+    if (!all && devices.size() <= 1) {
+        return LogOne(devices.empty() ? std::nullopt : std::optional(devices.front()), options, out, err);
+    }
+    if (all) {
+        const auto listed = ListedControllers(err);
+        if (!listed) return kExitUsage;
+        devices = *listed;
+        if (devices.empty()) {
+            err << "No device detected\n";
+            return 3;
+        }
+    }
+    return LogSeveralBoards(devices, options, out, err);
+}
+
 const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
-    "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n"
-    "                      [--read-ahead K] [--device SERIAL] [--force] [--json]\n"
-    "                      [--publish URL]\n\n"
-    "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
-    "finds the controller, writes the data-file header to FILE announcing the\n"
-    "points to log, reads one sample per period, appends them to FILE batch by\n"
-    "batch and ends the file with END.\n\n"
-    "  -o, --output FILE  the log file (an existing file needs --force)\n"
-    "  --points N         points to log, 0 to 5000000 (default 100)\n"
-    "  --time H:M:S       log for this long instead: points = time / period\n"
-    "                     (hours, minutes, seconds each 0 to 60; period >= 1)\n"
-    "  --period MS        pause between samples in milliseconds, 0 to 1000\n"
-    "                     (default 100)\n"
-    "  --ref VOLTS        reference voltage for the header, above 0 to 10.5 (default\n"
-    "                     the part's: 5.0 for part codes 12 to 14, else 4.096)\n"
-    "  --read-ahead K     with --period 0, keep up to K sample commands on their\n"
-    "                     way, 1 to 64 (default 1; untested on hardware)\n"
-    "  -f, --force        overwrite FILE if it exists\n"
-    "  --json             end with one JSON object on stdout, however the run\n"
-    "                     ended: points (written), seconds (first to last),\n"
-    "                     ms_per_point (null below two points) and message (the\n"
-    "                     end message, \"Logging complete.\" or why not)\n"
-    "  --device SERIAL    log only from the device listed under SERIAL (default\n"
-    "                     TZ4870_DEVICE), so that several runs log several boards\n"
-    "  --publish URL      also publish the run to an MQTT broker:\n"
-    "                     mqtt://[user@]host[:port][/prefix] or mqtts://... (TLS);\n"
-    "                     the broker being away never changes the run or its\n"
-    "                     exit status (see Publishing in the README)\n"
-    "  --mqtt-ca FILE     certificate authorities for mqtts (default the system's)\n"
-    "  --mqtt-password-file FILE  the broker password, first line of FILE\n"
-    "                     (default TZ4870_MQTT_PASSWORD; never on the command line)\n"
-    "  --mqtt-queue MB    codes kept while the broker is slow or away, 1 to 4096\n"
-    "                     (default 64; beyond it the oldest are dropped and counted)\n"
-    "  --mqtt-linger S    at the end, wait up to S seconds for the broker to take\n"
-    "                     what is queued, 0 to 3600 (default 10)\n"
-    "\n"
-    "Progress and the time left are shown on stderr when it is a terminal, and\n"
-    "at the end the spacing the points really had (\"2000 points in 3.6 s, 1.8 ms\n"
-    "per point\"): the period plus one round trip, the --period to analyse with.\n"
-    "Ctrl-C or SIGTERM cancels like the Cancel button: FILE keeps the samples read\n"
-    "so far, without END, and the exit status is 130 for both; during the device\n"
-    "search they cancel once it ends, before FILE is written.\n\n"
-    "Exit status: 0 complete; 2 usage; 3 no controller; 4 no supported board;\n"
-    "5 cannot open; 6 read failed; 7 reset failed (the file still gets END);\n"
-    "8 FILE cannot be written; 130 cancelled.\n",
+    std::string("usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n") +
+        "                      [--read-ahead K] [--device SERIAL]... [--all] [--force] [--json]\n"
+        "                      [--publish URL]\n\n"
+        "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
+        "finds the controller, writes the data-file header to FILE announcing the\n"
+        "points to log, reads one sample per period, appends them to FILE batch by\n"
+        "batch and ends the file with END.\n\n"
+        "  -o, --output FILE  the log file (an existing file needs --force)\n"
+        "  --points N         points to log, 0 to 5000000 (default 100)\n"
+        "  --time H:M:S       log for this long instead: points = time / period\n"
+        "                     (hours, minutes, seconds each 0 to 60; period >= 1)\n"
+        "  --period MS        pause between samples in milliseconds, 0 to 1000\n"
+        "                     (default 100)\n"
+        "  --ref VOLTS        reference voltage for the header, above 0 to 10.5 (default\n"
+        "                     the part's: 5.0 for part codes 12 to 14, else 4.096)\n"
+        "  --read-ahead K     with --period 0, keep up to K sample commands on their\n"
+        "                     way, 1 to 64 (default 1; untested on hardware)\n"
+        "  -f, --force        overwrite FILE if it exists\n"
+        "  --json             end with one JSON object on stdout, however the run\n"
+        "                     ended: points (written), seconds (first to last),\n"
+        "                     ms_per_point (null below two points) and message (the\n"
+        "                     end message, \"Logging complete.\" or why not)\n"
+        "  --device SERIAL    log only from the device listed under SERIAL (default\n"
+        "                     TZ4870_DEVICE); given several times, logs those boards\n"
+        "                     together\n"
+        "  --all              log every controller tz4870-cli list shows together\n" +
+        std::string(kPublishHelp) +
+        "\n"
+        "Several boards are logged at the same time, each reset before any is read,\n"
+        "each into its own file, exactly the file it would give alone: {serial} and\n"
+        "{part} in FILE are replaced by the board's; without them the files are\n"
+        "numbered as successive Data Logging runs are (run_1.adc, run_2.adc, ...).\n"
+        "One board's fault ends its own file; the others go on. stdout tells each\n"
+        "board's end and how far apart the boards' first samples were.\n\n"
+        "Progress and the time left are shown on stderr when it is a terminal, and\n"
+        "at the end the spacing the points really had (\"2000 points in 3.6 s, 1.8 ms\n"
+        "per point\"): the period plus one round trip, the --period to analyse with.\n"
+        "Ctrl-C or SIGTERM cancels like the Cancel button: FILE keeps the samples read\n"
+        "so far, without END, and the exit status is 130 for both; during the device\n"
+        "search they cancel once it ends, before FILE is written.\n\n"
+        "Exit status: 0 complete; 2 usage; 3 no controller; 4 no supported board;\n"
+        "5 cannot open; 6 read failed; 7 reset failed (the file still gets END);\n"
+        "8 FILE cannot be written; 130 cancelled. With several boards: 0 when every\n"
+        "board completed, else the status of the first board (in the order given)\n"
+        "that did not, as it would give alone.\n",
     Log,
 });
 

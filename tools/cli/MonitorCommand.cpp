@@ -96,7 +96,7 @@ const CliRegistration registration({
     "  --mqtt-password-file FILE  the broker password, first line of FILE\n"
     "                     (default TZ4870_MQTT_PASSWORD; never on the command line)\n"
     "  --mqtt-queue MB    codes kept while the broker is slow or away, 1 to 4096\n"
-    "                     (default 64)\n"
+    "                     (default 64; beyond it the oldest are dropped and counted)\n"
     "  --mqtt-linger S    at the end, wait up to S seconds for the broker to take\n"
     "                     what is queued, 0 to 3600 (default 10)\n\n"
     "Exit status: 0 stopped by a signal; 2 usage; 3 no controller; 4 no supported\n"
