@@ -14,6 +14,8 @@
 #include "platform/shell/Shell.h"
 #include "prefs/PreferenceTable.h"
 #include "prefs/Preferences.h"
+#include "rules/OutputPath.h"
+#include "rules/RequestRules.h"
 #include "ui/ControlId.h"
 #include "ui/DialogTemplate.h"
 #include "ui/LongEdit.h"
@@ -21,6 +23,12 @@
 namespace tz4870 {
 
 namespace {
+
+// The field's upper bound: the request rule's, the same the command line and
+// the Python module take.
+std::int32_t Most(const NumberRule& rule) {
+    return static_cast<std::int32_t>(rule.highest);
+}
 
 LongEdit* NumberField(const DialogUnits& units, QWidget* parent, int id, int x, int y, int width,
                       std::int32_t maximum) {
@@ -43,12 +51,12 @@ LogDlg::LogDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), shell(dia
     pathEdit = Place(units, new QLineEdit(this), kPathId, 7, 17, 215, 14);
     auto* browse = Place(units, new QPushButton(QStringLiteral("..."), this), kBrowseId, 226, 17, 18, 14);
     Place(units, new QLabel(QStringLiteral("Sample Period (msecs)"), this), 0, 7, 38, 84, 8);
-    periodEdit = NumberField(units, this, kPeriodId, 94, 36, 40, 1000);
+    periodEdit = NumberField(units, this, kPeriodId, 94, 36, 40, Most(rules::kLogPeriodMs));
     Place(units, new QGroupBox(QStringLiteral("Logging Duration"), this), 0, 7, 51, 237, 42);
     modeGroup = new QButtonGroup(this);
     auto* pointsRadio =
         Place(units, new QRadioButton(QStringLiteral("Number of Points"), this), kPointsMode, 13, 77, 74, 10);
-    pointsEdit = NumberField(units, this, kPointsId, 89, 75, 36, 5000000);
+    pointsEdit = NumberField(units, this, kPointsId, 89, 75, 36, Most(rules::kLogPoints));
     auto* timeRadio =
         Place(units, new QRadioButton(QStringLiteral("Time"), this), kTimeMode, 127, 77, 30, 10);
     for (QRadioButton* radio : {pointsRadio, timeRadio}) {
@@ -59,9 +67,9 @@ LogDlg::LogDlg(Shell& dialogShell, QWidget* parent) : QDialog(parent), shell(dia
     Place(units, new QLabel(QStringLiteral("Hours"), this), 0, 158, 66, 28, 8);
     Place(units, new QLabel(QStringLiteral("Minutes"), this), 0, 187, 66, 28, 8);
     Place(units, new QLabel(QStringLiteral("Seconds"), this), 0, 216, 66, 28, 8);
-    hoursEdit = NumberField(units, this, kHoursId, 158, 75, 26, 60);
-    minutesEdit = NumberField(units, this, kMinutesId, 187, 75, 26, 60);
-    secondsEdit = NumberField(units, this, kSecondsId, 216, 75, 26, 60);
+    hoursEdit = NumberField(units, this, kHoursId, 158, 75, 26, Most(rules::kDurationField));
+    minutesEdit = NumberField(units, this, kMinutesId, 187, 75, 26, Most(rules::kDurationField));
+    secondsEdit = NumberField(units, this, kSecondsId, 216, 75, 26, Most(rules::kDurationField));
     auto* start = Place(units, new QPushButton(QStringLiteral("Start Logging"), this), 1, 69, 95, 60, 14);
     start->setDefault(true);
     auto* cancel = Place(units, new QPushButton(QStringLiteral("Cancel"), this), 2, 135, 95, 50, 14);
@@ -104,6 +112,15 @@ bool LogDlg::Run() {
 }
 
 bool LogDlg::ConfirmOverwrite(ShellOwner mainWindow) {
+    // A pipe or a device is never a log file: a pipe would hold the run in
+    // its open for good. (A folder is asked about, and then fails to open.)
+    const std::filesystem::path path = Files::NativePath(logPath);
+    if (CheckOutputPath(path, {}, true) == OutputProblem::NotRegular) {
+        shell.ShowMessageBox({mainWindow, "Data Logging",
+                              "'" + path.string() + "' is not a regular file\nThe logging run was not started.",
+                              ShellButtons::Ok, ShellIcon::Error});
+        return false;
+    }
     if (!Files::Attributes(logPath)) return true;
     MessageBoxRequest box;
     box.owner = mainWindow;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -284,6 +285,16 @@ TEST_F(LogDlgTest, FileExistsAsksBeforeReplacing) {
         EXPECT_EQ(box.owner.window, &mainWindow);
     }
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("old.adc"))));
+
+    // A pipe would hold the run in its open for good: refused, never asked about.
+    const std::string pipe = folder.filePath(QStringLiteral("pipe.adc")).toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    shell.ClearRecords();
+    dialog.logPath = PathOf(QStringLiteral("pipe.adc"));
+    EXPECT_FALSE(dialog.ConfirmOverwrite(owner));
+    ASSERT_EQ(shell.Boxes().size(), 1u);
+    EXPECT_EQ(shell.Boxes()[0].request.title, "Data Logging");
+    EXPECT_NE(shell.Boxes()[0].request.text.find("is not a regular file"), std::string::npos);
 }
 
 TEST_F(LogDlgTest, RunGoesThroughTheShell) {

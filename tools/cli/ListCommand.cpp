@@ -47,7 +47,7 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         // A script reading the listing gets an empty one, not nothing.
         if (json) out << "[]\n";
         err << "No device detected\n";
-        return 3;
+        return ExitStatusOf(FailureKind::NoDevice);
     }
     if (json) out << QJsonDocument(listed).toJson(QJsonDocument::Compact).toStdString() << '\n';
     return kExitOk;

@@ -211,7 +211,7 @@ int LogOne(const std::optional<std::string>& device, const LogOptions& options, 
         err << message << '\n';
         ShowRate(err, run, progress);
         if (options.json) ShowSummary(out, run, message);
-        return error->fault == WorkerError::Fault::Reset ? 7 : 6;
+        return ExitStatusOf(error->fault == WorkerError::Fault::Reset ? FailureKind::DeviceReset : FailureKind::Read);
     }
     if (options.json) {
         ShowSummary(out, run, "Logging complete.");
