@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "analysis/BinLedger.h"
 #include "analysis/HarmonicFit.h"
 #include "analysis/HostTimeGaps.h"
 #include "analysis/LinearityResult.h"
@@ -143,57 +144,6 @@ struct Powers {
     std::size_t largestOtherBin = 0;
 };
 
-// The bins of a one-sided spectrum, each weighted by the two-sided bins it
-// stands for and scaled to codes², given out lobe by lobe, each at most once.
-class BinLedger {
-  public:
-    BinLedger(const std::vector<double>& power, std::size_t n, const SpectrumWindow& window)
-        : power(power),
-          n(n),
-          taken(power.size(), false),
-          scale(1.0 / (static_cast<double>(n) * static_cast<double>(n) * window.MeanSquare())),
-          lobe(static_cast<std::size_t>(window.LobeBins())) {}
-
-    double Weight(std::size_t k) const { return k == 0 || 2 * k == n ? 1.0 : 2.0; }
-    double Power(std::size_t k) const { return Weight(k) * power[k] * scale; }
-
-    // The lobe around `centre`'s bins not yet taken: their power and weight.
-    std::pair<double, double> Take(double centre) {
-        const auto middle = static_cast<std::size_t>(std::lround(centre));
-        double total = 0.0;
-        double weight = 0.0;
-        const std::size_t from = middle > lobe ? middle - lobe : 0;
-        for (std::size_t k = from; k <= std::min(power.size() - 1, middle + lobe); ++k) {
-            if (taken[k]) continue;
-            taken[k] = true;
-            total += Power(k);
-            weight += Weight(k);
-        }
-        return {total, weight};
-    }
-
-    // The power and weight of every bin not taken, and the largest of them.
-    std::pair<double, double> Rest(std::size_t& largest) const {
-        double total = 0.0;
-        double weight = 0.0;
-        largest = 0;
-        for (std::size_t k = 0; k < power.size(); ++k) {
-            if (taken[k]) continue;
-            total += Power(k);
-            weight += Weight(k);
-            if (largest == 0 || power[k] > power[largest]) largest = k;
-        }
-        return {total, weight};
-    }
-
-  private:
-    const std::vector<double>& power;
-    std::size_t n;
-    std::vector<bool> taken;
-    double scale;
-    std::size_t lobe;
-};
-
 // IEEE 1241's DFT method: every bin counted once, as the fundamental's, a
 // harmonic's or the noise's; the noise's mean per bin stands for the bins
 // under the DC and fundamental lobes, where it cannot be measured.
@@ -202,19 +152,19 @@ Powers FromBins(const std::vector<double>& power, std::size_t n, const SpectrumW
     BinLedger ledger(power, n, window);
     ledger.Take(0.0);
     Powers result;
-    result.fundamental = ledger.Take(components.front().bin).first;
+    result.fundamental = ledger.Take(components.front().bin).power;
     double harmonicsPower = 0.0;
     double harmonicsWeight = 0.0;
     for (std::size_t i = 1; i < components.size(); ++i) {
-        const auto [p, w] = ledger.Take(components[i].bin);
-        result.harmonics.push_back(p);
-        harmonicsPower += p;
-        harmonicsWeight += w;
+        const BinLedger::Share harmonic = ledger.Take(components[i].bin);
+        result.harmonics.push_back(harmonic.power);
+        harmonicsPower += harmonic.power;
+        harmonicsWeight += harmonic.weight;
     }
     std::size_t largest = 0;
-    const auto [noise, noiseWeight] = ledger.Rest(largest);
-    if (noiseWeight > 0) {
-        const double perWeight = noise / noiseWeight;
+    const BinLedger::Share noise = ledger.Rest(largest);
+    if (noise.weight > 0) {
+        const double perWeight = noise.power / noise.weight;
         const double total = static_cast<double>(n);
         result.noise = perWeight * total;
         result.noiseAndDistortion = harmonicsPower + perWeight * (total - harmonicsWeight);
@@ -255,7 +205,7 @@ Powers FromFit(std::span<const std::int32_t> codes, const std::vector<double>& p
     ledger.Take(0.0);
     for (const Component& component : components) ledger.Take(component.bin);
     std::size_t largest = 0;
-    if (ledger.Rest(largest).second > 0) {
+    if (ledger.Rest(largest).weight > 0) {
         result.largestOther = ledger.Power(largest) * window.NoiseBandwidthBins();
         result.largestOtherBin = largest;
     }
@@ -343,11 +293,11 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
     const std::size_t peak = static_cast<std::size_t>(std::max_element(power + 1, power + bins) - power);
     {
         BinLedger ledger(spectrum, n, window);
-        double tone = ledger.Take(static_cast<double>(peak)).first;
-        if (peak <= 2 * lobe + 1) tone += ledger.Take(0.0).first;
+        double tone = ledger.Take(static_cast<double>(peak)).power;
+        if (peak <= 2 * lobe + 1) tone += ledger.Take(0.0).power;
         std::size_t largest = 0;
-        const auto [rest, restWeight] = ledger.Rest(largest);
-        const double perBin = restWeight > 0 ? 2.0 * rest / restWeight : 0.0;
+        const BinLedger::Share rest = ledger.Rest(largest);
+        const double perBin = rest.weight > 0 ? 2.0 * rest.power / rest.weight : 0.0;
         if (tone < 10.0 * perBin * static_cast<double>(2 * lobe + 1)) {
             throw std::invalid_argument(
                 "no tone found: the largest peak stands less than 10 dB above the noise");

@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Ctz4870App.h"
+#include "platform/files/StandardOutput.h"
 
 using namespace tz4870;
 
@@ -15,10 +16,10 @@ int main(int argc, char** argv) {
     switch (line.action) {
         case CommandLine::Action::Help:
             std::cout << CommandLine::Usage("tz4870");
-            return 0;
+            return FinishStandardOutput("tz4870") ? 0 : 8;
         case CommandLine::Action::Version:
             std::cout << "tz4870 " TZ4870_VERSION "\n";
-            return 0;
+            return FinishStandardOutput("tz4870") ? 0 : 8;
         case CommandLine::Action::Refuse:
             std::cerr << "tz4870: " << line.error << "\nTry 'tz4870 --help' for more information.\n";
             return 2;

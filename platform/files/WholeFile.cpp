@@ -1,9 +1,14 @@
 #include "platform/files/WholeFile.h"
 
+#include "platform/files/TemporaryFiles.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -12,12 +17,25 @@ namespace tz4870 {
 
 namespace {
 
-// Unique among the threads and processes that may save beside each other.
+// Unique among the threads and processes that may save beside each other,
+// and within the folder's limit on a name whenever the target's name is: a
+// long name is shortened in the temporary's name, never refused for it.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
+    const std::string tag = "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+    std::string stem = target.filename().string();
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (limit <= 0) limit = NAME_MAX;
+    const std::size_t room = static_cast<std::size_t>(limit) - std::min<std::size_t>(limit, tag.size() + 1);
+    if (stem.size() > room) {
+        stem.resize(room);
+        // Not in the middle of a UTF-8 character, for whoever lists the folder.
+        while (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0xC0) == 0x80) stem.pop_back();
+        if (!stem.empty() && static_cast<unsigned char>(stem.back()) >= 0xC0) stem.pop_back();
+    }
     std::filesystem::path name = target;
-    name.replace_filename("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                          std::to_string(counter++) + ".tmp");
+    name.replace_filename("." + stem + tag);
     return name;
 }
 
@@ -55,6 +73,7 @@ WholeFile::WholeFile(std::filesystem::path target) : target(std::move(target)) {
         return;
     }
     created = true;
+    listed = TemporaryFiles::Add(temporary.string());
     if (exists && S_ISREG(existing.st_mode)) ::fchmod(descriptor, existing.st_mode & 07777);
 }
 
@@ -93,6 +112,8 @@ bool WholeFile::Commit() {
         Fail(errno);
         return false;
     }
+    TemporaryFiles::Remove(listed);
+    listed = -1;
     temporary.clear();
     return true;
 }
@@ -109,6 +130,8 @@ void WholeFile::Discard() {
     if (descriptor >= 0) ::close(descriptor);
     descriptor = -1;
     if (!temporary.empty()) ::unlink(temporary.c_str());
+    TemporaryFiles::Remove(listed);
+    listed = -1;
     temporary.clear();
 }
 

@@ -12,7 +12,9 @@ namespace tz4870 {
 // to disk and the close have succeeded. On any failure, and when destroyed
 // without Commit, the temporary file is removed and the target is left as it
 // was: a full disk never cuts a file, and a failed save never destroys the
-// good file it was to replace.
+// good file it was to replace. The temporary file is listed in
+// TemporaryFiles while it exists, so that a signal that ends the program
+// removes it too.
 class WholeFile {
   public:
     explicit WholeFile(std::filesystem::path target);
@@ -37,6 +39,8 @@ class WholeFile {
     std::filesystem::path target;
     std::filesystem::path temporary;
     int descriptor = -1;
+    // Its place in TemporaryFiles, so that an ending signal removes it.
+    int listed = -1;
     bool created = false;
     std::string error;
     int errorNumber = 0;

@@ -50,7 +50,8 @@ int CaptureOne(const std::optional<std::string>& device, long long count, int re
             count,
             [&out](const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>&) {
                 for (const std::int32_t code : codes) out << code << '\n';
-                return true;
+                // No reader for the codes (a full disk): stop reading them.
+                return out.good();
             },
             kBlock);
     } catch (const HardwareException& error) {

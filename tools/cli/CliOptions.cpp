@@ -48,6 +48,13 @@ bool CliOptions::Parse(const std::vector<std::string>& args, std::ostream& err) 
         line.push_back(emptyValue ? word.substr(0, word.size() - 1) : word);
         if (emptyValue) line.emplace_back();
     }
+    // "--" ends the options, as everywhere on the command line: what follows
+    // is the file, whatever it begins with ("-x.adc").
+    std::vector<std::string> afterOptions;
+    if (const auto end = EndOfOptions(line); end < line.size()) {
+        afterOptions.assign(line.begin() + static_cast<std::ptrdiff_t>(end) + 1, line.end());
+        line.resize(end);
+    }
     std::optional<std::string> lastWithoutValue;
     std::unique_ptr<CLI::App> app;
     std::map<const CLI::Option*, const Option*> declared;
@@ -92,10 +99,12 @@ bool CliOptions::Parse(const std::vector<std::string>& args, std::ostream& err) 
         return false;
     }
     std::map<const CLI::Option*, std::size_t> seen;
+    bool positionalGiven = false;
     for (const CLI::Option* given : app->parse_order()) {
         const std::string& value = given->results()[seen[given]++];
         if (given == file) {
             *positional = value;
+            positionalGiven = true;
             continue;
         }
         const Option& option = *declared.at(given);
@@ -110,6 +119,14 @@ bool CliOptions::Parse(const std::vector<std::string>& args, std::ostream& err) 
             return false;
         }
     }
+    for (const std::string& word : afterOptions) {
+        if (!positional || positionalGiven) {
+            Say("unexpected argument '" + word + "'" + hint, err);
+            return false;
+        }
+        *positional = word;
+        positionalGiven = true;
+    }
     if (lastWithoutValue) {
         // A word such as "-fo" (a flag and an option) names no option itself.
         const CLI::Option* given = app->get_option_no_throw(OptionName(*lastWithoutValue));
@@ -118,6 +135,27 @@ bool CliOptions::Parse(const std::vector<std::string>& args, std::ostream& err) 
         return false;
     }
     return true;
+}
+
+std::size_t CliOptions::EndOfOptions(const std::vector<std::string>& line) const {
+    const auto takesValue = [this](const std::string& word) {
+        for (const Option& option : options) {
+            if (option.flag) continue;
+            std::size_t begin = 0;
+            while (begin <= option.names.size()) {
+                const std::size_t end = std::min(option.names.find(',', begin), option.names.size());
+                if (option.names.compare(begin, end - begin, word) == 0) return true;
+                begin = end + 1;
+            }
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == "--") return i;
+        // "-o --" gives -o the value "--", as getopt does.
+        if (takesValue(line[i])) ++i;
+    }
+    return line.size();
 }
 
 bool CliOptions::Fail(const std::string& message, std::ostream& err) const {

@@ -12,6 +12,7 @@ namespace tz4870 {
 // --opt V, --opt=V, flags, the positional argument); the values are then
 // checked in the order they were given, each by its command's own words, so
 // that the first mistake on the line is reported as --help describes it.
+// "--" ends the options: every word after it is an argument.
 // CLI11 stays inside CliOptions.cpp: the commands see only this class.
 class CliOptions {
   public:
@@ -61,6 +62,9 @@ class CliOptions {
         std::optional<std::string> missing;
     };
 
+    // Where the first "--" that is not an option's value stands in `line`,
+    // or its size.
+    std::size_t EndOfOptions(const std::vector<std::string>& line) const;
     std::optional<std::string> Missing(const Option& option, const std::string& word) const;
     void Say(const std::string& message, std::ostream& err) const;
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "platform/files/TemporaryFiles.h"
 #include "platform/usb/ExclusiveLines.h"
 
 namespace tz4870 {
@@ -11,6 +12,9 @@ namespace {
 
 extern "C" void OnEndingSignal(int signal) {
     ExclusiveLines::ReleaseAllFromSignal();
+    // An output file half written (export, plot, report) leaves no
+    // temporary file behind.
+    TemporaryFiles::RemoveAllFromSignal();
     // SA_RESETHAND has put the default action back: raised again, the
     // signal ends the process as it would have without this handler.
     std::raise(signal);

@@ -4,6 +4,8 @@
 
 #include "tools/cli/AnalysisCommand.h"
 #include "tools/cli/CliCommand.h"
+#include "platform/files/StandardOutput.h"
+#include "tools/cli/CliDriver.h"
 #include "tools/cli/PortSignals.h"
 
 using namespace tz4870;
@@ -24,7 +26,37 @@ void PrintOverview(std::ostream& out) {
         out << "  " << command.name << std::string(10 - std::min<size_t>(9, command.name.size()), ' ')
             << command.summary << '\n';
     }
-    out << "\nRun 'tz4870-cli COMMAND --help' for a command's options.\n";
+    out << "\nRun 'tz4870-cli COMMAND --help' for a command's options. In every command\n"
+           "'--' ends the options: a word after it is an argument, even one that\n"
+           "begins with '-' (tz4870-cli stats -- -x.adc).\n\n"
+           "Every command exits 8, after one line on stderr naming the reason, when its\n"
+           "standard output cannot be written (a full disk, a file size limit).\n";
+}
+
+// Runs the command line; the exit status before standard output is closed.
+int Run(const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "tz4870-cli " TZ4870_VERSION "\n";
+        return 0;
+    }
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintOverview(args.empty() ? std::cerr : std::cout);
+        return args.empty() ? 2 : 0;
+    }
+    for (const auto& command : CliCommands()) {
+        if (command.name != args[0]) continue;
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        // After "--" every word is an argument, even "--help".
+        const auto options = std::find(rest.begin(), rest.end(), "--");
+        if (std::find(rest.begin(), options, "--help") != options || std::find(rest.begin(), options, "-h") != options) {
+            std::cout << command.usage;
+            return 0;
+        }
+        return command.run(rest, std::cout, std::cerr);
+    }
+    std::cerr << "tz4870-cli: unknown command '" << args[0] << "'\n\n";
+    PrintOverview(std::cerr);
+    return 2;
 }
 
 }  // namespace
@@ -37,27 +69,13 @@ int main(int argc, char** argv) {
     // Before any command can open a port, so that no signal finds one
     // held without a handler to let it go.
     ReleasePortsOnSignals();
+    CheckStandardOutput();
     RegisterAnalysisCommands();
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && args[0] == "--version") {
-        std::cout << "tz4870-cli " TZ4870_VERSION "\n";
-        return 0;
-    }
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        PrintOverview(args.empty() ? std::cerr : std::cout);
-        return args.empty() ? 2 : 0;
-    }
-    for (const auto& command : CliCommands()) {
-        if (command.name != args[0]) continue;
-        std::vector<std::string> rest(args.begin() + 1, args.end());
-        if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
-            std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
-            std::cout << command.usage;
-            return 0;
-        }
-        return command.run(rest, std::cout, std::cerr);
-    }
-    std::cerr << "tz4870-cli: unknown command '" << args[0] << "'\n\n";
-    PrintOverview(std::cerr);
-    return 2;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const int status = Run(args);
+    // Output that did not reach its file or pipe is a failure whatever the
+    // command made of its work: a script must not take a cut result.
+    const std::string program = args.empty() ? "tz4870-cli" : "tz4870-cli " + args[0];
+    if (!FinishStandardOutput(program)) return status == kExitOk ? kExitFile : status;
+    return status;
 }

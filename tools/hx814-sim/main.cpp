@@ -1,11 +1,13 @@
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/files/StandardOutput.h"
 #include "sim/SimulationConfig.h"
 #include "sim/VirtualController.h"
 #include "tools/hx814-sim/PtyServer.h"
@@ -31,13 +33,19 @@ constexpr const char* kUsage =
     "key=value pairs separated by ';': part, board, volts, noise (uV rms),\n"
     "drift (uV/s), mains (uV), convert (us per conversion), seed, fault\n"
     "(comma-separated). Several controllers: several arguments, or\n"
-    "configurations separated by '|' as in TZ4870_SIMULATE. See the README.\n";
+    "configurations separated by '|' as in TZ4870_SIMULATE. See the README.\n\n"
+    "\"--\" ends the options: every argument after it is a configuration.\n"
+    "Exit status: 0 when stopped, 2 for a configuration it cannot serve, 8 when\n"
+    "the paths cannot be written to standard output.\n";
 
-// Every configuration of every argument, in order; none at all is the default board.
-std::vector<SimulationConfig> Configurations(int argc, char** argv) {
+// The exit status when the paths or a text cannot be written to stdout.
+constexpr int kExitOutput = 8;
+
+// Every configuration of `arguments`, in order; none at all is the default board.
+std::vector<SimulationConfig> Configurations(const std::vector<std::string>& arguments) {
     std::string joined;
-    for (int i = 1; i < argc; ++i) joined += (i > 1 ? "|" : "") + std::string(argv[i]);
-    return SimulationConfig::ParseList(argc > 1 ? joined : "1");
+    for (const std::string& argument : arguments) joined += (joined.empty() ? "" : "|") + argument;
+    return SimulationConfig::ParseList(arguments.empty() ? "1" : joined);
 }
 
 }  // namespace
@@ -46,20 +54,26 @@ int main(int argc, char** argv) {
     const std::string first = argc >= 2 ? argv[1] : "";
     if (argc == 2 && (first == "--help" || first == "-h")) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return FinishStandardOutput("hx814-sim") ? 0 : kExitOutput;
     }
     if (argc == 2 && first == "--version") {
         std::puts("hx814-sim " TZ4870_VERSION);
-        return 0;
+        return FinishStandardOutput("hx814-sim") ? 0 : kExitOutput;
     }
+    std::vector<std::string> arguments;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') {
+        if (!optionsEnded && std::strcmp(argv[i], "--") == 0) {
+            optionsEnded = true;
+        } else if (!optionsEnded && argv[i][0] == '-') {
             std::fprintf(stderr, "hx814-sim: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
+        } else {
+            arguments.emplace_back(argv[i]);
         }
     }
     try {
-        const std::vector<SimulationConfig> configs = Configurations(argc, argv);
+        const std::vector<SimulationConfig> configs = Configurations(arguments);
         for (const auto& config : configs) {
             if (config.faults.noDevice || config.faults.openFailAfter >= 0 ||
                 config.faults.silentOpens >= 0) {
@@ -89,7 +103,12 @@ int main(int argc, char** argv) {
         std::vector<std::unique_ptr<PtyServer>> servers;
         for (auto& controller : controllers) servers.push_back(std::make_unique<PtyServer>(*controller));
         for (const auto& server : servers) std::printf("%s\n", server->Path().c_str());
-        std::fflush(stdout);
+        // The paths are what a caller needs: without them, serving is of no
+        // use to anyone.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            std::fprintf(stderr, "hx814-sim: cannot write standard output: %s\n", std::strerror(errno));
+            return kExitOutput;
+        }
         ServeTerminals(servers, stopRequested);
         for (std::size_t i = 0; i < controllers.size(); ++i) {
             if (!controllers[i]->Unplugged()) continue;
