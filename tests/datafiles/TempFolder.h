@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,10 @@ class TempFolder {
   public:
     TempFolder() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("tz4870-") + info->test_suite_name() + "-" + info->name();
+        // The process id too: several checkouts' suites may run at once on
+        // one machine, and the same test of another would remove this one's.
+        std::string name = std::string("tz4870-") + info->test_suite_name() + "-" + info->name() + "-" +
+                           std::to_string(::getpid());
         for (char& c : name) {
             if (c == '/') c = '_';
         }
