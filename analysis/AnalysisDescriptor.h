@@ -22,9 +22,11 @@ struct AnalysisDescriptor {
         CodesWithTimes,  // the codes and their sample times, or a period
     };
 
-    std::string name;          // the command and the Python function: "sine"
-    std::string title;         // the panel's: "Sine Analysis"
-    std::string menuText;      // the View menu item, with its mnemonic: "&Sine Analysis"
+    std::string name;   // the command and the Python function: "sine"
+    std::string title;  // the panel's: "Sine Analysis"
+    // The View menu item, with its mnemonic: "&Sine Analysis"; empty for an
+    // analysis the window has no panel for.
+    std::string menuText;
     std::string objectName;    // the panel's object name, which starts its widgets' names: "sine"
     std::string placementKey;  // the window's settings key: "window/sinePanelOpen"
     std::string summary;       // one line, for the command list and the docstring's first line

@@ -4,15 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/SampleIntervals.h"
+
 namespace tz4870 {
-
-namespace {
-
-// A missed sample doubles an interval; the host's own scatter stays well
-// below half an interval.
-constexpr double kGapRatio = 1.5;
-
-}  // namespace
 
 HostTimeGaps FindHostTimeGaps(std::span<const double> seconds) {
     HostTimeGaps result;
@@ -27,7 +21,7 @@ HostTimeGaps FindHostTimeGaps(std::span<const double> seconds) {
     double squares = 0.0;
     std::size_t counted = 0;
     for (std::size_t i = 0; i < intervals.size(); ++i) {
-        if (intervals[i] > kGapRatio * result.medianSeconds) {
+        if (intervals[i] > kGapIntervalRatio * result.medianSeconds) {
             if (result.gaps++ == 0) {
                 result.firstGapAt = i + 1;
                 result.firstGapSeconds = intervals[i];

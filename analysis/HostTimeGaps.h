@@ -5,9 +5,9 @@
 
 namespace tz4870 {
 
-// Where the host's times of a record break its even spacing: an interval
-// longer than half as much again as the median one is a missed sample or a
-// longer gap.
+// Where the host's times of a record, in seconds, break its even spacing:
+// an interval longer than kGapIntervalRatio times the median one is a
+// missed sample or a longer gap.
 struct HostTimeGaps {
     std::size_t gaps = 0;
     std::size_t firstGapAt = 0;  // the sample after the first gap

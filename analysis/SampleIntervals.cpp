@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tz4870 {
 
@@ -29,6 +30,15 @@ SampleIntervals MeasureSampleIntervals(std::span<const std::int64_t> timestampsN
     result.jitterSeconds = std::sqrt(squares / static_cast<double>(n)) * 1e-9;
     result.shortestSeconds = static_cast<double>(shortest) * 1e-9;
     result.longestSeconds = static_cast<double>(longest) * 1e-9;
+    std::vector<std::int64_t> intervals(timestampsNs.size() - 1);
+    for (std::size_t i = 1; i < timestampsNs.size(); ++i)
+        intervals[i - 1] = timestampsNs[i] - timestampsNs[i - 1];
+    const auto middle = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
+    std::nth_element(intervals.begin(), middle, intervals.end());
+    const double limit = kGapIntervalRatio * static_cast<double>(*middle);
+    result.gaps = std::count_if(intervals.begin(), intervals.end(), [limit](std::int64_t interval) {
+        return static_cast<double>(interval) > limit;
+    });
     return result;
 }
 

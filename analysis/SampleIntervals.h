@@ -17,7 +17,14 @@ struct SampleIntervals {
     double jitterSeconds = 0.0;
     double shortestSeconds = 0.0;
     double longestSeconds = 0.0;
+    // Intervals longer than kGapIntervalRatio times the median one: a missed
+    // sample or a longer gap in the host's times.
+    std::int64_t gaps = 0;
 };
+
+// An interval this many times the median one or longer is a gap: a missed
+// sample doubles it, while the host's own scatter stays well below half.
+inline constexpr double kGapIntervalRatio = 1.5;
 
 // Timestamps out of order (which a monotonic clock never gives) count as
 // negative intervals rather than being dropped, so that they show.

@@ -42,7 +42,10 @@ const std::vector<MainMenu::Popup>& MainMenu::Layout() {
               {0, "", false},
               {kAbout, "&About...", false}}},
         };
+        // An analysis without a panel (no menu text) has the command line and
+        // Python only.
         for (std::size_t i = 0; i < Analyses().size(); ++i) {
+            if (Analyses()[i]->menuText.empty()) continue;
             layout[kViewPopup].items.push_back(
                 {kFirstAnalysis + static_cast<int>(i), Analyses()[i]->menuText.c_str(), true});
         }

@@ -63,6 +63,10 @@ void NoiseAnalysisView::Analyse(std::span<const std::int32_t> samples, std::span
     if (HasRate()) {
         first += "   Rate: " + FormatNumber(intervals.sampleRateHz, 6) +
                  " Hz   Jitter: " + FormatSiValue(intervals.jitterSeconds) + "s";
+        if (intervals.gaps > 0) {
+            first += "   Gaps: " + std::to_string(intervals.gaps) + " (longest " +
+                     FormatSiValue(intervals.longestSeconds) + "s)";
+        }
     } else {
         first += "   Rate: no sample times";
     }

@@ -30,6 +30,23 @@ TEST(SampleIntervals, OfEvenTimestampsHaveNoJitter) {
     EXPECT_EQ(intervals.jitterSeconds, 0.0);
 }
 
+// A missed sample doubles one interval, a stall lengthens one more; the
+// host's scatter of a tenth of an interval is no gap.
+TEST(SampleIntervals, CountTheGapsInTheHostTimes) {
+    std::vector<std::int64_t> times{0};
+    for (int i = 1; i < 1000; ++i) {
+        std::int64_t interval = 1'000'000 + (i % 3 - 1) * 100'000;
+        if (i == 300) interval = 2'000'000;
+        if (i == 700) interval = 50'000'000;
+        times.push_back(times.back() + interval);
+    }
+    const SampleIntervals intervals = MeasureSampleIntervals(times);
+    EXPECT_EQ(intervals.gaps, 2);
+    EXPECT_DOUBLE_EQ(intervals.longestSeconds, 0.05);
+    times.resize(300);
+    EXPECT_EQ(MeasureSampleIntervals(times).gaps, 0);
+}
+
 TEST(SampleIntervals, NeedTwoDistinctTimestampsForARate) {
     EXPECT_EQ(MeasureSampleIntervals(std::vector<std::int64_t>{}).intervals, 0);
     EXPECT_EQ(MeasureSampleIntervals(std::vector<std::int64_t>{5}).sampleRateHz, 0.0);

@@ -101,6 +101,10 @@ class MainWindowFixture : public ::testing::Test {
         dialog->OnCollect();
         ASSERT_TRUE(dialog->Session().Collecting());
         ASSERT_TRUE(WaitUntil([&] { return DisplayCount() >= count && !StatusText().empty(); }));
+        // On a loaded machine the worker can fill the window between two
+        // ticks, so the status line may still show the reset's empty
+        // reading: let a tick show what has come.
+        Pump(std::chrono::milliseconds(50));
     }
 
     std::shared_ptr<SimulatedUsbDriver> usb = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace tz4870 {
 
@@ -16,10 +17,9 @@ class TempFolder {
   public:
     TempFolder() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        // The process id too: several checkouts' suites may run at once on
-        // one machine, and the same test of another would remove this one's.
-        std::string name = std::string("tz4870-") + info->test_suite_name() + "-" + info->name() + "-" +
-                           std::to_string(::getpid());
+        // The process id keeps apart two builds' runs of the same test.
+        std::string name = std::string("tz4870-") + std::to_string(::getpid()) + "-" +
+                           info->test_suite_name() + "-" + info->name();
         for (char& c : name) {
             if (c == '/') c = '_';
         }

@@ -81,6 +81,18 @@ TEST(NoiseAnalysisView, FiguresInCodesAndInEachDisplayUnit) {
     }
 }
 
+// A missed sample (one interval of 2 ms among 1 ms ones) is said beside the
+// jitter it inflates.
+TEST(NoiseAnalysisView, GapsInTheHostTimesAreSaid) {
+    const auto codes = Codes();
+    std::vector<std::int64_t> stamps = Stamps(codes.size());
+    for (std::size_t i = 600; i < stamps.size(); ++i) stamps[i] += 1'000'000;
+    NoiseAnalysisView view;
+    view.Analyse(codes, stamps, Model(DisplayUnits::Counts));
+    EXPECT_NE(view.FigureLines().front().find("   Gaps: 1 (longest 2ms)"), std::string::npos)
+        << view.FigureLines().front();
+}
+
 // What the picture holds with and without sample times: loaded samples have
 // none, so there is no rate to put under a spectrum or an Allan deviation.
 TEST(NoiseAnalysisView, DrawsTheFiguresAndBothLogLogPlotsOnlyWithTimes) {
