@@ -41,7 +41,7 @@ Color Unpacked(std::int32_t value) {
 }  // namespace
 
 Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings settings)
-    : QDialog(nullptr), shell(shell), settings(std::move(settings)), session(usb, *this) {
+    : QDialog(nullptr), shell(shell), settings(std::move(settings)), session(usb, *this), driver(usb) {
     links.SetDriver(std::move(usb));
     setWindowTitle(QString::fromUtf8(kNoDeviceCaption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -76,6 +76,8 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
         {kSaveData, [this] { OnSaveData(); }},
         {kLoadData, [this] { OnLoadData(); }},
         {kDataLogging, [this] { OnDataLogging(); }},
+        {kCollectAll, [this] { OnCollectAll(); }},
+        {kPauseAll, [this] { OnPauseAll(); }},
         {kPrint, [this] { OnPrint(); }},
         {kExportCsv, [this] { OnExportCsv(); }},
         {kResetPreferences, [this] { ResetPreferences(); }}};
@@ -119,10 +121,18 @@ void Ctz4870Dlg::OnCommand(int id) {
 
 void Ctz4870Dlg::LayoutPlots(int width, int height) {
     const QRect plots = analysisArea->Layout(width, height);
-    controls->Layout(width, plots.height(), plots.width(), showLinePlot, showHistogram);
+    // With further boards the window's own keeps the top band and the panes
+    // share the rest; alone it has the whole area, as it always had.
+    const int own = panes->Layout(QRect(0, 0, plots.width(), plots.height()));
+    controls->Layout(width, own, plots.width(), showLinePlot, showHistogram);
 }
 
 bool Ctz4870Dlg::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the window's own plots chooses its own board.
+    if (panes && event->type() == QEvent::MouseButtonPress && panes->Selected() != nullptr &&
+        (watched == controls->linePanel || watched == controls->histogramPanel)) {
+        panes->Select(nullptr);
+    }
     if (watched == client && event->type() == QEvent::Resize) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         LayoutPlots(size.width(), size.height());
@@ -144,6 +154,14 @@ void Ctz4870Dlg::CreateControls() {
 
     controls = std::make_unique<MainControls>(client, *menu, linePlot, histogramPlot,
                                               [this](int id) { OnCommand(id); });
+    panes = std::make_unique<BoardPanes>(client, driver, [this] {
+        if (panes->Count() > 0) menu->AddBoardCommands();
+        FitBoards();
+        LayoutPlots(client->width(), client->height());
+        ShowSelectedRunState();
+    });
+    controls->linePanel->installEventFilter(this);
+    controls->histogramPanel->installEventFilter(this);
     analysisArea =
         std::make_unique<AnalysisArea>(client, [this] { LayoutPlots(client->width(), client->height()); });
     status = std::make_unique<StatusDisplay>(*controls, linePlot, histogramPlot, analysisDocks);
@@ -275,6 +293,7 @@ void Ctz4870Dlg::ApplyPreferences(const Preferences& preferences) {
     plotColor = Unpacked(preferences.plotColor);
     printColor = Unpacked(preferences.printColor);
     controls->SetColors(backColor, axesColor, plotColor, printColor);
+    panes->SetColors(backColor, axesColor, plotColor, printColor);
 
     SetFullscale(preferences.fullscale);
     SetPoints(preferences.pointsMode);

@@ -11,6 +11,7 @@
 
 #include "app/AnalysisArea.h"
 #include "app/AppSettings.h"
+#include "app/BoardPanes.h"
 #include "app/DataFileCommands.h"
 #include "app/DisplayTimer.h"
 #include "app/HelpCommands.h"
@@ -91,6 +92,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // A worker's report reaches the window's thread by post.
     void OnWorkerError(const WorkerError& error) noexcept override;
 
+    // The further boards when several controllers are attached, a pane each.
+    BoardPanes& Boards() const { return *panes; }
+
     // State the tests read.
     const std::wstring& PartName() const { return session.Board().partName; }
     bool HasLink() const { return session.HasLink(); }
@@ -144,6 +148,14 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
 
     // Ctz4870DlgCollect.cpp: collecting, the link and device presence
     void OnTimer();
+    // Collect, Pause or Cancel on the window's own board.
+    void ToggleOwnCollection();
+    // Tools > Collect All, Pause All: every board at once, all reset before
+    // any is read.
+    void OnCollectAll();
+    void OnPauseAll();
+    // The Collect button as the selected board's run is.
+    void ShowSelectedRunState();
     // Empties the display window and both plots (Reset without the link).
     void ClearPlots();
     // The plots and the status line of a display window just emptied.
@@ -199,6 +211,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // The window grows by the analysis area when it appears and gives that
     // room back when the last panel closes, never beyond the screen.
     void FitAnalysisArea(bool appeared, bool gone);
+    // With further boards the window grows to give each board's plots room,
+    // never beyond the screen.
+    void FitBoards();
     // Moves and shrinks the window into its screen's available geometry.
     void KeepOnScreen();
     void OnPrint();
@@ -217,6 +232,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     const ShellOwner owner{static_cast<QWidget*>(this)};
     AppSettings settings;
     CaptureSession session;
+    // What the further boards' panes open their links on.
+    std::shared_ptr<UsbDriver> driver;
+    std::unique_ptr<BoardPanes> panes;
     DisplayTimer timer{*this};
     std::unique_ptr<DeviceMonitor> deviceMonitor;
     std::map<int, std::function<void()>> commands;

@@ -8,6 +8,7 @@
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
+#include "acquisition/StartGate.h"
 #include "app/CTitle.h"
 #include "app/Ctz4870Dlg.h"
 #include "app/MainControls.h"
@@ -28,6 +29,7 @@ void Ctz4870Dlg::timerEvent(QTimerEvent* event) {
 }
 
 void Ctz4870Dlg::OnTimer() {
+    panes->Tick(units, fullscale, controls->binWidth->Value());
     if (session.CurrentLogRun().Active()) {
         FollowLogRun();
         if (session.CurrentLogRun().Active()) UpdateStatus();
@@ -39,6 +41,54 @@ void Ctz4870Dlg::OnTimer() {
 }
 
 void Ctz4870Dlg::OnCollect() {
+    if (BoardPane* pane = panes->Selected()) {
+        TimerPause pause(timer);
+        if (pane->Collecting()) {
+            pane->Pause();
+        } else {
+            pane->Collect();
+        }
+        ShowSelectedRunState();
+        return;
+    }
+    ToggleOwnCollection();
+}
+
+void Ctz4870Dlg::OnCollectAll() {
+    TimerPause pause(timer);
+    const auto gate = std::make_shared<StartGate>(static_cast<int>(panes->Count()) + 1);
+    if (session.Collecting() || session.Logging()) {
+        gate->Withdraw();
+    } else {
+        session.SetStartGate(gate);
+        ToggleOwnCollection();
+        // The own board did not start (no controller, a failed start): it
+        // must not hold the others.
+        if (!session.Collecting()) session.WithdrawFromStartGate();
+    }
+    panes->CollectAll(gate);
+    ShowSelectedRunState();
+}
+
+void Ctz4870Dlg::OnPauseAll() {
+    TimerPause pause(timer);
+    if (session.Collecting() && !session.Logging()) ToggleOwnCollection();
+    panes->PauseAll();
+    ShowSelectedRunState();
+}
+
+void Ctz4870Dlg::ShowSelectedRunState() {
+    const BoardPane* pane = panes->Selected();
+    if (pane == nullptr) {
+        if (session.Logging()) return;
+        controls->ShowRunState(session.Collecting() ? MainControls::RunState::Collecting
+                                                    : MainControls::RunState::Idle);
+        return;
+    }
+    controls->ShowRunState(pane->Collecting() ? MainControls::RunState::Collecting : MainControls::RunState::Idle);
+}
+
+void Ctz4870Dlg::ToggleOwnCollection() {
     TimerPause pause(timer);
 
     if (session.Logging()) {
@@ -83,6 +133,10 @@ bool Ctz4870Dlg::LinkForRun(TimerPause& pause) {
 }
 
 void Ctz4870Dlg::OnReset() {
+    if (BoardPane* pane = panes->Selected()) {
+        pane->Reset();
+        return;
+    }
     TimerPause pause(timer);
     // The link is the worker's while one runs (a failing worker releases
     // it), so it is looked at only once no worker runs; only an idle window
@@ -164,6 +218,7 @@ void Ctz4870Dlg::Shutdown() {
     shutDown = true;
     timer.StopForGood();
     logging->StopForShutdown();
+    panes->PauseAll();
     SavePreferences();
     SavePlacement();
 }
@@ -207,6 +262,8 @@ void Ctz4870Dlg::TakeUpFirstLink(std::unique_ptr<DataCapture> link) {
     if (!status->ShowsFile()) {
         session.Adopt(std::move(link));
         ApplyDevice();
+        // Every further controller listed gets a pane of its own.
+        panes->Discover(session.SerialNumber());
         // The plots and the analysis panels reason about the board named in
         // the title from now on, not from the first Collect.
         status->ShowEmpty(session.Snapshot(), Model());
@@ -222,6 +279,7 @@ void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
     TimerPause pause(timer);
     if (event == DeviceEvent::Arrival) {
         if (!session.WorkerRunning() && !session.HasLink()) PollForDevice(true);
+        if (session.HasLink()) panes->Discover(session.SerialNumber());
     } else if (event == DeviceEvent::RemoveComplete) {
         if (session.Logging() || session.Collecting() || session.WorkerRunning()) return;
         session.DropLinkUnlessPresent();

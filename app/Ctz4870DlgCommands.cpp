@@ -47,12 +47,14 @@ void Ctz4870Dlg::OnResetZoomPan() {
 void Ctz4870Dlg::SetShowLinePlot(bool on) {
     showLinePlot = on;
     controls->ShowLinePlot(on);
+    panes->SetShown(showLinePlot, showHistogram);
     LayoutPlots(client->width(), client->height());
 }
 
 void Ctz4870Dlg::SetShowHistogram(bool on) {
     showHistogram = on;
     controls->ShowHistogram(on);
+    panes->SetShown(showLinePlot, showHistogram);
     LayoutPlots(client->width(), client->height());
 }
 
@@ -75,6 +77,7 @@ void Ctz4870Dlg::OnColors() {
     TimerPause pause(timer);
     if (!CColorsDlg::EditColors(shell, this, plotColor, printColor, backColor, axesColor)) return;
     controls->SetColors(backColor, axesColor, plotColor, printColor);
+    panes->SetColors(backColor, axesColor, plotColor, printColor);
 }
 
 void Ctz4870Dlg::OnOptions() {
@@ -300,6 +303,15 @@ void Ctz4870Dlg::FitAnalysisArea(bool appeared, bool gone) {
     setMinimumHeight(std::min(menuHeight + clientMinimum, most.height()));
     KeepOnScreen();
     if (free && !analysisArea->Empty()) grownForAnalysis += size() - before;
+}
+
+void Ctz4870Dlg::FitBoards() {
+    const int boards = static_cast<int>(panes->Count()) + 1;
+    if (boards < 2) return;
+    const int wanted = BoardPanes::kOwnControlsHeight + boards * BoardPanes::kWantedBoardHeight;
+    if (client->height() >= wanted) return;
+    resize(width(), height() + wanted - client->height());
+    KeepOnScreen();
 }
 
 void Ctz4870Dlg::KeepOnScreen() {

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <string>
 
 #include "analysis/AnalysisRegistry.h"
 
@@ -65,7 +66,15 @@ MainMenu::MainMenu(QMenuBar* bar, CommandSink sink) : QObject(bar), sink_(std::m
     for (const Popup& popup : Layout()) {
         QMenu* menu = bar->addMenu(QString::fromUtf8(popup.text));
         AddItems(menu, popup, sink_, &actions_);
+        if (std::string(popup.text) == "&Tools") tools_ = menu;
     }
+}
+
+void MainMenu::AddBoardCommands() {
+    using namespace MenuCommand;
+    if (tools_ == nullptr || Action(kCollectAll) != nullptr) return;
+    AddItems(tools_, {"", {{0, "", false}, {kCollectAll, "Collect &All", false}, {kPauseAll, "Pa&use All", false}}},
+             sink_, &actions_);
 }
 
 void MainMenu::AddItems(QMenu* menu, const Popup& popup, const CommandSink& sink,

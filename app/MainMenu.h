@@ -41,6 +41,9 @@ inline constexpr int kLinearity = kFirstAnalysis + 1;
 inline constexpr int kSineAnalysis = kFirstAnalysis + 2;
 inline constexpr int kOptions = 32775;
 inline constexpr int kDataLogging = 32776;
+// With several boards: Collect and Pause on every board at once.
+inline constexpr int kCollectAll = 32830;
+inline constexpr int kPauseAll = 32831;
 inline constexpr int kColors = 32805;
 inline constexpr int kHelpContents = 32778;
 inline constexpr int kProductPage = 32779;
@@ -75,6 +78,10 @@ class MainMenu : public QObject {
     // Fills `bar` with the popups of the layout.
     MainMenu(QMenuBar* bar, CommandSink sink);
 
+    // With several boards, Collect All and Pause All end the Tools popup;
+    // with one, the menu is as the layout gives it. Once only.
+    void AddBoardCommands();
+
     QAction* Action(int id) const;
     void SetChecked(int id, bool checked);
     void SetEnabled(int id, bool enabled);
@@ -93,6 +100,7 @@ class MainMenu : public QObject {
 
     CommandSink sink_;
     std::map<int, QAction*> actions_;
+    QMenu* tools_ = nullptr;
 };
 
 }  // namespace tz4870

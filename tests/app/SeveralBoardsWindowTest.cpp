@@ -1,0 +1,135 @@
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/BoardPane.h"
+#include "app/BoardPanes.h"
+#include "app/MainMenu.h"
+#include "tests/app/MainWindowFixture.h"
+#include "ui/PlotPanel.h"
+
+namespace tz4870 {
+
+// The window with several controllers attached: a pane per further board,
+// Collect, Pause and Reset on the selected board, Collect All and Pause All,
+// and a failing board that leaves the others running.
+namespace {
+
+class SeveralBoardsWindow : public MainWindowFixture {
+  protected:
+    // Each on a clock of its own, as several controllers of TZ4870_SIMULATE are.
+    void AddBoards(const std::vector<std::string>& configs) {
+        for (const auto& config : configs) {
+            usb->AddControllerWithOwnClock(SimulationConfig::Parse(config + ";clock=virtual"));
+        }
+    }
+    BoardPane& PaneAt(std::size_t i) const { return *dialog->Boards().Panes().at(i); }
+    bool AllShowSamples() const {
+        for (const auto& pane : dialog->Boards().Panes()) {
+            if (!pane->StatusText().contains(QStringLiteral("Samples:"))) return false;
+        }
+        return DisplayCount() > 100;
+    }
+};
+
+TEST_F(SeveralBoardsWindow, OneControllerKeepsTheSingleBoardLayout) {
+    AddBoard();
+    Open();
+    EXPECT_EQ(dialog->Boards().Count(), 0u);
+    // The menu as one board has it: no Collect All.
+    EXPECT_EQ(dialog->Menu().Action(MenuCommand::kCollectAll), nullptr);
+    const QWidget* linePanel = Control(1029);
+    ASSERT_NE(linePanel, nullptr);
+    EXPECT_EQ(linePanel->geometry().bottom() + 1, dialog->Client()->height() - 10);
+}
+
+TEST_F(SeveralBoardsWindow, EveryFurtherBoardHasAPaneWithItsPartBesideTheOwnBoard) {
+    AddBoards({"part=TZ48010C-2;noise=0", "part=TZ48016C-6", "part=TZ48018C-8"});
+    Open();
+    ASSERT_EQ(dialog->Boards().Count(), 2u);
+    EXPECT_NE(dialog->Menu().Action(MenuCommand::kCollectAll), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return PaneAt(0).Session().HasLink() && PaneAt(1).Session().HasLink(); }));
+    Pump();
+    EXPECT_EQ(PaneAt(0).TitleText().toStdString(), "TZ48016C-6  (HXSIM0002)");
+    EXPECT_EQ(PaneAt(1).TitleText().toStdString(), "TZ48018C-8  (HXSIM0003)");
+    EXPECT_EQ(Caption(), "TZ48010C-2");
+    // Below the own board's plots, inside the window, apart, whether stacked
+    // or tiled.
+    for (const QSize size : {QSize(1000, 900), QSize(1000, 500)}) {
+        dialog->Client()->resize(size);
+        Pump();
+        const QRect own = Control(1029)->geometry();
+        const QRect first = PaneAt(0).geometry();
+        const QRect second = PaneAt(1).geometry();
+        EXPECT_GT(first.top(), own.bottom());
+        EXPECT_GT(second.top(), own.bottom());
+        EXPECT_FALSE(first.intersects(second));
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(first.united(second)));
+        EXPECT_GT(first.height(), 100);
+        EXPECT_GT(own.height(), 100);
+    }
+}
+
+TEST_F(SeveralBoardsWindow, CollectAllRunsEveryBoardAndPauseAllStopsThem) {
+    AddBoards({"part=TZ48010C-2;noise=0", "part=TZ48016C-6;volts=1;noise=0", "part=TZ48018C-8;volts=-1;noise=0"});
+    Open();
+    dialog->OnCommand(MenuCommand::kCollectAll);
+    EXPECT_TRUE(dialog->Session().Collecting());
+    for (const auto& pane : dialog->Boards().Panes()) EXPECT_TRUE(pane->Collecting()) << pane->Serial();
+    ASSERT_TRUE(WaitUntil([&] { return AllShowSamples(); }));
+    // Each pane shows its own board: 1 V on the 16-bit part is code 3200,
+    // -1 V on the 18-bit one code -12800.
+    EXPECT_TRUE(PaneAt(0).StatusText().contains(QStringLiteral("3200"))) << PaneAt(0).StatusText().toStdString();
+    EXPECT_TRUE(PaneAt(1).StatusText().contains(QStringLiteral("-12800"))) << PaneAt(1).StatusText().toStdString();
+    dialog->OnCommand(MenuCommand::kPauseAll);
+    EXPECT_FALSE(dialog->Session().Collecting());
+    for (const auto& pane : dialog->Boards().Panes()) EXPECT_FALSE(pane->Collecting()) << pane->Serial();
+    EXPECT_TRUE(BoxTitles().empty());
+}
+
+TEST_F(SeveralBoardsWindow, CollectPauseAndResetActOnTheSelectedBoard) {
+    AddBoards({"part=TZ48010C-2;noise=0", "part=TZ48016C-6", "part=TZ48018C-8"});
+    Open();
+    dialog->Boards().Select(&PaneAt(1));
+    dialog->OnCollect();
+    EXPECT_TRUE(PaneAt(1).Collecting());
+    EXPECT_FALSE(PaneAt(0).Collecting());
+    EXPECT_FALSE(dialog->Session().Collecting());
+    EXPECT_EQ(CollectButton()->text().toStdString(), "Pause");
+    ASSERT_TRUE(WaitUntil([&] { return PaneAt(1).Session().Snapshot().count >= 100; }));
+
+    dialog->OnCollect();
+    EXPECT_FALSE(PaneAt(1).Collecting());
+    EXPECT_EQ(CollectButton()->text().toStdString(), "Collect");
+    dialog->OnReset();
+    EXPECT_EQ(PaneAt(1).Session().Snapshot().count, 0);
+
+    // A click on the own board's plots chooses it again.
+    dialog->Boards().Select(nullptr);
+    dialog->OnCollect();
+    EXPECT_TRUE(dialog->Session().Collecting());
+    EXPECT_FALSE(PaneAt(1).Collecting());
+    dialog->OnCollect();
+}
+
+TEST_F(SeveralBoardsWindow, AnUnpluggedBoardShowsItsErrorInItsPaneWhileTheOthersRun) {
+    AddBoards({"part=TZ48010C-2", "part=TZ48016C-6;fault=unplug:40", "part=TZ48018C-8"});
+    Open();
+    dialog->OnCommand(MenuCommand::kCollectAll);
+    ASSERT_TRUE(WaitUntil([&] { return !PaneAt(0).ErrorText().isEmpty(); }));
+    EXPECT_EQ(PaneAt(0).ErrorText().toStdString(),
+              "Collection Error: There was an error reading the data durring the collection.");
+    EXPECT_FALSE(PaneAt(0).Collecting());
+    const int before = PaneAt(1).Session().Snapshot().count;
+    const int ownBefore = DisplayCount();
+    Pump();
+    EXPECT_TRUE(PaneAt(1).Collecting());
+    EXPECT_TRUE(dialog->Session().Collecting());
+    EXPECT_TRUE(PaneAt(1).Session().Snapshot().count > before || before == 1000);
+    EXPECT_TRUE(DisplayCount() > ownBefore || ownBefore == 1000);
+    EXPECT_TRUE(BoxTitles().empty());
+    dialog->OnCommand(MenuCommand::kPauseAll);
+}
+
+}  // namespace
+
+}  // namespace tz4870
