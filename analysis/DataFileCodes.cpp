@@ -19,18 +19,19 @@ DataFileCodeCount ReadCodes(std::istream& in, const std::filesystem::path& path,
                             const std::function<void(std::int32_t)>& announced,
                             const std::function<void(std::span<const std::int32_t>)>& visit) {
     std::string line;
-    ReadDataFileLine(in, line);
-    if (!HasFormatMark(line)) throw DataFileFormatError(path);
-    for (int skipped = 0; skipped < 3; ++skipped) ReadDataFileLine(in, line);
+    const DataFileHead head = ReadDataFileHead(in, path);
     DataFileCodeCount result;
-    result.announced = ReadDataFileLine(in, line) ? std::max(0, LeadingInteger(line)) : 0;
+    result.announced = std::max(0, head.announced);
+    result.limits = head.limits;
     if (announced) announced(result.announced);
 
     std::vector<std::int32_t> block;
     block.reserve(kBlock);
     while (result.present < result.announced && ReadDataFileLine(in, line) && line != "END") {
-        block.push_back(LeadingInteger(line));
-        result.notNumbers += !StartsWithNumber(line);
+        const CodeLine code = CodeLine::Read(line, head.limits);
+        block.push_back(code.code);
+        result.notNumbers += !code.number;
+        result.outOfRange += !code.inRange;
         ++result.present;
         if (block.size() == kBlock) {
             visit(block);

@@ -6,6 +6,8 @@
 #include <istream>
 #include <span>
 
+#include "datafiles/CodeLine.h"
+
 namespace tz4870 {
 
 // What reading a data file's codes found.
@@ -15,6 +17,10 @@ struct DataFileCodeCount {
     std::int32_t present = 0;
     // Of them, lines that are not a number, read as 0.
     std::int32_t notNumbers = 0;
+    // Of them, numbers outside the converter's codes of header line 2 (or
+    // beyond 32 bits), read as the nearer end of `limits`.
+    std::int32_t outOfRange = 0;
+    CodeLimits limits = {};
 };
 
 // Every code of a data file by the count and end-of-file rules of Load Data

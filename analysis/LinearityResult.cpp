@@ -41,9 +41,4 @@ AnalysisResult LinearityResult(const CodeDensityResult& density) {
     return result;
 }
 
-std::pair<std::int32_t, std::int32_t> ConverterCodeRange(int bits) {
-    if (bits <= 14) return {0, (1 << bits) - 1};
-    return {-(1 << (bits - 1)), (1 << (bits - 1)) - 1};
-}
-
 }  // namespace tz4870

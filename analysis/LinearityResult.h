@@ -5,6 +5,8 @@
 
 #include "analysis/AnalysisResult.h"
 #include "analysis/CodeDensity.h"
+// ConverterCodeRange: a full-range test must reach both ends of it.
+#include "datafiles/CodeLine.h"
 
 namespace tz4870 {
 
@@ -16,9 +18,5 @@ namespace tz4870 {
 // confidence interval is wider than that.
 AnalysisResult LinearityResult(const CodeDensityResult& density);
 
-// The codes of a converter of `bits` as data files hold them: straight
-// binary up to 14 bits, two's complement above. A full-range test must
-// reach both ends.
-std::pair<std::int32_t, std::int32_t> ConverterCodeRange(int bits);
 
 }  // namespace tz4870

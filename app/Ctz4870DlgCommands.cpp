@@ -207,8 +207,9 @@ void Ctz4870Dlg::ShowLoaded(const std::optional<LoadedData>& loaded) {
     }
     session.ShowRecording(loaded->recording.board);
     ShowBoard(loaded->recording.refVoltage);
-    status->SetSource(
-        StatusSource{loaded->name, loaded->counts.announced, loaded->counts.read, loaded->counts.notNumbers});
+    const LoadedCounts& counts = loaded->counts;
+    status->SetSource(StatusSource{loaded->name, counts.announced, counts.read, counts.notNumbers,
+                                   counts.outOfRange, counts.limits});
     UpdateStatus();
 }
 

@@ -27,7 +27,12 @@ void StatusDisplay::SetScale(const DisplayModel& model) {
 void StatusDisplay::SetSource(std::optional<StatusSource> file) {
     for (AnalysisDock* dock : docks) dock->SetSource(file ? file->fileName : "live");
     std::string notice;
-    if (file && file->notNumbers > 0) notice = file->fileName + ": " + NotNumbersMessage(file->notNumbers);
+    if (file) {
+        for (const std::string& told :
+             {NotNumbersMessage(file->notNumbers), OutOfRangeMessage(file->outOfRange, file->limits)}) {
+            if (!told.empty()) notice += (notice.empty() ? file->fileName + ": " : "; ") + told;
+        }
+    }
     controls.SetNotice(QString::fromStdString(notice).toStdWString());
     source = std::move(file);
     logRate.clear();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "datafiles/CodeLine.h"
 #include "display/DisplayUnits.h"
 
 namespace tz4870 {
@@ -13,13 +14,15 @@ namespace tz4870 {
 std::wstring StatusLine(DisplayUnits units, std::int32_t dcCode, double displayScale, double rmsNoise);
 
 // A data file on display: its name, the count its header announced, the
-// codes it held and how many of those were lines read as 0 for not being a
-// number.
+// codes it held, how many of those were lines read as 0 for not being a
+// number and how many numbers outside the converter's codes (`limits`).
 struct StatusSource {
     std::string fileName;
     std::int32_t announced = 0;
     std::int32_t read = 0;
     std::int32_t notNumbers = 0;
+    std::int32_t outOfRange = 0;
+    CodeLimits limits = {};
 };
 
 // What follows the status line: the RMS noise in the unit (counts need no

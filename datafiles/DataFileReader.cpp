@@ -53,13 +53,6 @@ std::int32_t LeadingInteger(std::string_view text) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-bool StartsWithNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    return i < text.size() && text[i] >= '0' && text[i] <= '9';
-}
-
 std::string NotNumbersMessage(std::int32_t notNumbers) {
     if (notNumbers <= 0) return {};
     return std::to_string(notNumbers) + (notNumbers == 1 ? " line" : " lines") + " not a number, read as 0";
@@ -82,40 +75,48 @@ std::int32_t LoadedCapacity(std::int32_t capacity, std::int32_t read) {
     return std::min(kMostSamples, std::max(capacity, read));
 }
 
-LoadedCodes LoadDataFile(std::istream& in, const std::filesystem::path& path, std::int32_t capacity) {
+DataFileHead ReadDataFileHead(std::istream& in, const std::filesystem::path& path) {
     std::string line;
     ReadDataFileLine(in, line);
     if (!HasFormatMark(line)) throw DataFileFormatError(path);
-    for (int skipped = 0; skipped < 3; ++skipped) ReadDataFileLine(in, line);
-    return LoadCodeLines(in, ReadDataFileLine(in, line) ? LeadingInteger(line) : 0, capacity);
+    DataFileHead head;
+    if (ReadDataFileLine(in, line)) head.limits = CodeLimits::FromHeader(line);
+    for (int skipped = 0; skipped < 2; ++skipped) ReadDataFileLine(in, line);
+    head.announced = ReadDataFileLine(in, line) ? LeadingInteger(line) : 0;
+    return head;
 }
 
-LoadedCodes LoadCodeLines(std::istream& in, std::int32_t announced, std::int32_t capacity) {
+LoadedCodes LoadDataFile(std::istream& in, const std::filesystem::path& path, std::int32_t capacity) {
+    const DataFileHead head = ReadDataFileHead(in, path);
+    return LoadCodeLines(in, head, capacity);
+}
+
+LoadedCodes LoadCodeLines(std::istream& in, const DataFileHead& head, std::int32_t capacity) {
     std::string line;
     LoadedCodes loaded;
     LoadedCounts& counts = loaded.counts;
-    counts.announced = announced;
+    counts.announced = head.announced;
+    counts.limits = head.limits;
 
     // Only the last 30000 codes can reach the window, whatever the file's
     // length, so no more are held while the capacity is not yet known.
-    std::vector<std::int32_t> last;
-    std::vector<bool> number;
+    std::vector<CodeLine> last;
     for (; counts.read < counts.announced && ReadDataFileLine(in, line) && line != "END"; ++counts.read) {
-        const std::int32_t code = LeadingInteger(line);
+        const CodeLine code = CodeLine::Read(line, head.limits);
         if (last.size() < static_cast<std::size_t>(kMostSamples)) {
             last.push_back(code);
-            number.push_back(StartsWithNumber(line));
         } else {
             last[static_cast<std::size_t>(counts.read % kMostSamples)] = code;
-            number[static_cast<std::size_t>(counts.read % kMostSamples)] = StartsWithNumber(line);
         }
     }
     loaded.capacity = LoadedCapacity(capacity, counts.read);
     const std::int32_t kept = std::min(counts.read, loaded.capacity);
     loaded.codes.reserve(static_cast<std::size_t>(kept));
     for (std::int32_t i = counts.read - kept; i < counts.read; ++i) {
-        loaded.codes.push_back(last[static_cast<std::size_t>(i % kMostSamples)]);
-        counts.notNumbers += !number[static_cast<std::size_t>(i % kMostSamples)];
+        const CodeLine& code = last[static_cast<std::size_t>(i % kMostSamples)];
+        loaded.codes.push_back(code.code);
+        counts.notNumbers += !code.number;
+        counts.outOfRange += !code.inRange;
     }
     return loaded;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/CodeLine.h"
+
 namespace tz4870 {
 
 // Load Data: the rules by which a data file's codes replace the display
@@ -24,6 +26,10 @@ struct LoadedCounts {
     // Of the codes that reach the window, those read as 0 from a line that
     // is not a number: the user is told, since they look like samples.
     std::int32_t notNumbers = 0;
+    // Of them, numbers outside the converter's codes (header line 2), read
+    // as the nearer end of `limits`: told as the lines above are.
+    std::int32_t outOfRange = 0;
+    CodeLimits limits = {};
 };
 
 // What a window of a given capacity becomes by Load Data: its new capacity
@@ -57,9 +63,19 @@ LoadedCodes LoadDataFile(const std::filesystem::path& path, std::int32_t capacit
 // only names the file in errors.
 LoadedCodes LoadDataFile(std::istream& in, const std::filesystem::path& path, std::int32_t capacity);
 
+// What the readers take from the five header lines: the count at the start
+// of line 5 and the converter's codes of line 2.
+struct DataFileHead {
+    std::int32_t announced = 0;
+    CodeLimits limits = {};
+};
+// Reads the header lines; throws DataFileFormatError when line 1 lacks the
+// format mark.
+DataFileHead ReadDataFileHead(std::istream& in, const std::filesystem::path& path);
+
 // Its second half: the code lines from the stream's position (just after
-// line 5), `announced` the count read from line 5.
-LoadedCodes LoadCodeLines(std::istream& in, std::int32_t announced, std::int32_t capacity);
+// line 5), as `head` describes them.
+LoadedCodes LoadCodeLines(std::istream& in, const DataFileHead& head, std::int32_t capacity);
 
 // The capacity a window of `capacity` gets for `read` codes.
 std::int32_t LoadedCapacity(std::int32_t capacity, std::int32_t read);
@@ -68,9 +84,6 @@ std::int32_t LoadedCapacity(std::int32_t capacity, std::int32_t read);
 // an optional sign and digits, 0 when there are none, clamped to 32 bits.
 std::int32_t LeadingInteger(std::string_view text);
 
-// Whether `text` starts, after any leading white space, with a number as
-// LeadingInteger reads it (an optional sign and at least one digit).
-bool StartsWithNumber(std::string_view text);
 
 // "N line(s) not a number, read as 0", or nothing for none.
 std::string NotNumbersMessage(std::int32_t notNumbers);

@@ -114,11 +114,11 @@ class LineScan {
 };
 
 // The forward read of the code lines from `codesStart`.
-LoadedCodes ForwardFrom(std::istream& in, std::int64_t codesStart, std::int32_t announced,
+LoadedCodes ForwardFrom(std::istream& in, std::int64_t codesStart, const DataFileHead& head,
                         std::int32_t capacity) {
     in.clear();
     in.seekg(codesStart);
-    return LoadCodeLines(in, announced, capacity);
+    return LoadCodeLines(in, head, capacity);
 }
 
 }  // namespace
@@ -129,19 +129,18 @@ LoadedCodes LoadDataFileSkimming(std::istream& in, const std::filesystem::path& 
     bool& forward = readForward != nullptr ? *readForward : ignored;
     forward = true;
     std::string line;
-    ReadDataFileLine(in, line);
-    if (!HasFormatMark(line)) throw DataFileFormatError(path);
-    for (int skipped = 0; skipped < 3; ++skipped) ReadDataFileLine(in, line);
+    const DataFileHead head = ReadDataFileHead(in, path);
     LoadedCodes loaded;
     LoadedCounts& counts = loaded.counts;
-    counts.announced = ReadDataFileLine(in, line) ? LeadingInteger(line) : 0;
+    counts.announced = head.announced;
+    counts.limits = head.limits;
 
     in.clear(in.rdstate() & ~std::ios::eofbit);
     const std::int64_t codesStart = static_cast<std::int64_t>(in.tellg());
     if (codesStart < 0) {
         // Not a stream that can be positioned: read on from here.
         in.clear();
-        return LoadCodeLines(in, counts.announced, capacity);
+        return LoadCodeLines(in, head, capacity);
     }
     LineScan scan(codesStart, counts.announced);
     if (counts.announced > 0) {
@@ -168,21 +167,23 @@ LoadedCodes LoadDataFileSkimming(std::istream& in, const std::filesystem::path& 
     if (kept > 0) {
         const std::int64_t from = scan.StartOf(counts.read - kept);
         const std::int64_t size = scan.EndOfRead() - from;
-        if (size > kMostKeptBytes) return ForwardFrom(in, codesStart, counts.announced, capacity);
+        if (size > kMostKeptBytes) return ForwardFrom(in, codesStart, head, capacity);
         std::string bytes(static_cast<std::size_t>(size), '\0');
         in.clear();
         in.seekg(from);
         in.read(bytes.data(), static_cast<std::streamsize>(size));
-        if (in.gcount() != size) return ForwardFrom(in, codesStart, counts.announced, capacity);
+        if (in.gcount() != size) return ForwardFrom(in, codesStart, head, capacity);
         std::istringstream keptLines(std::move(bytes));
         codes.reserve(static_cast<std::size_t>(kept));
         while (ReadDataFileLine(keptLines, line)) {
-            if (line == "END") return ForwardFrom(in, codesStart, counts.announced, capacity);
-            codes.push_back(LeadingInteger(line));
-            counts.notNumbers += !StartsWithNumber(line);
+            if (line == "END") return ForwardFrom(in, codesStart, head, capacity);
+            const CodeLine code = CodeLine::Read(line, head.limits);
+            codes.push_back(code.code);
+            counts.notNumbers += !code.number;
+            counts.outOfRange += !code.inRange;
         }
         if (codes.size() != static_cast<std::size_t>(kept))
-            return ForwardFrom(in, codesStart, counts.announced, capacity);
+            return ForwardFrom(in, codesStart, head, capacity);
     }
     forward = false;
     return loaded;

@@ -50,6 +50,8 @@ DataRecording DataRecording::Load(const std::filesystem::path& path) {
     recording.path = path;
     recording.announced = count.announced;
     recording.read = count.present;
+    recording.notNumbers = count.notNumbers;
+    recording.outOfRange = count.outOfRange;
     recording.part = ToFileText(header.board.partName);
     recording.bits = header.board.resolutionBits;
     recording.refVoltage = header.refVoltage;

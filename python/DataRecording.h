@@ -16,6 +16,10 @@ struct DataRecording {
     pybind11::array_t<std::int32_t> codes;
     std::int32_t announced = 0;  // the count on header line 5
     std::int32_t read = 0;       // the codes the file holds, at most `announced`
+    // Of them, lines read as 0 for not being a number, and numbers outside
+    // the converter's codes read as the nearer end of them.
+    std::int32_t notNumbers = 0;
+    std::int32_t outOfRange = 0;
     std::string part;
     std::int32_t bits = 12;
     double refVoltage = 4.096;

@@ -99,12 +99,19 @@ void BindRecording(py::module_& m) {
 
 codes holds every code the file holds, read by the rules of Load Data (at
 most the count the header announces, ending early at END or the end of the
-file, a line that is not a number read as 0) without its 30000-sample
+file, a line that is not a number read as 0, a number outside the
+converter's codes read as the nearer end of them) without its 30000-sample
 window; nothing is invented for a log cut short. The converter comes from
 the header, else a 12-bit part with a span of 1 at 4.096 V.)")
         .def_readonly("codes", &DataRecording::codes, "The codes, a numpy int32 array.")
         .def_readonly("announced", &DataRecording::announced, "The count the header announces.")
         .def_readonly("read", &DataRecording::read, "How many codes the file holds (len(codes)).")
+        .def_readonly("not_numbers", &DataRecording::notNumbers,
+                      "How many code lines were not a number, read as 0.")
+        .def_readonly("out_of_range", &DataRecording::outOfRange,
+                      "How many codes lay outside the converter's codes the header names (or beyond 32\n"
+                      "bits), read as the nearer end of them: 0 to 2**bits - 1 up to 14 bits,\n"
+                      "-2**(bits-1) to 2**(bits-1) - 1 above.")
         .def_property_readonly(
             "part", [](const DataRecording& r) { return TextOf(r.part); }, "The part name in the header.")
         .def_readonly("bits", &DataRecording::bits, "The converter's resolution in bits.")

@@ -158,6 +158,16 @@ TEST_F(LoadedFileViewTest, TheStatusSaysHowManyLinesWereNotNumbers) {
     Load(DataFile("clean.adc", 4, 4));
     EXPECT_EQ(NoticeText(), "");
     EXPECT_TRUE(Notice()->isHidden());
+
+    // Codes no 12-bit converter gives are told on the same line.
+    text = DataFileHeader::ForLog(L"TZ48010C-2", 12, 4.096, 1.0, 4).Format();
+    text += "2000\r\n4096\r\nx\r\n99999999999\r\nEND\r\n";
+    TempFolder::Write(folder / "wild.adc", text);
+    Load(folder / "wild.adc");
+    EXPECT_EQ(NoticeText(),
+              "wild.adc: 1 line not a number, read as 0; 2 codes out of range 0 to 4095, read as written "
+              "(beyond 32 bits as the nearest 32-bit code)");
+    Load(DataFile("clean.adc", 4, 4));
     EXPECT_EQ(Control(MainControlId::kLinePanel)->y(), 55) << "the plots take the line back";
     Load(folder / "garbled.adc");
     AddBoard();

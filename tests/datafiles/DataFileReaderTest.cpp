@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "datafiles/CodeLine.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileHints.h"
@@ -246,6 +247,40 @@ TEST(LeadingInteger, ReadsSignAndDigitsAfterSpace) {
         {"99999999999999999999999", INT32_MAX},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(LeadingInteger(text), value) << '"' << text << '"';
+}
+
+TEST(CodeLine, ReadsACodeWithinTheHeadersConverter) {
+    const CodeLimits twelveBits = CodeLimits::FromHeader("ADC,4096,4.096,0.001,0.0");
+    const CodeLimits twentyBits = CodeLimits::FromHeader("ADC,1048576,4.096,0.0000039,0.0");
+    const CodeLimits unknown = CodeLimits::FromHeader("ADC,1000,4.096,0.001,0.0");
+    const std::string digits(4096, '9');
+    const struct {
+        const char* what;
+        std::string line;
+        CodeLimits limits;
+        CodeLine read;
+    } cases[] = {
+        {"a code", "2047", twelveBits, {2047, true, true}},
+        {"the top code", "4095", twelveBits, {4095, true, true}},
+        {"past the top", "4096", twelveBits, {4096, true, false}},
+        {"below straight binary", "-1", twelveBits, {-1, true, false}},
+        {"not a number", "abc", twelveBits, {0, false, true}},
+        {"beyond 32 bits", "99999999999", twelveBits, {INT32_MAX, true, false}},
+        {"a line of digits", digits, twelveBits, {INT32_MAX, true, false}},
+        {"20 bits, two's complement", "-524288", twentyBits, {-524288, true, true}},
+        {"20 bits, past the top", "1048576", twentyBits, {1048576, true, false}},
+        {"no converter named: 32 bits", "2147483647", unknown, {INT32_MAX, true, true}},
+        {"no converter named, beyond 32 bits", "-99999999999", unknown, {INT32_MIN, true, false}},
+    };
+    for (const auto& c : cases) {
+        const CodeLine read = CodeLine::Read(c.line, c.limits);
+        EXPECT_EQ(read.code, c.read.code) << c.what;
+        EXPECT_EQ(read.number, c.read.number) << c.what;
+        EXPECT_EQ(read.inRange, c.read.inRange) << c.what;
+    }
+    EXPECT_EQ(OutOfRangeMessage(1, twelveBits),
+              "1 code out of range 0 to 4095, read as written (beyond 32 bits as the nearest 32-bit code)");
+    EXPECT_EQ(OutOfRangeMessage(0, twelveBits), "");
 }
 
 }  // namespace

@@ -111,6 +111,16 @@ def test_load_reads_the_codes_the_cli_reads(tmp_path, name):
     assert recording.announced == int(FILES[name].splitlines()[4].split(",")[0])
 
 
+def test_load_counts_what_it_could_not_read_as_a_code(tmp_path):
+    path = tmp_path / "wild.adc"
+    path.write_bytes((HEADER + "5,1,    ,X\r\n7\r\n99999999999\r\nabc\r\n-40000\r\n32767\r\nEND\r\n").encode())
+    recording = tz4870.load(path)
+    assert recording.codes.tolist() == [7, 2**31 - 1, 0, -40000, 32767]
+    assert (recording.not_numbers, recording.out_of_range) == (1, 2)
+    cli = run_cli(["stats", str(path)], {})
+    assert "2 codes out of range -32768 to 32767, read as written" in cli.stderr.decode()
+
+
 def test_load_reads_the_header(noise_file):
     recording = tz4870.load(noise_file)
     assert (recording.part, recording.bits, recording.span) == ("TZ48016C-6", 16, 5.0)

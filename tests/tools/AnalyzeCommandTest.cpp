@@ -246,6 +246,38 @@ TEST_F(AnalyzeCommand, EveryCommandThatReadsCodesSaysHowManyLinesWereNotNumbers)
     EXPECT_EQ(errors.find("not a number"), std::string::npos) << errors;
 }
 
+// A code no 16-bit converter gives (or no 32-bit integer holds) is counted
+// and told as a line that is not a number is: it looks like a sample.
+TEST_F(AnalyzeCommand, EveryCommandThatReadsCodesSaysHowManyWereOutOfRange) {
+    QFile file(Path("wild.adc"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "TZ48016C-6,101\r\nADC,65536,2.5,0.000190734863,0.0\r\nChanID,0,0,CH0,0-2.5\r\n"
+        "0,2.5,0.000190734863,0.0,Volts\r\n5,1,    ,X\r\n100\r\n99999999999\r\n32768\r\n-1048576\r\n"
+        "-32768\r\nEND\r\n");
+    file.close();
+    const QString in = Path("wild.adc");
+    const std::string told =
+        ": 3 codes out of range -32768 to 32767, read as written (beyond 32 bits as the nearest 32-bit code)\n";
+    const QStringList commands[] = {
+        {"analyze", in},
+        {"stats", in},
+        {"export", in, "-o", Path("wild.csv"), "--units", "counts"},
+        {"plot", in, "-o", Path("wild.png")},
+        {"report", in, "-o", Path("wild.pdf")},
+    };
+    for (const QStringList& args : commands) {
+        EXPECT_EQ(Run(args), 0) << args.front().toStdString() << ": " << errors;
+        EXPECT_EQ(errors, "tz4870-cli " + args.front().toStdString() + told) << args.front().toStdString();
+    }
+    ASSERT_EQ(Run({"analyze", in}), 0);
+    EXPECT_TRUE(output.contains("\nmin: -1048576\nmax: 2147483647\n")) << output.toStdString();
+    QFile csv(Path("wild.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().split('\n').mid(1, 5).join('|').toStdString(),
+              "0,100,100\r|1,2147483647,2147483647\r|2,32768,32768\r|3,-1048576,-1048576\r|4,-32768,-32768\r");
+}
+
 class StatsCommand : public AnalysisCliFixture {};
 
 TEST_F(StatsCommand, NamesAFileThatIsNotDataAndSaysWhenTheWindowCapsTheCount) {

@@ -176,7 +176,7 @@ int Run(const AnalysisDescriptor& analysis, const std::vector<std::string>& args
         err << prefix << error.what() << '\n';
         return kExitFile;
     } catch (const RuleFailure& failure) {
-        WarnNotNumbers(analysis.name, counts.notNumbers, err);
+        WarnUnreadCodes(analysis.name, counts, err);
         if (failure.Kind() == FailureKind::EmptyRecord) {
             err << prefix << "no samples in '" << outputs.input << "'\n";
         } else {
@@ -184,7 +184,7 @@ int Run(const AnalysisDescriptor& analysis, const std::vector<std::string>& args
         }
         return ExitStatusOf(failure.Kind());
     }
-    WarnNotNumbers(analysis.name, counts.notNumbers, err);
+    WarnUnreadCodes(analysis.name, counts, err);
     for (const std::string& notice : result.notices) err << prefix << notice << '\n';
     if (const int failed = WriteOutputs(analysis, picture, outputs, result, err)) return failed;
     if (outputs.json) {

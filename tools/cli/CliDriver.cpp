@@ -87,7 +87,7 @@ std::optional<Counts> ReadingDataFile(const std::string& command, const std::str
                                       const std::function<Counts()>& read, std::ostream& err) {
     try {
         const Counts counts = read();
-        WarnNotNumbers(command, counts.notNumbers, err);
+        WarnUnreadCodes(command, counts, err);
         return counts;
     } catch (const DataFileFormatError&) {
         err << "tz4870-cli " << command << ": '" << path << "' is not a data file\n";
@@ -159,8 +159,12 @@ int CheckOutput(const std::string& command, const std::string& output, const std
     return ExitStatusOf(KindOf(problem));
 }
 
-void WarnNotNumbers(const std::string& command, std::int32_t notNumbers, std::ostream& err) {
+void WarnUnreadCodes(const std::string& command, std::int32_t notNumbers, std::int32_t outOfRange,
+                     const CodeLimits& limits, std::ostream& err) {
     if (notNumbers > 0) err << "tz4870-cli " << command << ": " << NotNumbersMessage(notNumbers) << '\n';
+    if (outOfRange > 0) {
+        err << "tz4870-cli " << command << ": " << OutOfRangeMessage(outOfRange, limits) << '\n';
+    }
 }
 
 void EnsureGuiApplication() {

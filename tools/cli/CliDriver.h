@@ -58,8 +58,15 @@ std::optional<std::int32_t> ParseWholeIn(const std::string& text, long long lowe
 int CheckOutput(const std::string& command, const std::string& output, const std::string& input, bool force,
                 std::ostream& err);
 
-// Tells `err` how many code lines were read as 0 for not being a number.
-void WarnNotNumbers(const std::string& command, std::int32_t notNumbers, std::ostream& err);
+// Tells `err` how many code lines were read as 0 for not being a number, and
+// how many numbers were out of the converter's range (`limits`), each on a
+// line of its own.
+void WarnUnreadCodes(const std::string& command, std::int32_t notNumbers, std::int32_t outOfRange,
+                     const CodeLimits& limits, std::ostream& err);
+template <typename Counts>
+void WarnUnreadCodes(const std::string& command, const Counts& counts, std::ostream& err) {
+    WarnUnreadCodes(command, counts.notNumbers, counts.outOfRange, counts.limits, err);
+}
 
 // Load Data of `path` into `window` for a command that reads the file, and
 // the lines read as 0 told; nothing after telling `err`, as
