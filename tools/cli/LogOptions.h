@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "datafiles/RotatingRecordWriter.h"
+#include "tools/cli/PublishOptions.h"
 
 namespace tz4870 {
 
@@ -19,6 +20,7 @@ struct LogOptions {
     int readAhead = 1;
     bool json = false;  // --json: the end as one JSON object on stdout
     Rotation rotation;  // --rotate-points, --rotate
+    PublishOptions publish;
 };
 
 }  // namespace tz4870
