@@ -42,7 +42,7 @@ LogRun::~LogRun() {
 
 void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& header,
                    std::int32_t samplePeriodMs, RunInfo run) {
-    if (owner.workerRunning) throw std::logic_error("a worker is still running");
+    if (owner.WorkerRunning()) throw std::logic_error("a worker is still running");
     if (!owner.HasLink()) throw std::logic_error("no controller link to log from");
     JoinThreads();
     auto logWriter = std::make_shared<LogWriterSink>(std::make_unique<LogFile>(logPath, header), owner);
@@ -55,10 +55,7 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
         writer = logWriter;
         failure.reset();
     }
-    {
-        std::lock_guard guard(owner.lock);
-        owner.displayWindow.Clear();
-    }
+    owner.WithDisplay([](SampleWindow& window) { window.Clear(); });
     constexpr std::size_t kStampedCodeBytes = sizeof(std::int32_t) + sizeof(std::int64_t);
     auto attached = sinks.Attach(logWriter, kQueueCapacity * kStampedCodeBytes, SinkQueue::Overflow::Wait);
     {
@@ -132,8 +129,7 @@ LogRun::Tick LogRun::OnTimer() {
     if (!WriterDone()) return Tick::Running;
     JoinThreads();
     active = false;
-    owner.logging = false;
-    owner.collecting = false;
+    owner.EndLogging();
     if (const auto error = WriteError()) std::rethrow_exception(error);
     return Tick::Ended;
 }
