@@ -263,14 +263,15 @@ TEST_F(LogRunTest, AFailedBatchLeavesTheFileOnItsLastWholeLine) {
     Connect();
     LogRun run(owner, sinks);
     const auto file = folder / "full.adc";
-    run.Start(file, Header(1000000), 0);
     const std::size_t headerBytes = Header(1000000).Format().size();
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     ::getrlimit(RLIMIT_FSIZE, &previous);
     rlimit tight = previous;
     tight.rlim_cur = headerBytes + 4000 + 3;  // inside a line, whatever the batches
+    // Before the start: the first batch alone may hold 6 KB.
     ::setrlimit(RLIMIT_FSIZE, &tight);
+    run.Start(file, Header(1000000), 0);
     std::string error;
     try {
         for (int tick = 0; tick < 200000 && run.Active(); ++tick) {
