@@ -45,9 +45,11 @@ class RecordThroughBroker : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    std::unique_ptr<ChildProcess> StartRecorder() {
+    // `named`: the folder of the records as the command line names it.
+    std::unique_ptr<ChildProcess> StartRecorder(const fs::path& named = {}) {
         auto recorder = std::make_unique<ChildProcess>(
-            std::vector<std::string>{TZ4870_CLI, "record", "--from", broker.Url(), "-o", records.string()},
+            std::vector<std::string>{TZ4870_CLI, "record", "--from", broker.Url(), "-o",
+                                     (named.empty() ? records : named).string()},
             std::vector<std::string>{});
         LinesUntil(*recorder, "Recording tz4870/+/+/+ from " + broker.Url());
         // A new session subscribes as the broker acknowledges the connection,
@@ -122,7 +124,8 @@ TEST_F(RecordThroughBroker, ARecorderRestartedMidRunLosesNothing) {
     std::this_thread::sleep_for(300ms);
     ASSERT_FALSE(station->Wait(0ms)) << "the run ended before the restart; make it longer";
 
-    recorder = StartRecorder();
+    // The same folder by another name is the same session.
+    recorder = StartRecorder(folder / "." / "records");
     LinesUntil(*recorder, ": resumed after");
     ASSERT_EQ(station->Wait(kLimit), 0) << station->err;
     LinesUntil(*recorder, ": complete: 1500 of 1500 points");

@@ -32,12 +32,13 @@ std::string HostName() {
     return name;
 }
 
-// The same for every recorder of this host into this folder, so that the
-// broker keeps its session (and what it queued) across a restart.
+// The same for every recorder of this host into this folder, however it is
+// named, so that the broker keeps its session (and what it queued) across a
+// restart. The folder exists by then.
 std::string StableClientId(const std::filesystem::path& folder) {
     std::error_code error;
-    std::filesystem::path absolute = std::filesystem::weakly_canonical(folder, error);
-    if (error) absolute = std::filesystem::absolute(folder);
+    std::filesystem::path absolute = std::filesystem::canonical(std::filesystem::absolute(folder), error);
+    if (error) absolute = std::filesystem::absolute(folder).lexically_normal();
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const char c : absolute.string()) {
         hash ^= static_cast<unsigned char>(c);
@@ -113,9 +114,6 @@ int Record(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return kExitFile;
     }
     connection.caFile = caFile;
-    connection.clientId = clientId.empty() ? StableClientId(folder) : clientId;
-    connection.cleanSession = false;
-
     std::optional<StationRecorder> recorder;
     try {
         recorder.emplace(folder, out, err);
@@ -123,6 +121,8 @@ int Record(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "tz4870-cli record: " << error.what() << '\n';
         return kExitFile;
     }
+    connection.clientId = clientId.empty() ? StableClientId(folder) : clientId;
+    connection.cleanSession = false;
     const InterruptGuard interruptGuard;
     // Said before any message can come (a kept session's queue arrives with
     // the connection): from then on only the network thread writes to `out`,
