@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/text/Utf8.h"
+
 namespace tz4870 {
 
 namespace {
@@ -173,24 +175,6 @@ class Reader {
         return code;
     }
 
-    static void AppendUtf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     std::string String() {
         if (Peek() != '"') Fail("a string expected");
         ++at;
@@ -239,7 +223,7 @@ class Reader {
                     } else if (code >= 0xD800 && code < 0xE000) {
                         code = 0xFFFD;
                     }
-                    AppendUtf8(out, code);
+                    out += Utf8FromWide(std::wstring(1, static_cast<wchar_t>(code)));
                     break;
                 }
                 default:

@@ -25,16 +25,19 @@ const char kStart[] =
     "\"bits\":12,\"span\":1,\"ref_volts\":4.096,\"announced\":10,\"time_utc\":\"\"}";
 const char kCodes[] = "{\"run\":\"r1\",\"first\":0,\"codes\":[1,2,3],\"times_ns\":[1,2,3]}";
 
-std::string ParsedFault(const std::string& topic, const std::string& payload) {
+// Sets `parsed` when the message is a station's.
+std::string ParsedFault(const std::string& topic, const std::string& payload, bool& parsed) {
     using namespace StationMessageParser;
     StationTopic station;
     Message message;
+    parsed = false;
     try {
         station = ParseTopic(topic);
         message = Parse(station.channel, payload);
     } catch (const std::invalid_argument&) {
         return {};
     }
+    parsed = true;
     if (!IsTopicPart(station.host) || !IsTopicPart(station.serial))
         return "a topic level that is no folder name";
     if (const auto* codes = std::get_if<Codes>(&message)) {
@@ -60,7 +63,11 @@ std::string StationMessageFault(const std::uint8_t* data, std::size_t size) {
     const auto newline = bytes.find('\n');
     const std::string topic = bytes.substr(0, newline);
     const std::string payload = newline == std::string::npos ? "" : bytes.substr(newline + 1);
-    if (std::string fault = ParsedFault(topic, payload); !fault.empty()) return fault;
+    bool parsed = false;
+    if (std::string fault = ParsedFault(topic, payload, parsed); !fault.empty()) return fault;
+    // A message the parser refuses reaches no file (the recorder tests show
+    // that); only the others are worth the files a recorder writes.
+    if (!parsed) return {};
 
     static const fs::path root =
         fs::temp_directory_path() / ("tz4870-record-fuzz-" + std::to_string(::getpid()));
