@@ -1,38 +1,29 @@
 #pragma once
 
-#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
-#include "mqtt/MqttConnection.h"
-#include "mqtt/StationPublisher.h"
-#include "session/SinkChannel.h"
+#include "mqtt/SessionPublisher.h"
 #include "tools/cli/PublishOptions.h"
 
 namespace tz4870 {
 
 class CaptureSession;
 
-// A command's publisher: the broker connection and the station's publisher
-// attached to the session's sinks for the command's life. Publishing never
-// changes the command's exit status; what could not be published is said on
-// stderr at the end.
+// A command's publisher: the session published for the command's life.
+// Publishing never changes the command's exit status; what could not be
+// published is said on stderr at the end.
 class CliPublisher {
   public:
     // Null, after telling `err` why, when the options cannot be used (a bad
     // address, an unreadable password file): `status` is then the exit
-    // status. Waits a moment for the broker so that a refused login is said
-    // before the run starts.
+    // status. A refused login is said before the run starts.
     static std::unique_ptr<CliPublisher> Start(const PublishOptions& options, CaptureSession& session,
                                                const std::string& command, std::ostream& err, int& status);
-    ~CliPublisher();
-
-    CliPublisher(const CliPublisher&) = delete;
-    CliPublisher& operator=(const CliPublisher&) = delete;
 
     // The login was refused: nothing will be published.
-    bool Refused() const;
+    bool Refused() const { return publisher->Refused(); }
     // After the run: lets the broker take what is queued for up to the
     // linger time, signs the station off (retained "offline") and says on
     // `err` what was lost.
@@ -55,17 +46,11 @@ class CliPublisher {
     };
 
   private:
-    CliPublisher(const PublishOptions& options, CaptureSession& session, std::string command, MqttUrl url,
-                 MqttConnection::Options connection, StationPublisher::Station station);
+    CliPublisher(std::unique_ptr<SessionPublisher> publisher, std::string prefix)
+        : publisher(std::move(publisher)), prefix(std::move(prefix)) {}
 
-    PublishOptions options;
-    CaptureSession& session;
-    std::string command;
-    MqttUrl url;
-    MqttConnection connection;
-    std::shared_ptr<StationPublisher> publisher;
-    std::shared_ptr<SinkChannel> channel;
-    bool finished = false;
+    std::unique_ptr<SessionPublisher> publisher;
+    std::string prefix;
 };
 
 }  // namespace tz4870
