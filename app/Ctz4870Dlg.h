@@ -96,7 +96,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     BoardPanes& Boards() const { return *panes; }
 
     // State the tests read.
-    const std::wstring& PartName() const { return session.Board().partName; }
+    std::wstring PartName() const { return session.Board().partName; }
     bool HasLink() const { return session.HasLink(); }
     // The search started with the window has not been taken up yet.
     bool FirstSearchPending() const { return firstSearchPending; }

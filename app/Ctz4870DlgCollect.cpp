@@ -125,10 +125,11 @@ void Ctz4870Dlg::ToggleOwnCollection() {
 }
 
 bool Ctz4870Dlg::LinkForRun(TimerPause& pause) {
-    session.DropLinkUnlessSameBoard();
     // A user who gave up at the prompt leaves the display timer stopped
     // until the next command starts it.
-    if (!session.HasLink() && links.Open(false) == LinkOpener::Result::GaveUp) pause.LeaveStopped();
+    if (links.Open(false, true) == LinkOpener::Result::GaveUp) pause.LeaveStopped();
+    // Closed meanwhile: the window is past its last run.
+    if (shutDown) return false;
     if (session.HasLink()) ApplyDevice();
     return session.HasLink();
 }
@@ -143,7 +144,7 @@ void Ctz4870Dlg::OnReset() {
     // it), so it is looked at only once no worker runs; only an idle window
     // opens one, and a new link may reach a new board.
     if (!session.WorkerRunning() && !session.HasLink() && !applyingPreferences) {
-        if (links.Open(true) != LinkOpener::Result::Opened) return;
+        if (links.Open(true) != LinkOpener::Result::Opened || shutDown) return;
         ApplyDevice();
     }
     ClearPlots();
@@ -278,7 +279,9 @@ void Ctz4870Dlg::TakeUpFirstLink(std::unique_ptr<DataCapture> link) {
 }
 
 void Ctz4870Dlg::OnDeviceChange(DeviceEvent event) {
-    if (shutDown) return;
+    // A check of the link beside the window has the link; the next command
+    // or timer tick sees to the device.
+    if (shutDown || links.Checking()) return;
     TimerPause pause(timer);
     if (event == DeviceEvent::Arrival) {
         if (!session.WorkerRunning() && !session.HasLink()) PollForDevice(true);

@@ -1,5 +1,7 @@
 #include "app/LinkOpener.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <chrono>
 
 #include "acquisition/DataCapture.h"
@@ -24,10 +26,43 @@ void LinkOpener::ShowError(const char* caption, const char* text) {
     shell.ShowMessageBox({ShellOwner{&window}, caption, text, ShellButtons::Ok, ShellIcon::Error});
 }
 
-LinkOpener::Result LinkOpener::Open(bool resetting) {
+LinkOpener::Result LinkOpener::Open(bool resetting, bool sameBoardOnly) {
+    const std::exception_ptr failure = CheckBeside(sameBoardOnly);
+    if (!failure) return session.HasLink() ? Result::Opened : Result::Failed;
+    return Handle(failure, resetting);
+}
+
+std::exception_ptr LinkOpener::CheckBeside(bool sameBoardOnly) {
+    QEventLoop loop;
+    std::exception_ptr failure;
+    bool ended = false;
+    checking = true;
+    session.CheckLinkBeside(sameBoardOnly, [&](std::exception_ptr error) {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&, error] {
+                failure = error;
+                ended = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    // The user's input waits for the answer: a second Collect, a file loaded
+    // or the Options applied meanwhile would meet a link being rebuilt.
+    if (!ended) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Also when the loop was ended from outside (the application quitting):
+    // the check refers to this frame until it has ended.
+    session.JoinLinkCheck();
+    QCoreApplication::sendPostedEvents(&loop);
+    checking = false;
+    return failure;
+}
+
+LinkOpener::Result LinkOpener::Handle(const std::exception_ptr& failure, bool resetting) {
     try {
-        session.OpenLink(true);
-        return Result::Opened;
+        std::rethrow_exception(failure);
+    } catch (const StoppedException&) {
+        // The window is closing.
     } catch (const NoControllerException&) {
         auto link = Prompt();
         if (!link) return Result::GaveUp;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,8 +29,14 @@ class LinkOpener {
     };
     // A new link for the session, with the prompt when no controller
     // answers. `resetting` gives Reset's own boxes for the link's failures;
-    // other errors than the link's are left to the caller.
-    Result Open(bool resetting);
+    // other errors than the link's are left to the caller. With
+    // `sameBoardOnly` (before a run) the session's link is checked first and
+    // kept while it reaches the same board (Opened then too). The check and
+    // the search run beside the window (CaptureSession::CheckLinkBeside),
+    // which meanwhile repaints and keeps its timers but takes no input.
+    Result Open(bool resetting, bool sameBoardOnly = false);
+    // A link check or search beside the window is under way.
+    bool Checking() const { return checking; }
     // Looks for the controller twice, giving the system time to make a new
     // device usable. Null when the user gave up or none answered (the user
     // has been told whom to contact).
@@ -40,6 +47,9 @@ class LinkOpener {
     void SetDriver(std::shared_ptr<UsbDriver> usb) { driver = std::move(usb); }
 
   private:
+    // What the check beside the window threw; null when there is a link.
+    std::exception_ptr CheckBeside(bool sameBoardOnly);
+    Result Handle(const std::exception_ptr& failure, bool resetting);
     void ShowError(const char* caption, const char* text);
     // One line per device that refused to open, "SERIAL: reason"; empty
     // when the driver cannot tell.
@@ -50,6 +60,7 @@ class LinkOpener {
     CaptureSession& session;
     std::string supportAddress;
     std::shared_ptr<UsbDriver> driver;
+    bool checking = false;
 };
 
 }  // namespace tz4870

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "acquisition/CodeBatcher.h"
@@ -43,13 +44,55 @@ CaptureSession::~CaptureSession() {
     } catch (...) {
         // A logging run whose rest could not be written keeps what it has.
     }
+    state.linkStop.Request();
+    JoinLinkCheck();
 }
 
 std::unique_ptr<DataCapture> CaptureSession::NewLink(bool fullSearch) {
+    state.linkStop.Clear();
+    return SearchLink(fullSearch);
+}
+
+std::unique_ptr<DataCapture> CaptureSession::SearchLink(bool fullSearch) {
     search.Wait();
     if (auto found = search.Take()) return found;
-    state.linkStop.Clear();
     return BackgroundSearch::Search(driver, fullSearch, &state.linkStop);
+}
+
+void CaptureSession::CheckLinkBeside(bool sameBoardOnly, std::function<void(std::exception_ptr)> done) {
+    JoinLinkCheck();
+    // Cleared here, on the caller's thread, so that a stop the caller asks
+    // for later (closing the window) ends the check.
+    state.linkStop.Clear();
+    auto check = [this, sameBoardOnly, done = std::move(done)] {
+        std::exception_ptr failure;
+        try {
+            if (sameBoardOnly) DropLinkUnlessSameBoard();
+            if (!HasLink()) Adopt(SearchLink(true));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done(failure);
+    };
+    try {
+        linkCheck = std::thread(check);
+    } catch (const std::system_error&) {
+        check();
+    }
+}
+
+void CaptureSession::JoinLinkCheck() {
+    if (linkCheck.joinable()) linkCheck.join();
+}
+
+BoardInfo CaptureSession::Board() const {
+    std::lock_guard guard(boardMutex);
+    return board;
+}
+
+void CaptureSession::ShowRecording(const BoardInfo& recorded) {
+    std::lock_guard guard(boardMutex);
+    board = recorded;
 }
 
 void CaptureSession::StartSearch() {
@@ -86,7 +129,8 @@ void CaptureSession::OpenLink(bool fullSearch) {
 }
 
 void CaptureSession::Adopt(std::unique_ptr<DataCapture> link) {
-    board = BoardInfo{link->GetPartName(), link->PartCode(), link->ResolutionBits(), link->SpanFactor()};
+    ShowRecording(
+        BoardInfo{link->GetPartName(), link->PartCode(), link->ResolutionBits(), link->SpanFactor()});
     link->SetStop(&state.linkStop);
     std::lock_guard guard(state.lock);
     state.dataCapture = std::move(link);
@@ -105,7 +149,7 @@ void CaptureSession::DropLinkUnlessSameBoard() {
     if (!HasLink()) return;
     bool sameBoard = false;
     try {
-        sameBoard = state.dataCapture->Identify().first == board.partName;
+        sameBoard = state.dataCapture->Identify().first == Board().partName;
     } catch (const HardwareException&) {
     }
     if (!sameBoard) CloseLink();
@@ -204,9 +248,10 @@ RunInfo CaptureSession::NewRun(RunInfo::Kind kind, std::int64_t announced, doubl
     run.id = id;
     run.kind = kind;
     run.serial = SerialNumber();
-    run.part = ToFileText(board.partName);
-    run.bits = board.resolutionBits;
-    run.spanFactor = board.spanFactor;
+    const BoardInfo known = Board();
+    run.part = ToFileText(known.partName);
+    run.bits = known.resolutionBits;
+    run.spanFactor = known.spanFactor;
     run.refVoltage = refVoltage;
     run.announced = announced;
     return run;
@@ -214,7 +259,8 @@ RunInfo CaptureSession::NewRun(RunInfo::Kind kind, std::int64_t announced, doubl
 
 void CaptureSession::StartCollection() {
     state.collectionFailure.clear();
-    sinks.StartRun(NewRun(RunInfo::Kind::Collection, 0, referenceVolts.value_or(board.DefaultRefVoltage())));
+    sinks.StartRun(
+        NewRun(RunInfo::Kind::Collection, 0, referenceVolts.value_or(Board().DefaultRefVoltage())));
     try {
         state.StartWorker(false, [this] {
             CollectionWorker::Run(state, sinks);
@@ -297,7 +343,8 @@ std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block,
         static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(blockSize))));
     stamps.reserve(codes.capacity());
     std::int64_t read = 0;
-    sinks.StartRun(NewRun(RunInfo::Kind::Capture, count, referenceVolts.value_or(board.DefaultRefVoltage())));
+    sinks.StartRun(
+        NewRun(RunInfo::Kind::Capture, count, referenceVolts.value_or(Board().DefaultRefVoltage())));
     CodeBatcher batcher(sinks);
     RunEnd end;
     try {

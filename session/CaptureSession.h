@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquisition/CaptureOwner.h"
@@ -130,14 +133,28 @@ class CaptureSession {
     bool HasLink() const { return state.HasLink(); }
     // The serial number the link's device is listed under; empty without one.
     std::string SerialNumber() const;
-    const BoardInfo& Board() const { return board; }
+    // A copy: the board may be taken over meanwhile by a link check beside
+    // the caller (CheckLinkBeside). From any thread.
+    BoardInfo Board() const;
     // Loaded data is shown as it was recorded: the board becomes the file's
     // until the next link is taken up.
-    void ShowRecording(const BoardInfo& recorded) { board = recorded; }
+    void ShowRecording(const BoardInfo& recorded);
 
     // Before a run: keeps the link only while it still reaches the board the
     // session knows (the board may have been exchanged since it was opened).
     void DropLinkUnlessSameBoard();
+    // The link check and search of the user's commands, beside the caller,
+    // so that a board gone silent never holds the caller's thread for the
+    // seconds its resets take: with `sameBoardOnly` the link is kept only
+    // while it still reaches the session's board (DropLinkUnlessSameBoard);
+    // then, when there is no link, a full search opens one (OpenLink(true)).
+    // `done` gets what the search threw (null when there is a link), on the
+    // session's thread: it must hand it on and return at once. Stop ends the
+    // check's waits. No worker may run; one check at a time.
+    void CheckLinkBeside(bool sameBoardOnly, std::function<void(std::exception_ptr)> done);
+    // Until the last check has ended.
+    void JoinLinkCheck();
+
     // After a removal: keeps the link only while a board still answers on it.
     void DropLinkUnlessPresent();
 
@@ -243,10 +260,14 @@ class CaptureSession {
     };
 
     DisplaySnapshot SnapshotLocked() const;
+    // A new link by the background search's result or a search of our own,
+    // leaving the link's stop as it is.
+    std::unique_ptr<DataCapture> SearchLink(bool fullSearch);
     RunInfo NewRun(RunInfo::Kind kind, std::int64_t announced, double refVoltage) const;
 
     std::shared_ptr<PollingUsbDriver> driver;
     BackgroundSearch search{driver};
+    mutable std::mutex boardMutex;
     BoardInfo board;
     std::optional<double> referenceVolts;
     // The workers deliver to the sinks: they outlive both.
@@ -256,6 +277,9 @@ class CaptureSession {
     // is still there.
     WorkerState state;
     LogRun logRun;
+    // The link check beside the caller; joined before the next and in the
+    // destructor.
+    std::thread linkCheck;
 };
 
 }  // namespace tz4870

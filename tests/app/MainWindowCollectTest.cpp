@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 #include "MainWindowFixture.h"
@@ -29,6 +30,28 @@ TEST_F(MainWindowCollectTest, CollectFillsTheStatusLineAndThePlots) {
 
 // The unit changes the value in parentheses (the rounded code times the
 // scale), never the RMS noise, which stays in codes.
+// A board gone silent since its link was opened would hold Collect for the
+// seconds its resets take: the check runs beside the window, which meanwhile
+// runs its events (here a close, which ends the check at once).
+TEST_F(MainWindowCollectTest, TheLinkCheckBeforeARunLeavesTheWindowItsEvents) {
+    const std::string serial =
+        usb->AddControllerWithOwnClock(SimulationConfig::Parse("part=TZ48010C-2;clock=real"));
+    Open();
+    ASSERT_TRUE(dialog->HasLink());
+    usb->SwapBoard(serial, SimulationConfig::Parse("part=TZ48010C-2;clock=real;fault=silent:1000000"));
+    bool collectReturned = false;
+    bool ranDuringCollect = false;
+    QTimer::singleShot(20, dialog.get(), [&] {
+        ranDuringCollect = !collectReturned;
+        dialog->OnExit();
+    });
+    dialog->OnCollect();
+    collectReturned = true;
+    EXPECT_TRUE(ranDuringCollect);
+    EXPECT_FALSE(dialog->Session().Collecting());
+    EXPECT_TRUE(shell.Boxes().empty());
+}
+
 TEST_F(MainWindowCollectTest, StatusLineInEachUnit) {
     struct Case {
         DisplayUnits units;
@@ -79,7 +102,8 @@ TEST_F(MainWindowCollectTest, SettingsAreDisabledWhileCollectingAndBackAfterPaus
     AddBoard();
     Open();
     CollectUntilSamples();
-    for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging}) EXPECT_FALSE(Control(id)->isEnabled()) << id;
+    for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging})
+        EXPECT_FALSE(Control(id)->isEnabled()) << id;
     for (int id : {MenuCommand::kColors, MenuCommand::kOptions, MenuCommand::kDataLogging})
         EXPECT_FALSE(dialog->Menu().IsEnabled(id)) << id;
     EXPECT_TRUE(Control(MainControlId::kReset)->isEnabled());
@@ -89,7 +113,8 @@ TEST_F(MainWindowCollectTest, SettingsAreDisabledWhileCollectingAndBackAfterPaus
     EXPECT_FALSE(dialog->Session().WorkerRunning()) << "Pause returns only once the worker has finished";
     EXPECT_EQ(CollectButton()->text().toStdString(), "Collect");
     EXPECT_EQ(CollectButton()->toolTip().toStdString(), "Start collecting");
-    for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging}) EXPECT_TRUE(Control(id)->isEnabled()) << id;
+    for (int id : {MainControlId::kColors, MainControlId::kOptions, MainControlId::kDataLogging})
+        EXPECT_TRUE(Control(id)->isEnabled()) << id;
     for (int id : {MenuCommand::kColors, MenuCommand::kOptions, MenuCommand::kDataLogging})
         EXPECT_TRUE(dialog->Menu().IsEnabled(id)) << id;
 
