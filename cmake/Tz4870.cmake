@@ -34,7 +34,11 @@ function(tz4870_gtest target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE
     TZ4870_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data" TZ4870_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # A parameter without a printer would put a dump of its bytes into the
+  # test's name ("40-byte object <A9-79 ...>"): the names are the suite's
+  # own (a name generator, else the index).
   gtest_discover_tests(${target}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -29,7 +29,7 @@ for file in ./usr/bin/tz4870 ./usr/bin/tz4870-cli ./usr/bin/hx814-sim \
             ./usr/share/applications/tz4870.desktop ./usr/share/icons/hicolor/scalable/apps/tz4870.svg \
             ./usr/lib/udev/rules.d/70-tz4870.rules ./usr/share/tz4870/manual/index.html \
             ./usr/share/mime/packages/tz4870.xml ./usr/share/doc/tz4870/copyright \
-            ./usr/share/doc/tz4870/changelog.gz ./usr/share/man/man1/tz4870.1.gz \
+            ./usr/share/doc/tz4870/changelog.gz ./usr/share/doc/tz4870/README.md.gz ./usr/share/man/man1/tz4870.1.gz \
             ./usr/share/man/man1/tz4870-cli.1.gz ./usr/share/man/man1/hx814-sim.1.gz; do
   echo "$contents" | grep -qx "$file" || fail "$file is not in the package"
 done

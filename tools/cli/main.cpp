@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "tools/cli/AnalysisCommand.h"
 #include "tools/cli/CliCommand.h"
@@ -17,14 +19,37 @@ std::vector<CliCommand>& tz4870::CliCommands() {
 
 namespace {
 
+// A column of names and summaries wrapped within 79 columns, at least two
+// spaces between them: the form help2man turns into the manual page's list.
 void PrintOverview(std::ostream& out) {
     out << "usage: tz4870-cli COMMAND [OPTIONS]\n\ncommands:\n";
     auto commands = CliCommands();
     std::sort(commands.begin(), commands.end(),
               [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
+    std::size_t widest = 0;
+    for (const auto& command : commands) widest = std::max(widest, command.name.size());
+    const std::size_t indent = 2 + widest + 2;
+    constexpr std::size_t kWidth = 79;
     for (const auto& command : commands) {
-        out << "  " << command.name << std::string(10 - std::min<size_t>(9, command.name.size()), ' ')
-            << command.summary << '\n';
+        std::string line = "  " + command.name + std::string(indent - 2 - command.name.size(), ' ');
+        std::size_t column = line.size();
+        std::istringstream words(command.summary);
+        bool first = true;
+        for (std::string word; words >> word; first = false) {
+            if (!first && column + 1 + word.size() > kWidth) {
+                out << line << '\n';
+                line = std::string(indent, ' ');
+                column = indent;
+                first = true;
+            }
+            if (!first) {
+                line += ' ';
+                ++column;
+            }
+            line += word;
+            column += word.size();
+        }
+        out << line << '\n';
     }
     out << "\nRun 'tz4870-cli COMMAND --help' for a command's options. In every command\n"
            "'--' ends the options: a word after it is an argument, even one that\n"
