@@ -10,6 +10,8 @@
 #include "acquisition/Exceptions.h"
 #include "acquisition/StartGate.h"
 #include "app/StatusLine.h"
+#include "datafiles/DataFileError.h"
+#include "datafiles/DataFileHeader.h"
 #include "platform/usb/SelectedDeviceUsbDriver.h"
 #include "ui/PlotPanel.h"
 
@@ -146,7 +148,68 @@ void BoardPane::Collect(const std::shared_ptr<StartGate>& gate) {
 }
 
 void BoardPane::Pause() {
+    if (Logging()) {
+        try {
+            session.CancelLog();
+            ShowError(QStringLiteral("Logging cancelled: ") +
+                      QString::fromStdString(session.CurrentLogRun().WrittenText()) + QStringLiteral(" (no END line)"));
+        } catch (const DataFileError& failure) {
+            ShowError(QString::fromUtf8(failure.what()));
+        }
+        return;
+    }
     if (session.Collecting()) session.StopCollection();
+}
+
+bool BoardPane::StartLog(const std::filesystem::path& path, std::int32_t points, std::int32_t periodMs,
+                         const std::shared_ptr<StartGate>& gate) {
+    if (session.Collecting() || Logging()) {
+        if (gate) gate->Withdraw();
+        ShowError(QStringLiteral("Data Logging: this board is busy; pause it first."));
+        return false;
+    }
+    session.WaitForWorker();
+    if (!EnsureLink()) {
+        if (gate) gate->Withdraw();
+        return false;
+    }
+    ShowError({});
+    const BoardInfo& board = session.Board();
+    const auto header = DataFileHeader::ForLog(board.partName, board.resolutionBits, board.DefaultRefVoltage(),
+                                               board.spanFactor, points);
+    if (gate) session.SetStartGate(gate);
+    try {
+        session.StartLog(path, header, periodMs);
+    } catch (const DataFileError& failure) {
+        ShowError(QString::fromUtf8(failure.what()) + QStringLiteral(" The logging run was not started."));
+        return false;
+    } catch (const std::system_error&) {
+        ShowError(QStringLiteral("The logging run could not be started."));
+        return false;
+    }
+    emptied = true;
+    return true;
+}
+
+QString BoardPane::NoticeText() const {
+    return ErrorText();
+}
+
+void BoardPane::FollowLog() {
+    const LogRun& run = session.CurrentLogRun();
+    try {
+        if (session.AdvanceLog() != LogRun::Tick::Ended) return;
+    } catch (const DataFileError& failure) {
+        ShowError(QString::fromUtf8(failure.what()) + QStringLiteral(" Logging stopped: ") +
+                  QString::fromStdString(run.WrittenText()));
+        return;
+    }
+    if (const auto failure = run.Failure()) {
+        ShowError(QString::fromStdString(failure->caption + ": " + failure->text + " Logging ended early: " +
+                                         run.WrittenText()));
+        return;
+    }
+    ShowError(QStringLiteral("Logging complete: ") + QString::fromStdString(run.WrittenText()));
 }
 
 void BoardPane::Reset() {
@@ -155,7 +218,8 @@ void BoardPane::Reset() {
 }
 
 void BoardPane::Tick(DisplayUnits units, bool fullscale, std::int32_t binWidth) {
-    if (!session.WorkerRunning() && !session.HasLink()) {
+    if (Logging()) FollowLog();
+    if (!session.WorkerRunning() && !session.HasLink() && !Logging()) {
         // Idle without its board (not found yet, or unplugged): look for it
         // beside the window, as the window does for its own.
         if (auto found = session.TakeFoundLink()) {
@@ -186,6 +250,8 @@ void BoardPane::Tick(DisplayUnits units, bool fullscale, std::int32_t binWidth) 
 }
 
 void BoardPane::OnWorkerError(const WorkerError& failure) noexcept {
+    // A logging run shows its worker's failure when its file has ended.
+    if (failure.worker == WorkerError::Worker::Logging) return;
     const QString text = QString::fromStdString(failure.caption + ": " + failure.text);
     QMetaObject::invokeMethod(
         this,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ class BoardPane : public QFrame, public WorkerErrorSink {
 
     const std::string& Serial() const { return serial; }
     CaptureSession& Session() { return session; }
+    // A collection or a logging run is going on.
     bool Collecting() const { return session.Collecting(); }
     // What the pane shows now, for the tests: its title and status line.
     QString TitleText() const;
@@ -53,6 +55,15 @@ class BoardPane : public QFrame, public WorkerErrorSink {
     void Collect(const std::shared_ptr<StartGate>& gate = nullptr);
     void Pause();
     void Reset();
+    // Data Logging of this board into `path`, as the window logs its own
+    // board: the header at the part's reference, `points` at `periodMs`. The
+    // end (complete, or why not) shows in the pane. False when the run could
+    // not start (the reason shown in the pane).
+    bool StartLog(const std::filesystem::path& path, std::int32_t points, std::int32_t periodMs,
+                  const std::shared_ptr<StartGate>& gate = nullptr);
+    bool Logging() const { return session.CurrentLogRun().Active(); }
+    // A message the pane shows (a run's end), or empty.
+    QString NoticeText() const;
     // The window's tick: the display in `units`, the link looked for while idle.
     void Tick(DisplayUnits units, bool fullscale, std::int32_t binWidth);
 
@@ -70,6 +81,7 @@ class BoardPane : public QFrame, public WorkerErrorSink {
   private:
     void ShowBoard();
     void ShowError(const QString& text);
+    void FollowLog();
     DisplayModel Model(DisplayUnits units) const;
     bool EnsureLink();
 

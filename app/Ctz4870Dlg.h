@@ -200,7 +200,12 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnLoadData();
     void ShowLoaded(const std::optional<LoadedData>& loaded);
     void OnExportCsv();
+    // Data Logging: with further boards, of the selected board or of every
+    // board into numbered files.
     void OnDataLogging();
+    // The window's own board's logging run as the dialog set it up; false
+    // when it did not start (the reason shown).
+    bool StartOwnLog(TimerPause& pause);
     // The timer's share of a logging run: when it has ended, the window
     // shows itself idle, then the worker's failure (if any) and the end box.
     void FollowLogRun();

@@ -9,8 +9,12 @@
 #include <QScreen>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
+#include "acquisition/StartGate.h"
 #include "app/Ctz4870Dlg.h"
+#include "datafiles/NumberedNames.h"
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
 #include "app/StatusDisplay.h"
@@ -221,7 +225,54 @@ void Ctz4870Dlg::OnExportCsv() {
 
 void Ctz4870Dlg::OnDataLogging() {
     TimerPause pause(timer);
+    if (panes->Count() == 0) {
+        if (logging->Ask()) StartOwnLog(pause);
+        return;
+    }
+    const ShellAnswer which = shell.ShowMessageBox(
+        {owner, "Data Logging",
+         "Several boards are attached.\nLog every board, each into its own numbered file (Yes), or only the "
+         "selected board (No)?",
+         ShellButtons::YesNoCancel, ShellIcon::Question});
+    if (which == ShellAnswer::Cancel) return;
+    if (which == ShellAnswer::No && panes->Selected() == nullptr) {
+        if (logging->Ask()) StartOwnLog(pause);
+        return;
+    }
     if (!logging->Ask()) return;
+    const std::filesystem::path ownFile = Files::NativePath(logDlg->logPath);
+    if (which == ShellAnswer::No) {
+        panes->Selected()->StartLog(ownFile, logDlg->pointCount, logDlg->samplePeriod);
+        ShowSelectedRunState();
+        return;
+    }
+    // The window's own board logs into the file the dialog names, each
+    // further board into the next free numbered names after it.
+    const auto names = NumberedNames(ownFile, panes->Count(), [&ownFile](const std::filesystem::path& candidate) {
+        std::error_code ignored;
+        return candidate == ownFile ||
+               std::filesystem::symlink_status(candidate, ignored).type() != std::filesystem::file_type::not_found;
+    });
+    if (!names) {
+        shell.ShowMessageBox({owner, "Data Logging",
+                              "\"" + ownFile.string() + "\" gives no numbered names for " +
+                                  std::to_string(panes->Count() + 1) +
+                                  " boards.\nChoose a file name that ends in a number, such as run_1.adc.",
+                              ShellButtons::Ok, ShellIcon::Error});
+        return;
+    }
+    panes->PauseAll();
+    const auto gate = std::make_shared<StartGate>(static_cast<int>(panes->Count()) + 1);
+    if (session.Collecting() && !session.Logging()) ToggleOwnCollection();
+    session.SetStartGate(gate);
+    if (!StartOwnLog(pause)) session.WithdrawFromStartGate();
+    for (std::size_t i = 0; i < panes->Count(); ++i) {
+        panes->Panes()[i]->StartLog((*names)[i], logDlg->pointCount, logDlg->samplePeriod, gate);
+    }
+    ShowSelectedRunState();
+}
+
+bool Ctz4870Dlg::StartOwnLog(TimerPause& pause) {
     if (session.CurrentLogRun().Active() && !session.WorkerRunning()) {
         // The run ended while the dialog was open (its worker read its last
         // point, or failed): it ends as the timer would have ended it, with
@@ -233,8 +284,8 @@ void Ctz4870Dlg::OnDataLogging() {
         logging->Replace();
     }
 
-    if (!LinkForRun(pause)) return;
-    if (!logging->Start(controls->refVoltage->Value())) return;
+    if (!LinkForRun(pause)) return false;
+    if (!logging->Start(controls->refVoltage->Value())) return false;
     // The display starts afresh with the run, not before: a run that cannot
     // start leaves the samples on screen. The run has emptied the display
     // window before its first code, which its writer may already have added;
@@ -242,6 +293,7 @@ void Ctz4870Dlg::OnDataLogging() {
     // failed must not send it looking for a controller.
     ShowEmptiedDisplay();
     controls->ShowRunState(MainControls::RunState::Logging);
+    return true;
 }
 
 void Ctz4870Dlg::FollowLogRun() {

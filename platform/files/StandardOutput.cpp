@@ -88,6 +88,7 @@ bool StandardOutput::WriteHeld(bool all) {
 }
 
 bool StandardOutput::WriteWhole(const char* data, std::size_t size) {
+    if (data == nullptr || size == 0) return true;
     if (regular) return WriteRegular(data, size);
     while (size > 0) {
         // A pipe takes a write of at most PIPE_BUF bytes whole or not at

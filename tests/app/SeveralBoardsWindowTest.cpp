@@ -1,10 +1,18 @@
+#include <unistd.h>
+
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <filesystem>
+#include <fstream>
 #include <QPushButton>
 
 #include "app/BoardPane.h"
 #include "app/BoardPanes.h"
 #include "app/MainMenu.h"
 #include "tests/app/MainWindowFixture.h"
+#include "ui/LogDlg.h"
+#include "ui/LongEdit.h"
 #include "ui/PlotPanel.h"
 
 namespace tz4870 {
@@ -128,6 +136,57 @@ TEST_F(SeveralBoardsWindow, AnUnpluggedBoardShowsItsErrorInItsPaneWhileTheOthers
     EXPECT_TRUE(DisplayCount() > ownBefore || ownBefore == 1000);
     EXPECT_TRUE(BoxTitles().empty());
     dialog->OnCommand(MenuCommand::kPauseAll);
+}
+
+
+// Data Logging with several boards: every board into its own numbered file
+// (each the file the board gives alone), or only the selected board.
+TEST_F(SeveralBoardsWindow, DataLoggingLogsEveryBoardIntoNumberedFilesOrTheSelectedOne) {
+    AddBoards({"part=TZ48010C-2;noise=0", "part=TZ48016C-6;volts=1;noise=0", "part=TZ48018C-8;volts=-1;noise=0"});
+    Open();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tz4870-window-boards-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto fill = [&](const std::filesystem::path& path) {
+        shell.QueueDialog([this, path] {
+            LogDlg& log = dialog->LogDialog();
+            log.show();
+            FindControl<QRadioButton>(&log, LogDlg::kPointsMode)->click();
+            log.pointsEdit->SetValue(50);
+            log.periodEdit->SetValue(0);
+            log.pathEdit->setText(QString::fromStdString(path.string()));
+            FindControl<QPushButton>(&log, 1)->click();
+            return log.result() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
+        });
+    };
+    shell.QueueAnswer(ShellAnswer::Yes);
+    fill(folder / "run_1.adc");
+    dialog->OnCommand(MenuCommand::kDataLogging);
+    ASSERT_TRUE(WaitUntil([&] {
+        return !dialog->Session().Logging() && !PaneAt(0).Logging() && !PaneAt(1).Logging();
+    }));
+    const auto codeLine = [](const std::filesystem::path& file, int line) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text;
+        for (int i = 0; i <= line; ++i) std::getline(in, text);
+        return text;
+    };
+    EXPECT_EQ(codeLine(folder / "run_1.adc", 5), "2048\r");
+    EXPECT_EQ(codeLine(folder / "run_2.adc", 5), "3200\r");
+    EXPECT_EQ(codeLine(folder / "run_3.adc", 5), "-12800\r");
+    EXPECT_EQ(codeLine(folder / "run_3.adc", 55), "END\r");
+    EXPECT_TRUE(PaneAt(1).NoticeText().startsWith(QStringLiteral("Logging complete: 50 of 50 points")))
+        << PaneAt(1).NoticeText().toStdString();
+
+    // Only the selected board: its file, no other.
+    dialog->Boards().Select(&PaneAt(1));
+    shell.QueueAnswer(ShellAnswer::No);
+    fill(folder / "only_1.adc");
+    dialog->OnCommand(MenuCommand::kDataLogging);
+    ASSERT_TRUE(WaitUntil([&] { return !PaneAt(1).Logging(); }));
+    EXPECT_EQ(codeLine(folder / "only_1.adc", 5), "-12800\r");
+    EXPECT_FALSE(std::filesystem::exists(folder / "only_2.adc"));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,20 +107,30 @@ TEST(CliJson, LogEndsWithItsSummary) {
         const Result log = Cli({"log", "-o", file.string(), "--points", c.points, "--period", "5", "--force", "--json"},
                                {c.simulate});
         EXPECT_EQ(log.status, c.status) << log.err;
-        std::smatch found;
-        ASSERT_TRUE(std::regex_match(log.out, found,
-                                     std::regex(R"re(\{"message":"([^"]*)","ms_per_point":([^,]*),"points":(\d+),)re"
-                                                R"re("seconds":([^}]*)\}\n)re")))
-            << log.out;
-        EXPECT_EQ(found[1].str(), c.message);
-        EXPECT_EQ(std::stoll(found[3].str()), c.written);
+        // The keys in their order, each value read up to the next key; no
+        // std::regex, whose header the sanitized build's compiler warns in.
+        const std::vector<std::string> keys{"{\"message\":", ",\"ms_per_point\":", ",\"points\":",
+                                            ",\"seconds\":", "}\n"};
+        std::vector<std::string> found{""};
+        std::size_t at = 0;
+        for (const auto& key : keys) {
+            const std::size_t next = log.out.find(key, at);
+            ASSERT_NE(next, std::string::npos) << key << " in " << log.out;
+            if (at > 0) found.push_back(log.out.substr(at, next - at));
+            at = next + key.size();
+        }
+        ASSERT_EQ(at, log.out.size()) << log.out;
+        ASSERT_GE(found[1].size(), 2u);
+        found[1] = found[1].substr(1, found[1].size() - 2);
+        EXPECT_EQ(found[1], c.message);
+        EXPECT_EQ(std::stoll(found[3]), c.written);
         if (c.written < 2) {
-            EXPECT_EQ(found[2].str(), "null");
-            EXPECT_EQ(std::stod(found[4].str()), 0.0);
+            EXPECT_EQ(found[2], "null");
+            EXPECT_EQ(std::stod(found[4]), 0.0);
         } else {
-            const double perPoint = std::stod(found[2].str());
+            const double perPoint = std::stod(found[2]);
             EXPECT_GE(perPoint, 5.0) << "the period and a round trip";
-            EXPECT_NEAR(std::stod(found[4].str()), perPoint * static_cast<double>(c.written - 1) / 1000.0, 1e-6);
+            EXPECT_NEAR(std::stod(found[4]), perPoint * static_cast<double>(c.written - 1) / 1000.0, 1e-6);
         }
     }
     std::filesystem::remove(file);
