@@ -193,8 +193,8 @@ std::string Device::Serial() const {
     return serial;
 }
 
-py::object Device::Capture(std::int64_t count, bool times) {
-    if (count < 0) throw py::value_error("n must be 0 or more");
+py::object Device::Capture(py::handle n, bool times) {
+    const auto count = static_cast<std::int64_t>(CheckedNumber(rules::kCaptureCount, "n", n));
     std::vector<std::int32_t> codes;
     std::vector<std::int64_t> stamps;
     codes.reserve(static_cast<std::size_t>(count));

@@ -63,7 +63,7 @@ class Device {
 
     // n codes as tz4870-cli capture reads them, with their host times in
     // nanoseconds when `times` is set: a tuple (codes, times) then.
-    pybind11::object Capture(std::int64_t count, bool times);
+    pybind11::object Capture(pybind11::handle n, bool times);
     // One board's part of tz4870.capture_all, on a thread of its own without
     // the interpreter's lock: `count` codes as Capture reads them, the first
     // only once every board has been reset (`gate`), stopped early when

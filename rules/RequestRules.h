@@ -23,6 +23,8 @@ inline constexpr NumberRule kDurationField{0, 60, true, false, "from 0 to 60"};
 // A header stating 0 V would be read back as the default 4.096 V.
 inline constexpr NumberRule kLogRefVoltage{0, 10.5, false, true, "volts above 0, at most 10.5"};
 inline constexpr NumberRule kReadAhead{1, 64, true, false, "a whole number from 1 to 64"};
+// A capture's samples: far beyond what a run reads, short of overflowing a count.
+inline constexpr NumberRule kCaptureCount{0, 1e12, true, false, "a whole number of samples"};
 
 // An analysis: the interval between a record's samples (below a microsecond
 // the rate would overflow to nothing useful; above an hour a run of codes is

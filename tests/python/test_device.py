@@ -188,6 +188,17 @@ def test_open_refuses_arguments_the_cli_refuses(sim_env, kwargs, error):
         tz4870.open(**kwargs)
 
 
+@pytest.mark.parametrize("cli_n, n, error", [("1.5", 1.5, ValueError), ("-1", -1, ValueError),
+                                             ("x", "5", TypeError)])
+def test_capture_refuses_the_counts_the_cli_refuses(sim_env, cli_n, n, error):
+    with sim_env("inproc", "1") as env:
+        assert run_cli(["capture", "-n", cli_n], env, check=False).returncode == 2
+        with tz4870.open() as dev:
+            with pytest.raises(error, match="n needs a whole number of samples"):
+                dev.capture(n)
+            assert dev.capture(3.0).size == 3
+
+
 def test_open_chooses_the_simulator_without_the_environment(sim_env):
     with tz4870.open(simulate="part=TZ48078C-1;seed=2") as dev:
         assert (dev.part, dev.bits, dev.serial) == ("TZ48078C-1", 20, "HXSIM0001")

@@ -8,6 +8,7 @@
 #include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "acquisition/StartGate.h"
+#include "rules/RequestRules.h"
 #include "session/KeptWorkerError.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
@@ -21,7 +22,7 @@ namespace tz4870 {
 
 namespace {
 
-constexpr long long kMaxSamples = 1'000'000'000'000LL;
+constexpr auto kMaxSamples = static_cast<long long>(rules::kCaptureCount.highest);
 
 // Small blocks: the codes reach the output about as soon as the stream's
 // own buffer would let them.
