@@ -27,7 +27,8 @@ class CTitle : public QWidget {
     void SetNameText(const std::wstring& text);
     // `source`, a part of `detail` (a file's name), is what gives way in the
     // middle when the whole does not fit the box.
-    void SetStatusText(const std::wstring& text, const std::wstring& detail = {}, const std::wstring& source = {});
+    void SetStatusText(const std::wstring& text, const std::wstring& detail = {},
+                       const std::wstring& source = {});
     // The status line as the box shows it at `dpiY`: whole, or with the
     // source's middle elided and the font a little smaller, so that the
     // line is never cut off.

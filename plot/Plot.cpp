@@ -125,8 +125,9 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
     // there, so it sits above the middle of the axis, not centred on it. An
     // analysis's plots centre it, so that a title as long as a short axis
     // stays whole.
-    const std::int32_t titleY = centredLabels ? std::min(Truncate(areaHeight), (Truncate(areaHeight) + yExtent.cx) / 2)
-                                              : (Truncate(areaHeight) - yExtent.cx) / 2;
+    const std::int32_t titleY = centredLabels
+                                    ? std::min(Truncate(areaHeight), (Truncate(areaHeight) + yExtent.cx) / 2)
+                                    : (Truncate(areaHeight) - yExtent.cx) / 2;
     dc.TextOut(yExtent.cy / 2, titleY, yTitle);
     dc.SelectFont(labelFont);
 
@@ -135,14 +136,15 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
 
     TickSet xTicks;
     TickSet yTicks;
-    if (logAxes) {
+    if (centredLabels && xValues.empty()) {
+        // An analysis's plot without data (a spectrum the record cannot
+        // give) keeps its titles and axes and invents no numbers for them.
+    } else if (logAxes) {
         // Every decade labelled where the labels fit: a decade's label is a
         // few characters ("100m"), about half the widest label, and one and
-        // a quarter ascents high. An empty plot has no decades at all.
-        if (xMax > xMin) {
-            xTicks = DecadeTicks(xMin, xMax, Truncate(areaWidth * 2 / std::max(1, labelWidth)));
-            yTicks = DecadeTicks(yMin, yMax, Truncate(areaHeight * 4 / std::max(1, 5 * textAscent)));
-        }
+        // a quarter ascents high.
+        xTicks = DecadeTicks(xMin, xMax, Truncate(areaWidth * 2 / std::max(1, labelWidth)));
+        yTicks = DecadeTicks(yMin, yMax, Truncate(areaHeight * 4 / std::max(1, 5 * textAscent)));
     } else {
         xTicks = ComputeTicks(Truncate(areaWidth), labelWidth, false, xMin, xMax, 1.0, view.zoomX);
         yTicks = ComputeTicks(Truncate(areaHeight), textAscent, volts, yMin, yMax, scale, view.zoomY);
@@ -155,7 +157,8 @@ void Plot::DrawAxesAndTicks(DeviceContext& dc, bool printing, bool volts, double
         // short the plot (an INL within +/-0.8 LSB spans -1 to 1).
         if (centredLabels && yTicks.count >= 2) {
             MapCoords::SetMapping(leftMargin, areaWidth, areaHeight, xMin, xMax,
-                                  std::min(yMin, yTicks.values.front()), std::max(yMax, yTicks.values.back()));
+                                  std::min(yMin, yTicks.values.front()),
+                                  std::max(yMax, yTicks.values.back()));
         }
     }
     std::vector<double> xt;

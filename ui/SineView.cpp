@@ -51,7 +51,8 @@ SineView::Outcome SineView::Analyse(std::span<const std::int32_t> codes, std::sp
             seconds.push_back(static_cast<double>(stamp - stamps.front()) * 1e-9);
     }
     try {
-        SineResult result = AnalyseSine(codes, SampleTimes{seconds, periodMs.value_or(1000.0) / 1000.0}, options);
+        SineResult result =
+            AnalyseSine(codes, SampleTimes{seconds, periodMs.value_or(1000.0) / 1000.0}, options);
         if (!timed) result.warnings.insert(result.warnings.begin(), kNoTimesWarning);
         return result;
     } catch (const std::invalid_argument& error) {

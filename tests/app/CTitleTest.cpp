@@ -77,7 +77,8 @@ TEST(CTitleTest, ALongSourceIsElidedInTheMiddleNeverCut) {
                         L" (1.18209 Volts), " + source + L": 30000 points", source);
     const CTitle::ShownLine shown = title.ShownStatus(96);
     const std::string text = shown.text.toStdString();
-    EXPECT_TRUE(shown.text.startsWith("DC: 1999 (1.999 Volts), RMS Noise 1182.09 (1.18209 Volts), meas")) << text;
+    EXPECT_TRUE(shown.text.startsWith("DC: 1999 (1.999 Volts), RMS Noise 1182.09 (1.18209 Volts), meas"))
+        << text;
     EXPECT_TRUE(shown.text.endsWith("w.adc: 30000 points")) << text;
     EXPECT_TRUE(shown.text.contains(QChar(0x2026))) << text;
     QFont font(QStringLiteral("Lucida Sans Unicode"));

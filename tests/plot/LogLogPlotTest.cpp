@@ -50,6 +50,7 @@ std::vector<RecordingDeviceContext::TextCall> Labels(LinePlot plot, std::int32_t
 // and axes and invents no decades for them.
 TEST(LogLogPlot, AnEmptyPlotHasNoTickLabels) {
     EXPECT_TRUE(Labels(LogLogPlot({}, "Frequency (Hz)", "ASD (codes/rtHz)"), 300, 300).empty());
+    EXPECT_TRUE(Labels(XYPlot({}, "Frequency (Hz)", "Level (dBc)"), 300, 300).empty()) << "nor a linear one";
 }
 
 // Every decade from 1 mHz to 1 kHz carries its label, each centred on its

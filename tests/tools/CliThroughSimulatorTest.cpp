@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -89,7 +88,8 @@ TEST(CliJson, ListAndIdentifyGiveTheKeysOfTheirText) {
 // written, their span and spacing (the period an analysis needs) and the end
 // message; a single point has no spacing.
 TEST(CliJson, LogEndsWithItsSummary) {
-    const auto file = std::filesystem::temp_directory_path() / ("tz4870-json-" + std::to_string(::getpid()) + ".adc");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("tz4870-json-" + std::to_string(::getpid()) + ".adc");
     const struct {
         std::string simulate;
         std::string points;
@@ -104,8 +104,9 @@ TEST(CliJson, LogEndsWithItsSummary) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.simulate + " " + c.points);
-        const Result log = Cli({"log", "-o", file.string(), "--points", c.points, "--period", "5", "--force", "--json"},
-                               {c.simulate});
+        const Result log =
+            Cli({"log", "-o", file.string(), "--points", c.points, "--period", "5", "--force", "--json"},
+                {c.simulate});
         EXPECT_EQ(log.status, c.status) << log.err;
         // The keys in their order, each value read up to the next key; no
         // std::regex, whose header the sanitized build's compiler warns in.

@@ -131,6 +131,9 @@ TEST(NoiseAnalysisView, DrawsTheFiguresAndBothLogLogPlotsOnlyWithTimes) {
         polylines[c.traces].push_back(points);
         if (!c.traces) {
             EXPECT_EQ(view.FigureLines().front(), "Samples: 1000   Rate: no sample times");
+            // Honestly empty: the texts are the figures and the titles,
+            // with no decade invented for an axis ("1", "100k", ">9T").
+            EXPECT_EQ(texts.size(), view.FigureLines().size() + 4);
         }
     }
     EXPECT_EQ(polylines[false], (std::vector<std::size_t>{0, 0}));

@@ -23,8 +23,8 @@ using MenuCommand::kSineAnalysis;
 constexpr int kCommands[] = {kNoiseAnalysis, kLinearity, kSineAnalysis};
 
 std::string Text(const QRect& rect) {
-    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x" +
-           std::to_string(rect.height());
+    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) +
+           "x" + std::to_string(rect.height());
 }
 
 class AnalysisAreaScreenTest : public CommandsFixture {
@@ -39,7 +39,9 @@ class AnalysisAreaScreenTest : public CommandsFixture {
         ASSERT_EQ(dialog->screen(), screen);
     }
 
-    QTabWidget* Tabs() const { return dialog->Client()->findChild<QTabWidget*>(QStringLiteral("analysisTabs")); }
+    QTabWidget* Tabs() const {
+        return dialog->Client()->findChild<QTabWidget*>(QStringLiteral("analysisTabs"));
+    }
 
     // The window inside its screen, the analysis area inside the client and
     // clear of both plots, the panel shown whole inside the area.
@@ -55,8 +57,8 @@ class AnalysisAreaScreenTest : public CommandsFixture {
             EXPECT_FALSE(Control(id)->geometry().intersects(tabs)) << Text(Control(id)->geometry());
         }
         EXPECT_TRUE(shown->isVisible());
-        EXPECT_TRUE(QRect(QPoint(0, 0), Tabs()->size()).contains(QRect(shown->mapTo(Tabs(), QPoint(0, 0)),
-                                                                         shown->size())));
+        EXPECT_TRUE(QRect(QPoint(0, 0), Tabs()->size())
+                        .contains(QRect(shown->mapTo(Tabs(), QPoint(0, 0)), shown->size())));
         EXPECT_GE(shown->width(), AnalysisArea::kMinimumWidth);
         EXPECT_GE(shown->height(), shown->minimumSizeHint().height());
     }
@@ -123,8 +125,8 @@ TEST_F(AnalysisAreaScreenTest, TheHandleResizesTheAreaAndTheSizeIsKept) {
     ASSERT_NE(handle, nullptr);
     const int width = Tabs()->width();
     const QPoint start = handle->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, start, handle->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, start, handle->mapToGlobal(start), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(handle, &press);
     const QPoint end = start - QPoint(120, 0);
     QMouseEvent move(QEvent::MouseMove, end, handle->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
