@@ -41,7 +41,7 @@ int Ctz4870App::InitInstance(const std::string& dataFile, AppSettings settings) 
             if (modal == nullptr || modal == window) break;
             modal->close();
         }
-        window->OnExit();
+        window->OnQuitSignal();
     });
 
     QtShell shell;

@@ -215,14 +215,18 @@ void Ctz4870Dlg::OnExit() {
     done(0);
 }
 
+void Ctz4870Dlg::OnQuitSignal() {
+    quitBySignal = true;
+    OnExit();
+}
+
 void Ctz4870Dlg::Shutdown() {
     if (shutDown) return;
     shutDown = true;
     timer.StopForGood();
     logging->StopForShutdown();
     panes->PauseAll();
-    SavePreferences();
-    SavePlacement();
+    SaveSettingsForExit();
 }
 
 void Ctz4870Dlg::ApplyDevice() {
