@@ -22,7 +22,7 @@ class AnalysisArea {
     enum class Side { Beside, Below };
 
     // The room the plots keep beside the area; narrower, the area goes below.
-    static constexpr int kPlotsMinimumWidth = 470;
+    static constexpr int kPlotsMinimumWidth = 600;
     // The plots' height above an area docked below them.
     static constexpr int kPlotsMinimumHeight = 170;
     static constexpr int kMinimumWidth = 330;

@@ -19,7 +19,7 @@ AnalysisDock::AnalysisDock(Shell& shell, QWidget& window, DisplayTimer& timer, c
     : shell(shell),
       window(window),
       timer(timer),
-      session(session),
+      session(&session),
       supportAddress(std::move(supportAddress)),
       printLandscape(printLandscape) {}
 
@@ -44,13 +44,13 @@ bool AnalysisDock::Toggle(AnalysisArea& area, const QString& title) {
 void AnalysisDock::Update(const DisplayModel& shown) {
     model = shown;
     if (!IsOpen()) return;
-    if (session.WorkerRunning() && !panel->Due(panel->Now())) return;
+    if (session->WorkerRunning() && !panel->Due(panel->Now())) return;
     Analyse(shown);
 }
 
 void AnalysisDock::Analyse(const DisplayModel& shown) {
-    const DisplaySnapshot snapshot = session.TimedSnapshot();
-    panel->SetSubject(QString::fromStdWString(session.Board().partName).toStdString(), source);
+    const DisplaySnapshot snapshot = session->TimedSnapshot();
+    panel->SetSubject(QString::fromStdWString(session->Board().partName).toStdString(), source);
     Feed(snapshot, shown, panel->Now());
 }
 
@@ -60,7 +60,7 @@ std::vector<std::int32_t> AnalysisDock::CodesOf(const DisplaySnapshot& snapshot)
 
 void AnalysisDock::Print() {
     DisplayTimer::Pause pause(timer);
-    const std::wstring partName = session.Board().partName;
+    const std::wstring partName = session->Board().partName;
     PrintJob::ForPrinters(shell, ShellOwner{&window}, supportAddress)
         .RunWith(printLandscape, [this, &partName](PrintDocument& document, const PageMetrics& page) {
             if (!document.StartDoc(PrintDocumentName(partName, TodayPrintDate()))) return false;

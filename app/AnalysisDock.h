@@ -45,6 +45,9 @@ class AnalysisDock {
     // Analyses the display window when due, or at once when no run is
     // adding samples.
     void Update(const DisplayModel& model);
+    // The board whose display window the panel analyses: the window's own,
+    // or with several boards the selected one.
+    void SetSession(const CaptureSession& shown) { session = &shown; }
     // Where the samples come from, for the exported picture: a data file's
     // name, or "live".
     void SetSource(std::string shown) { source = std::move(shown); }
@@ -70,7 +73,7 @@ class AnalysisDock {
     Shell& shell;
     QWidget& window;
     DisplayTimer& timer;
-    const CaptureSession& session;
+    const CaptureSession* session;
     std::string supportAddress;
     bool& printLandscape;
     AnalysisPanel* panel = nullptr;

@@ -68,6 +68,8 @@ class BoardPane : public QFrame, public WorkerErrorSink {
     void Tick(DisplayUnits units, bool fullscale, std::int32_t binWidth);
 
     void OnWorkerError(const WorkerError& error) noexcept override;
+    // What the board's codes are worth in `units`, at its part's reference.
+    DisplayModel Model(DisplayUnits units) const;
 
   signals:
     // The user clicked the pane (or one of its plots).
@@ -82,7 +84,6 @@ class BoardPane : public QFrame, public WorkerErrorSink {
     void ShowBoard();
     void ShowError(const QString& text);
     void FollowLog();
-    DisplayModel Model(DisplayUnits units) const;
     bool EnsureLink();
 
     std::string serial;

@@ -158,6 +158,7 @@ void Ctz4870Dlg::CreateControls() {
                                               [this](int id) { OnCommand(id); });
     panes = std::make_unique<BoardPanes>(client, driver, [this] {
         if (panes->Count() > 0) menu->AddBoardCommands();
+        FollowSelectedBoard();
         FitBoards();
         LayoutPlots(client->width(), client->height());
         ShowSelectedRunState();

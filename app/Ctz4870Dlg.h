@@ -159,6 +159,8 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnPauseAll();
     // The Collect button as the selected board's run is.
     void ShowSelectedRunState();
+    // The analysis panels analyse the selected board.
+    void FollowSelectedBoard();
     // Empties the display window and both plots (Reset without the link).
     void ClearPlots();
     // The plots and the status line of a display window just emptied.

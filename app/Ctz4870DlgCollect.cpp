@@ -31,6 +31,9 @@ void Ctz4870Dlg::timerEvent(QTimerEvent* event) {
 
 void Ctz4870Dlg::OnTimer() {
     panes->Tick(units, fullscale, controls->binWidth->Value());
+    if (BoardPane* pane = panes->Selected()) {
+        for (AnalysisDock* dock : analysisDocks) dock->Update(pane->Model(units));
+    }
     if (session.CurrentLogRun().Active()) {
         FollowLogRun();
         if (session.CurrentLogRun().Active()) UpdateStatus();
@@ -76,6 +79,15 @@ void Ctz4870Dlg::OnPauseAll() {
     if (session.Collecting() && !session.Logging()) ToggleOwnCollection();
     panes->PauseAll();
     ShowSelectedRunState();
+}
+
+void Ctz4870Dlg::FollowSelectedBoard() {
+    BoardPane* pane = panes->Selected();
+    status->SetDocksFollow(pane == nullptr);
+    for (AnalysisDock* dock : analysisDocks) {
+        dock->SetSession(pane != nullptr ? pane->Session() : session);
+        dock->Update(pane != nullptr ? pane->Model(units) : Model());
+    }
 }
 
 void Ctz4870Dlg::ShowSelectedRunState() {

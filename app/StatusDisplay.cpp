@@ -71,7 +71,9 @@ void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bo
     // Only the title and the plots change; the other controls need no paint.
     controls.title->update();
     controls.RepaintPlots();
-    for (AnalysisDock* dock : docks) dock->Update(model);
+    if (docksFollow) {
+        for (AnalysisDock* dock : docks) dock->Update(model);
+    }
 }
 
 void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& model) {
@@ -79,7 +81,9 @@ void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& mode
     SpanWindow(snapshot.capacity);
     plotFeed.Show(std::move(snapshot), 0, 0);
     controls.RepaintPlots();
-    for (AnalysisDock* dock : docks) dock->Update(model);
+    if (docksFollow) {
+        for (AnalysisDock* dock : docks) dock->Update(model);
+    }
 }
 
 PrintReportInput StatusDisplay::PrintInput() {

@@ -38,6 +38,9 @@ class StatusDisplay {
     // shown after the detail until the display is reset.
     void SetLogRate(std::string rate) { logRate = std::move(rate); }
     bool ShowsFile() const { return source.has_value(); }
+    // Whether the analysis panels follow this display (the window's own
+    // board selected) or another board's.
+    void SetDocksFollow(bool follow) { docksFollow = follow; }
     // The centre bin follows the DC value unless it is fixed.
     void Show(DisplaySnapshot snapshot, const DisplayModel& model, bool fullscale);
     // The plots of an emptied display window; the status line keeps the
@@ -57,6 +60,7 @@ class StatusDisplay {
     PlotFeed plotFeed{linePlot, histogramPlot};
     std::optional<StatusSource> source;
     std::string logRate;
+    bool docksFollow = true;
 };
 
 }  // namespace tz4870

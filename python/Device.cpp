@@ -109,9 +109,9 @@ Device::Device(std::optional<std::string> serialNumber, py::handle commands,
         throw py::value_error("device must be a serial number, not ''");
     try {
         // A simulator the script chose is its own, beside the environment's.
-        const auto manager = simulate ? std::make_shared<DeviceManager>(
-                                            MakeUsbDriverFromEnvironment(std::string(), simulate))
-                                      : DeviceManager::ForEnvironment();
+        const auto manager =
+            simulate ? std::make_shared<DeviceManager>(MakeUsbDriverFromEnvironment(std::string(), simulate))
+                     : DeviceManager::ForEnvironment();
         driver = manager->DriverFor("a tz4870.Device", serialNumber);
     } catch (const std::invalid_argument& error) {
         Raise(FailureKind::Configuration, error.what());
@@ -129,7 +129,6 @@ Device::Device(std::optional<std::string> serialNumber, py::handle commands,
         throw py::error_already_set();
     }
     serial = session->SerialNumber();
-    board = session->Board();
 }
 
 Device::~Device() {
@@ -140,31 +139,25 @@ Device::~Device() {
 void Device::Close() {
     py::gil_scoped_release release;
     std::lock_guard lock(busy);
-    session.reset();
-    std::lock_guard boardLock(boardMutex);
+    if (closed) return;
+    // The session stays for the board's properties; the controller, and
+    // its claim, go now.
+    session->Stop();
+    session->CloseLink();
     closed = true;
 }
 
 bool Device::Closed() const {
-    std::lock_guard lock(boardMutex);
     return closed;
 }
 
 CaptureSession& Device::Open() const {
-    if (!session) throw py::value_error("the device is closed");
+    if (closed) throw py::value_error("the device is closed");
     return *session;
 }
 
 void Device::EnsureLink() {
-    if (session->HasLink()) return;
-    session->OpenLink(true);
-    std::lock_guard lock(boardMutex);
-    board = session->Board();
-}
-
-BoardInfo Device::Board() const {
-    std::lock_guard lock(boardMutex);
-    return board;
+    if (!session->HasLink()) session->OpenLink(true);
 }
 
 std::string Device::Part() const {
@@ -240,7 +233,7 @@ void Device::CaptureTogether(std::int64_t count, const std::shared_ptr<StartGate
                              const std::atomic<bool>& stop, std::vector<std::int32_t>& codes,
                              std::vector<std::int64_t>& stamps) {
     std::lock_guard lock(busy);
-    if (!session) {
+    if (closed) {
         gate->Withdraw();
         throw py::value_error("the device is closed");
     }

@@ -68,8 +68,9 @@ class Device {
     // the interpreter's lock: `count` codes as Capture reads them, the first
     // only once every board has been reset (`gate`), stopped early when
     // `stop` is set. Throws the link's HardwareException.
-    void CaptureTogether(std::int64_t count, const std::shared_ptr<StartGate>& gate, const std::atomic<bool>& stop,
-                         std::vector<std::int32_t>& codes, std::vector<std::int64_t>& stamps);
+    void CaptureTogether(std::int64_t count, const std::shared_ptr<StartGate>& gate,
+                         const std::atomic<bool>& stop, std::vector<std::int32_t>& codes,
+                         std::vector<std::int64_t>& stamps);
     // Raises the error as capture() would.
     [[noreturn]] void RaiseCaptureError(const HardwareException& error, const std::string& prefix);
 
@@ -84,18 +85,17 @@ class Device {
     CaptureSession& Open() const;
     // Opens a link again after a failure took it, and takes its board over.
     void EnsureLink();
-    // The board of the last link, for the properties: read while a capture
-    // on another thread may be taking up a new link, and kept once closed.
-    BoardInfo Board() const;
+    // The board of the last link, for the properties: the session's own
+    // copy, safe to read while a capture on another thread may be taking up
+    // a new link, and kept once closed (the session outlives Close).
+    BoardInfo Board() const { return session->Board(); }
 
     std::shared_ptr<UsbDriver> driver;
     std::unique_ptr<WorkerErrors> workerErrors;
     std::unique_ptr<CaptureSession> session;
     int readAhead = 1;
     std::string serial;
-    mutable std::mutex boardMutex;
-    BoardInfo board;
-    bool closed = false;
+    std::atomic<bool> closed{false};
     // One call at a time on the controller (and `session` only under it),
     // taken with the interpreter's lock released, so that a second Python
     // thread waits without holding it.

@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core xvfb xauth poppler-utils
   desktop-file-utils dpkg-dev lintian groff-base help2man shared-mime-info
   pybind11-dev python3-dev python3-numpy python3-pytest python3-scipy
+  libmosquitto-dev mosquitto mosquitto-clients openssl
   clang libclang-rt-14-dev
 )
 

@@ -47,11 +47,11 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
     JoinThreads();
     auto logWriter = std::make_shared<LogWriterSink>(std::make_unique<LogFile>(logPath, header), owner);
 
-    path = logPath;
     announced = header.count;
     endWanted = true;
     {
         std::lock_guard guard(mutex);
+        path = logPath;
         writer = logWriter;
         failure.reset();
     }
@@ -175,9 +175,14 @@ std::size_t LogRun::Queued() const {
     return channel ? channel->QueuedCodes() : 0;
 }
 
+std::filesystem::path LogRun::Path() const {
+    std::lock_guard guard(mutex);
+    return path;
+}
+
 std::string LogRun::WrittenText() const {
     return std::to_string(PointsWritten()) + " of " + std::to_string(announced) + " points written to " +
-           path.string();
+           Path().string();
 }
 
 LogRun::Summary LogRun::Spacing() const {

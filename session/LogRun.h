@@ -90,7 +90,7 @@ class LogRun {
     // The writer has ended (all written, or a write error): the next
     // OnTimer ends the run.
     bool WriterDone() const;
-    const std::filesystem::path& Path() const { return path; }
+    std::filesystem::path Path() const;
     std::int64_t PointsWritten() const;
     std::int32_t PointsAnnounced() const { return announced; }
     // Codes read and not yet written.
@@ -129,13 +129,13 @@ class LogRun {
 
     CaptureOwner& owner;
     CodeSinks& sinks;
-    std::filesystem::path path;
     std::shared_ptr<SinkChannel> channel;
-    bool active = false;
+    std::atomic<bool> active{false};
     std::atomic<bool> endWanted{true};
-    std::int32_t announced = 0;
+    std::atomic<std::int32_t> announced{0};
 
     mutable std::mutex mutex;
+    std::filesystem::path path;
     // Replaced at each start; the queries read it from any thread.
     std::shared_ptr<LogWriterSink> writer;
     std::optional<WorkerError> failure;

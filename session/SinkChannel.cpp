@@ -14,7 +14,24 @@ SinkChannel::~SinkChannel() {
 
 bool SinkChannel::Push(SinkEvent event) {
     if (gaveUp) return false;
-    return queue.Push(std::move(event));
+    // Counted first: the delivery thread may be done with it before Push returns.
+    {
+        std::lock_guard guard(mutex);
+        ++pushed;
+    }
+    if (queue.Push(std::move(event))) return true;
+    {
+        std::lock_guard guard(mutex);
+        --pushed;
+    }
+    progressed.notify_all();
+    return false;
+}
+
+bool SinkChannel::WaitUntilDelivered(std::chrono::steady_clock::time_point deadline) const {
+    std::unique_lock guard(mutex);
+    return progressed.wait_until(guard, deadline,
+                                 [this] { return gaveUp || handled + queue.DroppedBatches() >= pushed; });
 }
 
 void SinkChannel::Finish() {
@@ -40,6 +57,11 @@ void SinkChannel::Deliver() {
                 // would wait for good.
                 queue.Release();
             }
+            {
+                std::lock_guard guard(mutex);
+                ++handled;
+            }
+            progressed.notify_all();
         }
     }
 }

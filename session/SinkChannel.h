@@ -1,9 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "session/CodeSink.h"
@@ -30,6 +33,9 @@ class SinkChannel {
     void Release() { queue.Release(); }
     // Delivers what is queued, then ends the thread and joins it.
     void Finish();
+    // Until everything pushed so far has been delivered (or dropped), or
+    // `deadline`; true when it has.
+    bool WaitUntilDelivered(std::chrono::steady_clock::time_point deadline) const;
 
     const std::shared_ptr<CodeSink>& Sink() const { return sink; }
     std::int64_t DroppedBatches() const { return queue.DroppedBatches(); }
@@ -48,6 +54,10 @@ class SinkChannel {
     std::shared_ptr<CodeSink> sink;
     SinkQueue queue;
     std::atomic<bool> gaveUp{false};
+    mutable std::mutex mutex;
+    mutable std::condition_variable progressed;
+    std::int64_t pushed = 0;
+    std::int64_t handled = 0;
     std::thread thread;
 };
 

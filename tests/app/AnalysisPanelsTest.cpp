@@ -91,7 +91,7 @@ TEST_F(AnalysisPanelsTest, EachMenuItemOpensItsPanelBesideThePlotsAndClosesIt) {
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->isVisible());
         EXPECT_TRUE(dialog->Menu().IsChecked(command));
-        EXPECT_LE(Control(MainControlId::kHistogramPanel)->geometry().right(), AnalysisAreaGeometry().left());
+        EXPECT_FALSE(Control(MainControlId::kHistogramPanel)->geometry().intersects(AnalysisAreaGeometry()));
 
         dialog->OnCommand(command);
         EXPECT_TRUE(panel->isHidden());
@@ -109,7 +109,7 @@ TEST_F(AnalysisPanelsTest, EachMenuItemOpensItsPanelBesideThePlotsAndClosesIt) {
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->currentWidget(), Sine());
-    EXPECT_LE(Control(MainControlId::kHistogramPanel)->geometry().right(), tabs->geometry().left());
+    EXPECT_FALSE(Control(MainControlId::kHistogramPanel)->geometry().intersects(tabs->geometry()));
 }
 
 // The figures of files recorded from the simulated sine and triangle, as the

@@ -36,10 +36,10 @@ TEST_F(NoiseCommandsTest, TheMenuItemOpensThePanelBesideThePlotsAndItFollowsTheR
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(dialog->Menu().IsChecked(kNoiseAnalysis));
-    // How far the window grows within its screen is the analysis area's
-    // screen test; here the panel stands clear of the plots.
+    // Where the area stands on which screen is the analysis area's screen
+    // test; here (the platform's 800-pixel screen) it stands clear of the plots.
     for (int plot : {MainControlId::kLinePanel, MainControlId::kHistogramPanel}) {
-        EXPECT_LE(Control(plot)->geometry().right(), AnalysisAreaGeometry().left()) << plot;
+        EXPECT_FALSE(Control(plot)->geometry().intersects(AnalysisAreaGeometry())) << plot;
     }
     EXPECT_EQ(panel->View().FigureLines().front(), "No samples");
 

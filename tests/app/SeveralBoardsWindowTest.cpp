@@ -14,6 +14,7 @@
 #include "ui/LogDlg.h"
 #include "ui/LongEdit.h"
 #include "ui/PlotPanel.h"
+#include "ui/SinePanel.h"
 
 namespace tz4870 {
 
@@ -187,6 +188,29 @@ TEST_F(SeveralBoardsWindow, DataLoggingLogsEveryBoardIntoNumberedFilesOrTheSelec
     EXPECT_EQ(codeLine(folder / "only_1.adc", 5), "-12800\r");
     EXPECT_FALSE(std::filesystem::exists(folder / "only_2.adc"));
     std::filesystem::remove_all(folder);
+}
+
+
+// The analysis panels analyse the selected board: the pane's 1000 samples
+// while it is selected, the window's own (none yet) once that is.
+TEST_F(SeveralBoardsWindow, TheAnalysisPanelsAnalyseTheSelectedBoard) {
+    AddBoards({"part=TZ48010C-2;noise=0", "part=TZ48016C-6;signal=sine;freq=137;amp=5;offset=0;noise=0"});
+    Open();
+    ASSERT_EQ(dialog->Boards().Count(), 1u);
+    dialog->Boards().Select(&PaneAt(0));
+    dialog->OnCommand(MenuCommand::kSineAnalysis);
+    ASSERT_NE(dialog->SineAnalysisPanel(), nullptr);
+    const auto firstLine = [&] {
+        const auto lines = dialog->SineAnalysisPanel()->View().FigureLines();
+        return lines.empty() ? std::string() : lines.front();
+    };
+    dialog->OnCollect();
+    ASSERT_TRUE(WaitUntil([&] { return firstLine().rfind("Samples: 1000", 0) == 0; })) << firstLine();
+    dialog->OnCollect();
+    EXPECT_FALSE(PaneAt(0).Collecting());
+    EXPECT_EQ(DisplayCount(), 0);
+    dialog->Boards().Select(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return firstLine().rfind("Samples: 1000", 0) != 0; })) << firstLine();
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -120,6 +123,32 @@ TEST(SessionOnTheRealClock, PauseDuringTheResetEndsItsWaitAtOnce) {
     EXPECT_TRUE(errors.Errors().empty());
     EXPECT_TRUE(session.HasLink());
     EXPECT_EQ(session.Snapshot().count, 0);
+}
+
+// The board is read from any thread (a script's property, the window while a
+// check beside it takes up a new link) while the session's thread replaces it.
+TEST_F(SessionBench, TheBoardMayBeReadFromAnyThreadWhileALinkIsTakenUp) {
+    driver->AddController(Board("TZ48016C-6"));
+    CaptureSession& s = Open();
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            const BoardInfo board = s.Board();
+            EXPECT_TRUE(board.resolutionBits == 12 || board.resolutionBits == 16 ||
+                        board.resolutionBits == 20);
+        }
+    });
+    for (int round = 0; round < 50; ++round) {
+        std::promise<std::exception_ptr> checked;
+        s.CheckLinkBeside(round % 2 == 0, [&](std::exception_ptr failure) { checked.set_value(failure); });
+        EXPECT_EQ(checked.get_future().get(), nullptr);
+        s.JoinLinkCheck();
+        EXPECT_EQ(s.Board().partName, L"TZ48016C-6");
+        s.ShowRecording(BoardInfo{L"TZ48078C-1", 14, 20, 2.0});
+        s.CloseLink();
+    }
+    done = true;
+    reader.join();
 }
 
 // The idle search runs beside its caller; what it finds is handed over once,

@@ -2,10 +2,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "datafiles/DataFileError.h"
 #include "session/LogRun.h"
@@ -68,6 +70,47 @@ TEST_F(LogRunTest, WritesHeaderEveryPointInOrderAndEnd) {
     // The display saw the same samples as the file, in the same order.
     const auto shown = owner.displayWindow.CopySamples();
     EXPECT_EQ(shown, std::vector<std::int32_t>(expected.end() - 1000, expected.end()));
+}
+
+// The progress queries from another thread (a progress display, a reader
+// of the run's state) while the owner's thread starts runs, ticks them to
+// their end and cancels one: ThreadSanitizer holds the header to its word.
+TEST_F(LogRunTest, TheProgressQueriesMayBeAskedFromAnyThread) {
+    Connect();
+    LogRun run(owner, sinks);
+    std::atomic<bool> done{false};
+    std::atomic<long> asked{0};
+    std::thread reader([&] {
+        while (!done) {
+            const bool active = run.Active();
+            const bool writerDone = run.WriterDone();
+            const std::int64_t written = run.PointsWritten();
+            const auto announced = run.PointsAnnounced();
+            const std::size_t queued = run.Queued();
+            const std::string text = run.WrittenText() + run.RateText() + run.Path().string();
+            const LogRun::Summary spacing = run.Spacing();
+            const auto first = run.FirstStampNs();
+            const auto failure = run.Failure();
+            run.WaitForEnd(std::chrono::steady_clock::now());
+            EXPECT_LE(written, std::max<std::int64_t>(announced, 3000));
+            EXPECT_FALSE(failure.has_value());
+            asked += static_cast<long>(active) + static_cast<long>(writerDone) + static_cast<long>(queued) +
+                     static_cast<long>(text.size()) + static_cast<long>(spacing.points) +
+                     static_cast<long>(first.has_value());
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        run.Start(folder / ("run_" + std::to_string(round) + ".adc"), Header(3000), 0);
+        TickUntilEnded(run);
+    }
+    run.Start(folder / "cancelled.adc", Header(1000000), 0);
+    run.Cancel();
+    done = true;
+    reader.join();
+    EXPECT_GT(asked, 0);
+    const std::string last = TempFolder::Read(folder / "run_2.adc");
+    EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 5 + 3000 + 1);
+    EXPECT_EQ(last.substr(last.size() - 5), "END\r\n");
 }
 
 TEST_F(LogRunTest, ZeroPointsGivesHeaderThenEndOnTheNextTick) {
@@ -219,14 +262,15 @@ TEST_F(LogRunTest, AFailedBatchLeavesTheFileOnItsLastWholeLine) {
     Connect();
     LogRun run(owner, sinks);
     const auto file = folder / "full.adc";
-    run.Start(file, Header(1000000), 0);
     const std::size_t headerBytes = Header(1000000).Format().size();
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     ::getrlimit(RLIMIT_FSIZE, &previous);
     rlimit tight = previous;
     tight.rlim_cur = headerBytes + 4000 + 3;  // inside a line, whatever the batches
+    // Before the start: the first batch alone may hold 6 KB.
     ::setrlimit(RLIMIT_FSIZE, &tight);
+    run.Start(file, Header(1000000), 0);
     std::string error;
     try {
         for (int tick = 0; tick < 200000 && run.Active(); ++tick) {

@@ -10,11 +10,12 @@
 #include "acquisition/StartGate.h"
 #include "rules/RequestRules.h"
 #include "session/KeptWorkerError.h"
+#include "tools/cli/BoardColumns.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
+#include "tools/cli/CliPublisher.h"
 #include "tools/cli/CommonOptions.h"
-#include "tools/cli/BoardColumns.h"
 #include "tools/cli/ControllerListing.h"
 #include "tools/cli/StartSpread.h"
 
@@ -28,8 +29,8 @@ constexpr auto kMaxSamples = static_cast<long long>(rules::kCaptureCount.highest
 // own buffer would let them.
 constexpr std::size_t kBlock = 256;
 
-int CaptureOne(const std::optional<std::string>& device, long long count, int readAhead, std::ostream& out,
-               std::ostream& err) {
+int CaptureOne(const std::optional<std::string>& device, long long count, int readAhead,
+               const PublishOptions& publish, std::ostream& out, std::ostream& err) {
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
     // Every code is printed, so the samples are read on this thread in order
@@ -37,8 +38,15 @@ int CaptureOne(const std::optional<std::string>& device, long long count, int re
     KeptWorkerError noWorker;
     CaptureSession session(driver, noWorker);
     session.SetReadAhead(readAhead);
+    std::unique_ptr<CliPublisher> publisher;
+    const CliPublisher::FinishAtExit finishPublishing(publisher, err);
     try {
         session.OpenLink(true);
+        if (!publish.url.empty()) {
+            int status = kExitOk;
+            publisher = CliPublisher::Start(publish, session, "capture", err, status);
+            if (!publisher) return status;
+        }
         session.Acquire(
             count,
             [&out](const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>&) {
@@ -79,7 +87,8 @@ int CaptureSeveral(const std::vector<std::string>& serials, long long count, int
                 session.SetStartGate(gate);
                 session.Acquire(
                     count,
-                    [&columns, i](const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>& stamps) {
+                    [&columns, i](const std::vector<std::int32_t>& codes,
+                                  const std::vector<std::int64_t>& stamps) {
                         return columns.Add(i, codes, stamps);
                     },
                     kBlock);
@@ -109,7 +118,8 @@ int CaptureSeveral(const std::vector<std::string>& serials, long long count, int
             if (status == kExitOk) status = board;
         }
     }
-    if (const std::string spread = StartSpreadText(columns.FirstStamps()); !spread.empty()) err << spread << ".\n";
+    if (const std::string spread = StartSpreadText(columns.FirstStamps()); !spread.empty())
+        err << spread << ".\n";
     return status;
 }
 
@@ -130,14 +140,20 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                                  "--read-ahead needs a whole number from 1 to " +
                                      std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value + "'");
     });
+    PublishOptions publish;
+    AddPublishOptions(options, publish);
     if (!options.Parse(args, err)) return kExitUsage;
+    if (!publish.url.empty() && (all || devices.size() > 1)) {
+        options.Fail("--publish reads one board; it cannot be given with several", err);
+        return kExitUsage;
+    }
     if (all && !devices.empty()) {
         options.Fail("--all and --device exclude each other", err);
         return kExitUsage;
     }
     if (!all && devices.size() <= 1) {
-        return CaptureOne(devices.empty() ? std::nullopt : std::optional(devices.front()), count, readAhead, out,
-                          err);
+        return CaptureOne(devices.empty() ? std::nullopt : std::optional(devices.front()), count, readAhead,
+                          publish, out, err);
     }
     if (all) {
         const auto listed = ListedControllers(err);
@@ -154,26 +170,28 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 const CliRegistration registration({
     "capture",
     "read samples and print their codes",
-    "usage: tz4870-cli capture [-n N] [--read-ahead K] [--device SERIAL]...\n"
-    "                          [--all]\n\n"
-    "Finds the controller, resets it as a collection run does, reads N samples\n"
-    "(default 1000) and prints each decoded ADC code as a decimal integer on its\n"
-    "own line.\n\n"
-    "  --read-ahead K   keep up to K sample commands on their way, 1 to 64\n"
-    "                   (default 1: one command, one reply; untested on hardware)\n"
-    "  --device SERIAL  use only the device listed under that serial number\n"
-    "                   (default TZ4870_DEVICE); given several times, reads those\n"
-    "                   boards together\n"
-    "  --all            read every controller tz4870-cli list shows together\n\n"
-    "Several boards are read at the same time, a thread each, all reset before\n"
-    "any is read; each line holds N codes' worth of tab-separated columns, one per\n"
-    "board in the order given, each exactly what that board gives alone. A board\n"
-    "that fails leaves its column empty from there on while the others go on;\n"
-    "its error is on stderr after its serial number. stderr also tells how far\n"
-    "apart the boards' first samples were.\n\n"
-    "Exit status: 0 done; 2 usage; 3 no controller; 4 no supported board;\n"
-    "5 cannot open; 6 read failed; 7 reset failed. With several boards, the\n"
-    "status of the first board in the order given that failed.\n",
+    std::string("usage: tz4870-cli capture [-n N] [--read-ahead K] [--device SERIAL]...\n") +
+        "                          [--all] [--publish URL]\n\n"
+        "Finds the controller, resets it as a collection run does, reads N samples\n"
+        "(default 1000) and prints each decoded ADC code as a decimal integer on its\n"
+        "own line.\n\n"
+        "  --read-ahead K   keep up to K sample commands on their way, 1 to 64\n"
+        "                   (default 1: one command, one reply; untested on hardware)\n"
+        "  --device SERIAL  use only the device listed under that serial number\n"
+        "                   (default TZ4870_DEVICE); given several times, reads those\n"
+        "                   boards together\n"
+        "  --all            read every controller tz4870-cli list shows together\n" +
+        std::string(kPublishHelp) +
+        "\n"
+        "Several boards are read at the same time, a thread each, all reset before\n"
+        "any is read; each line holds N codes' worth of tab-separated columns, one per\n"
+        "board in the order given, each exactly what that board gives alone. A board\n"
+        "that fails leaves its column empty from there on while the others go on;\n"
+        "its error is on stderr after its serial number. stderr also tells how far\n"
+        "apart the boards' first samples were.\n\n"
+        "Exit status: 0 done; 2 usage; 3 no controller; 4 no supported board;\n"
+        "5 cannot open; 6 read failed; 7 reset failed. With several boards, the\n"
+        "status of the first board in the order given that failed.\n",
     Capture,
 });
 

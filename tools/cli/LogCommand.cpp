@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
+#include "tools/cli/CliPublisher.h"
 #include "tools/cli/CommonOptions.h"
 #include "tools/cli/ControllerListing.h"
 #include "tools/cli/InterruptGuard.h"
@@ -50,8 +50,8 @@ std::optional<std::int32_t> WholeBy(const NumberRule& rule, const std::string& t
 }
 
 // False after telling `err` what is wrong with the arguments.
-bool ParseOptions(const std::vector<std::string>& args, LogOptions& options, std::vector<std::string>& devices,
-                  bool& all, std::ostream& err) {
+bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
+                  std::vector<std::string>& devices, bool& all, std::ostream& err) {
     CliOptions parser("log", " (see --help)", CliOptions::MissingValue::NeedsValue);
     std::string output;
     std::optional<std::int32_t> points;
@@ -83,8 +83,11 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options, std
             options.refVoltage, rules::kLogRefVoltage.Parse(value),
             "--ref needs " + std::string(rules::kLogRefVoltage.needs) + ", not '" + value + "' (see --help)");
     });
+    AddPublishOptions(parser, options.publish);
     if (!parser.Parse(args, err)) return false;
     if (output.empty()) return parser.Fail("-o FILE is required", err);
+    if (!options.publish.url.empty() && (all || devices.size() > 1))
+        return parser.Fail("--publish logs one board; it cannot be given with several", err);
     if (all && !devices.empty()) return parser.Fail("--all and --device exclude each other", err);
     if (options.json && (all || devices.size() > 1))
         return parser.Fail("--json logs one board; it cannot be given with several", err);
@@ -105,8 +108,8 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options, std
 
 void ShowProgress(std::ostream& err, std::int64_t written, std::int32_t points, double elapsedSeconds,
                   std::int32_t periodMs) {
-    err << '\r' << ProgressText(written, points) << "  " << TimeLeftText(written, points, elapsedSeconds, periodMs)
-        << "  " << std::flush;
+    err << '\r' << ProgressText(written, points) << "  "
+        << TimeLeftText(written, points, elapsedSeconds, periodMs) << "  " << std::flush;
 }
 
 // With --json, the run's end as one object on stdout, whichever way it
@@ -154,6 +157,14 @@ int LogOne(const std::optional<std::string>& device, const LogOptions& options, 
     const double refVoltage = options.refVoltage.value_or(board.DefaultRefVoltage());
     const auto header = DataFileHeader::ForLog(board.partName, board.resolutionBits, refVoltage,
                                                board.spanFactor, options.points);
+    session.SetReferenceVoltage(refVoltage);
+    std::unique_ptr<CliPublisher> publisher;
+    if (!options.publish.url.empty()) {
+        int status = kExitOk;
+        publisher = CliPublisher::Start(options.publish, session, "log", err, status);
+        if (!publisher) return status;
+    }
+    const CliPublisher::FinishAtExit finishPublishing(publisher, err);
 
     const bool progress = isatty(STDERR_FILENO) != 0;
     const LogRun& run = session.CurrentLogRun();
@@ -234,48 +245,51 @@ int Log(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
-    "usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n"
-    "                      [--read-ahead K] [--device SERIAL]... [--all] [--force] [--json]\n\n"
-    "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
-    "finds the controller, writes the data-file header to FILE announcing the\n"
-    "points to log, reads one sample per period, appends them to FILE batch by\n"
-    "batch and ends the file with END.\n\n"
-    "  -o, --output FILE  the log file (an existing file needs --force)\n"
-    "  --points N         points to log, 0 to 5000000 (default 100)\n"
-    "  --time H:M:S       log for this long instead: points = time / period\n"
-    "                     (hours, minutes, seconds each 0 to 60; period >= 1)\n"
-    "  --period MS        pause between samples in milliseconds, 0 to 1000\n"
-    "                     (default 100)\n"
-    "  --ref VOLTS        reference voltage for the header, above 0 to 10.5 (default\n"
-    "                     the part's: 5.0 for part codes 12 to 14, else 4.096)\n"
-    "  --read-ahead K     with --period 0, keep up to K sample commands on their\n"
-    "                     way, 1 to 64 (default 1; untested on hardware)\n"
-    "  -f, --force        overwrite FILE if it exists\n"
-    "  --json             end with one JSON object on stdout, however the run\n"
-    "                     ended: points (written), seconds (first to last),\n"
-    "                     ms_per_point (null below two points) and message (the\n"
-    "                     end message, \"Logging complete.\" or why not)\n"
-    "  --device SERIAL    log only from the device listed under SERIAL (default\n"
-    "                     TZ4870_DEVICE); given several times, logs those boards\n"
-    "                     together\n"
-    "  --all              log every controller tz4870-cli list shows together\n\n"
-    "Several boards are logged at the same time, each reset before any is read,\n"
-    "each into its own file, exactly the file it would give alone: {serial} and\n"
-    "{part} in FILE are replaced by the board's; without them the files are\n"
-    "numbered as successive Data Logging runs are (run_1.adc, run_2.adc, ...).\n"
-    "One board's fault ends its own file; the others go on. stdout tells each\n"
-    "board's end and how far apart the boards' first samples were.\n\n"
-    "Progress and the time left are shown on stderr when it is a terminal, and\n"
-    "at the end the spacing the points really had (\"2000 points in 3.6 s, 1.8 ms\n"
-    "per point\"): the period plus one round trip, the --period to analyse with.\n"
-    "Ctrl-C or SIGTERM cancels like the Cancel button: FILE keeps the samples read\n"
-    "so far, without END, and the exit status is 130 for both; during the device\n"
-    "search they cancel once it ends, before FILE is written.\n\n"
-    "Exit status: 0 complete; 2 usage; 3 no controller; 4 no supported board;\n"
-    "5 cannot open; 6 read failed; 7 reset failed (the file still gets END);\n"
-    "8 FILE cannot be written; 130 cancelled. With several boards: 0 when every\n"
-    "board completed, else the status of the first board (in the order given)\n"
-    "that did not, as it would give alone.\n",
+    std::string("usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n") +
+        "                      [--read-ahead K] [--device SERIAL]... [--all] [--force] [--json]\n"
+        "                      [--publish URL]\n\n"
+        "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
+        "finds the controller, writes the data-file header to FILE announcing the\n"
+        "points to log, reads one sample per period, appends them to FILE batch by\n"
+        "batch and ends the file with END.\n\n"
+        "  -o, --output FILE  the log file (an existing file needs --force)\n"
+        "  --points N         points to log, 0 to 5000000 (default 100)\n"
+        "  --time H:M:S       log for this long instead: points = time / period\n"
+        "                     (hours, minutes, seconds each 0 to 60; period >= 1)\n"
+        "  --period MS        pause between samples in milliseconds, 0 to 1000\n"
+        "                     (default 100)\n"
+        "  --ref VOLTS        reference voltage for the header, above 0 to 10.5 (default\n"
+        "                     the part's: 5.0 for part codes 12 to 14, else 4.096)\n"
+        "  --read-ahead K     with --period 0, keep up to K sample commands on their\n"
+        "                     way, 1 to 64 (default 1; untested on hardware)\n"
+        "  -f, --force        overwrite FILE if it exists\n"
+        "  --json             end with one JSON object on stdout, however the run\n"
+        "                     ended: points (written), seconds (first to last),\n"
+        "                     ms_per_point (null below two points) and message (the\n"
+        "                     end message, \"Logging complete.\" or why not)\n"
+        "  --device SERIAL    log only from the device listed under SERIAL (default\n"
+        "                     TZ4870_DEVICE); given several times, logs those boards\n"
+        "                     together\n"
+        "  --all              log every controller tz4870-cli list shows together\n" +
+        std::string(kPublishHelp) +
+        "\n"
+        "Several boards are logged at the same time, each reset before any is read,\n"
+        "each into its own file, exactly the file it would give alone: {serial} and\n"
+        "{part} in FILE are replaced by the board's; without them the files are\n"
+        "numbered as successive Data Logging runs are (run_1.adc, run_2.adc, ...).\n"
+        "One board's fault ends its own file; the others go on. stdout tells each\n"
+        "board's end and how far apart the boards' first samples were.\n\n"
+        "Progress and the time left are shown on stderr when it is a terminal, and\n"
+        "at the end the spacing the points really had (\"2000 points in 3.6 s, 1.8 ms\n"
+        "per point\"): the period plus one round trip, the --period to analyse with.\n"
+        "Ctrl-C or SIGTERM cancels like the Cancel button: FILE keeps the samples read\n"
+        "so far, without END, and the exit status is 130 for both; during the device\n"
+        "search they cancel once it ends, before FILE is written.\n\n"
+        "Exit status: 0 complete; 2 usage; 3 no controller; 4 no supported board;\n"
+        "5 cannot open; 6 read failed; 7 reset failed (the file still gets END);\n"
+        "8 FILE cannot be written; 130 cancelled. With several boards: 0 when every\n"
+        "board completed, else the status of the first board (in the order given)\n"
+        "that did not, as it would give alone.\n",
     Log,
 });
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "tools/cli/PublishOptions.h"
+
 namespace tz4870 {
 
 // What tz4870-cli log was asked for, checked.
@@ -16,6 +18,7 @@ struct LogOptions {
     bool force = false;
     int readAhead = 1;
     bool json = false;  // --json: the end as one JSON object on stdout
+    PublishOptions publish;
 };
 
 }  // namespace tz4870

@@ -29,7 +29,15 @@ std::string Text(const QRect& rect) {
 
 class AnalysisAreaScreenTest : public CommandsFixture {
   protected:
-    QScreen* Screen(int index) const { return QGuiApplication::screens().at(index); }
+    // "plain", "scaled" or "narrow" (main.cpp); the platform lists them in
+    // an order of its own.
+    static QScreen* Screen(const char* name) {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->name() == QLatin1String(name)) return screen;
+        }
+        ADD_FAILURE() << "no screen " << name;
+        return QGuiApplication::primaryScreen();
+    }
 
     void OpenOn(QScreen* screen) {
         Open();
@@ -74,9 +82,9 @@ class AnalysisAreaScreenTest : public CommandsFixture {
 // 1.5: each is a tab of one area beside the plots, and nothing leaves the
 // screen; closing them gives the window its width back.
 TEST_F(AnalysisAreaScreenTest, AllThreePanelsStayOnTheScreenAtEveryScale) {
-    for (const int index : {0, 1}) {
-        SCOPED_TRACE(index);
-        OpenOn(Screen(index));
+    for (const char* name : {"plain", "scaled"}) {
+        SCOPED_TRACE(name);
+        OpenOn(Screen(name));
         const QSize before = dialog->size();
         for (const int command : kCommands) {
             SCOPED_TRACE(command);
@@ -102,16 +110,33 @@ TEST_F(AnalysisAreaScreenTest, AllThreePanelsStayOnTheScreenAtEveryScale) {
     }
 }
 
+// A screen too narrow for the plots beside the area: the area stands below
+// them, the window grows in height within the screen and gives it back.
+TEST_F(AnalysisAreaScreenTest, OnANarrowScreenTheAreaStandsBelowThePlots) {
+    OpenOn(Screen("narrow"));
+    const QSize before = dialog->size();
+    dialog->OnCommand(kLinearity);
+    Pump(std::chrono::milliseconds(5));
+    ExpectWholeOnScreen(dialog->LinearityAnalysisPanel());
+    for (const int id : {MainControlId::kLinePanel, MainControlId::kHistogramPanel}) {
+        EXPECT_LE(Control(id)->geometry().bottom(), Tabs()->geometry().top()) << "below the plots";
+        EXPECT_GE(Control(id)->height(), AnalysisArea::kPlotsMinimumHeight - 10);
+    }
+    EXPECT_GT(Tabs()->width(), Tabs()->height()) << "across the client";
+    dialog->OnCommand(kLinearity);
+    EXPECT_EQ(dialog->size(), before);
+}
+
 // A window remembered wider and taller than the screen it opens on, with its
 // panels open, comes back inside that screen.
 TEST_F(AnalysisAreaScreenTest, ARememberedWindowComesBackInsideTheScreen) {
-    OpenOn(Screen(0));
+    OpenOn(Screen("plain"));
     for (const int command : kCommands) dialog->OnCommand(command);
     dialog->resize(2033, 1400);
     dialog->OnExit();
     dialog.reset();
 
-    OpenOn(Screen(0));
+    OpenOn(Screen("plain"));
     ASSERT_NE(dialog->SineAnalysisPanel(), nullptr);
     ExpectWholeOnScreen(dialog->SineAnalysisPanel());
 }
@@ -119,7 +144,7 @@ TEST_F(AnalysisAreaScreenTest, ARememberedWindowComesBackInsideTheScreen) {
 // The handle between the plots and the area shares the room, and the share
 // comes back next time.
 TEST_F(AnalysisAreaScreenTest, TheHandleResizesTheAreaAndTheSizeIsKept) {
-    OpenOn(Screen(0));
+    OpenOn(Screen("plain"));
     dialog->OnCommand(kLinearity);
     QWidget* handle = dialog->Client()->findChild<QWidget*>(QStringLiteral("analysisHandle"));
     ASSERT_NE(handle, nullptr);
@@ -137,7 +162,7 @@ TEST_F(AnalysisAreaScreenTest, TheHandleResizesTheAreaAndTheSizeIsKept) {
     dialog->OnExit();
     dialog.reset();
 
-    OpenOn(Screen(0));
+    OpenOn(Screen("plain"));
     ASSERT_NE(Tabs(), nullptr);
     EXPECT_EQ(Tabs()->width(), width + 120);
 }
