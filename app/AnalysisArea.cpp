@@ -64,7 +64,10 @@ int AnalysisArea::TabsMinimumHeight() const {
 }
 
 int AnalysisArea::MinimumClientHeight() const {
-    return Empty() ? 0 : kTop + TabsMinimumHeight() + kMargin;
+    if (Empty()) return 0;
+    // Below the plots, the area needs their least height above it as well.
+    const int plots = side == Side::Below ? kPlotsMinimumHeight + kHandleSize : 0;
+    return kTop + plots + TabsMinimumHeight() + kMargin;
 }
 
 void AnalysisArea::SetSize(int remembered, int rememberedBelow) {

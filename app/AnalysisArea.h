@@ -47,7 +47,8 @@ class AnalysisArea {
     // and the height it needs below them.
     int ExtraWidth() const { return width + kHandleSize; }
     int ExtraHeight() const { return std::max(height, TabsMinimumHeight()) + kHandleSize; }
-    // The client height the open panels need beside the plots.
+    // The client height the open panels need where they stand (below the
+    // plots, the plots' least height too).
     int MinimumClientHeight() const;
 
     // The share remembered between runs: the width beside, the height below.

@@ -348,7 +348,10 @@ void Ctz4870Dlg::FitAnalysisArea(bool appeared, bool gone) {
         resize(beside ? QSize(clientWidth, height())
                       : QSize(width(), std::min(height() + analysisArea->ExtraHeight(), most.height())));
     }
-    LayoutPlots(client->width(), client->height());
+    // The client takes its new size only when the window's layout next runs
+    // (at once when shown, at the first show when not); the side the area
+    // takes, and so the height it needs, follow from the size it will have.
+    LayoutPlots(width(), height() - menuHeight);
     // Below its own height a panel would cut its plots' titles; the screen
     // is the limit all the same.
     const int clientMinimum =

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text/NumberText.h"
+#include "rules/RequestRules.h"
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/PictureFile.h"
@@ -11,20 +11,18 @@ namespace tz4870 {
 
 namespace {
 
-std::optional<double> NumberIn(const std::string& text, double lowest, double highest) {
-    const auto value = ParseFiniteNumber(text);
-    if (!value || *value < lowest || *value > highest) return std::nullopt;
-    return value;
-}
-
-// Below a microsecond the rate would overflow to nothing useful; above an
-// hour a run of codes is no longer a noise measurement.
 // The codes of the widest converter, 20 bits, as the window's fields take
 // them for such a part.
 constexpr long long kWidestCodeRange = 1 << 20;
 
-constexpr double kShortestPeriodMs = 0.001;
-constexpr double kLongestPeriodMs = 3600000.0;
+// "--ref needs a voltage from 0 to 10.5 (see --help)": the rule's words.
+void AddRuleOption(CliOptions& options, const char* name, const NumberRule& rule,
+                   std::optional<double>& value) {
+    options.Value(name, [name, &rule, &value](const std::string& text) {
+        return CliOptions::Store(value, rule.Parse(text),
+                                 std::string(name) + " needs " + rule.needs + " (see --help)");
+    });
+}
 
 }  // namespace
 
@@ -72,16 +70,15 @@ void AddForceOption(CliOptions& options, bool& force) {
 }
 
 void AddRefOption(CliOptions& options, std::optional<double>& ref) {
-    options.Value("--ref", [&ref](const std::string& volts) {
-        return CliOptions::Store(ref, NumberIn(volts, 0, 10.5),
-                                 "--ref needs a voltage from 0 to 10.5 (see --help)");
-    });
+    AddRuleOption(options, "--ref", rules::kRefVoltage, ref);
 }
 
 void AddBitsOption(CliOptions& options, std::optional<std::int32_t>& bits) {
     options.Value("--bits", [&bits](const std::string& text) {
-        return CliOptions::Store(bits, ParseWholeIn(text, 12, 20),
-                                 "--bits needs a resolution from 12 to 20 (see --help)");
+        const auto value = rules::kBits.Parse(text);
+        return CliOptions::Store(bits,
+                                 value ? std::optional(static_cast<std::int32_t>(*value)) : std::nullopt,
+                                 std::string("--bits needs ") + rules::kBits.needs + " (see --help)");
     });
 }
 
@@ -107,13 +104,7 @@ void AddUnitsOption(CliOptions& options, DisplayUnits& units) {
 }
 
 void AddPeriodOption(CliOptions& options, std::optional<double>& periodMs) {
-    options.Value("--period", [&periodMs](const std::string& ms) {
-        const auto period = ParseFiniteNumber(ms);
-        return CliOptions::Store(
-            periodMs,
-            period && *period >= kShortestPeriodMs && *period <= kLongestPeriodMs ? period : std::nullopt,
-            "--period needs milliseconds from 0.001 (1 us) to 3600000 (an hour) (see --help)");
-    });
+    AddRuleOption(options, "--period", rules::kAnalysisPeriodMs, periodMs);
 }
 
 void AddPlotOption(CliOptions& options, std::string& plot) {

@@ -125,6 +125,13 @@ TEST_F(AnalysisAreaScreenTest, OnANarrowScreenTheAreaStandsBelowThePlots) {
     EXPECT_GT(Tabs()->width(), Tabs()->height()) << "across the client";
     dialog->OnCommand(kLinearity);
     EXPECT_EQ(dialog->size(), before);
+
+    // At the smallest height the window then allows, plots and panel stay whole.
+    dialog->OnCommand(kLinearity);
+    dialog->resize(dialog->width(), dialog->minimumHeight());
+    Pump(std::chrono::milliseconds(5));
+    EXPECT_GE(Control(MainControlId::kLinePanel)->height(), AnalysisArea::kPlotsMinimumHeight - 10);
+    ExpectWholeOnScreen(dialog->LinearityAnalysisPanel());
 }
 
 // A window remembered wider and taller than the screen it opens on, with its
