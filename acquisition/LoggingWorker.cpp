@@ -11,7 +11,7 @@ namespace tz4870 {
 namespace {
 
 template <typename Stamp>
-void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int32_t pointCount,
+void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int64_t pointCount,
                 std::int32_t samplePeriodMs) {
     StartGatePass gate(owner);
     if (!owner.collecting) return;
@@ -25,7 +25,7 @@ void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int32_t pointCou
         // A command sent ahead is converted when it arrives, not when the
         // period says, so only back-to-back logging may read ahead.
         owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);
-        for (std::int32_t i = 0; i < pointCount && owner.collecting; ++i) {
+        for (std::int64_t i = 0; i < pointCount && owner.collecting; ++i) {
             const std::int32_t code = owner.dataCapture->ReadSample(pointCount - i);
             // A full log queue holds the worker until the writer makes
             // room; a stop releases the queue, so it never holds a stopper.
@@ -52,13 +52,13 @@ void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int32_t pointCou
 
 }  // namespace
 
-void LoggingWorker::Run(CaptureOwner& owner, BatchOutlet& outlet, std::int32_t pointCount,
+void LoggingWorker::Run(CaptureOwner& owner, BatchOutlet& outlet, std::int64_t pointCount,
                         std::int32_t samplePeriodMs) {
     RunStamped<HostStamp>(owner, outlet, pointCount, samplePeriodMs);
 }
 
 template <typename Stamp>
-void LoggingWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet, std::int32_t pointCount,
+void LoggingWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet, std::int64_t pointCount,
                                std::int32_t samplePeriodMs) {
     CodeBatcher batcher(outlet);
     ReadPoints<Stamp>(owner, batcher, pointCount, samplePeriodMs);
@@ -66,8 +66,8 @@ void LoggingWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet, std::in
 }
 
 template void LoggingWorker::RunStamped<HostStamp>(CaptureOwner& owner, BatchOutlet& outlet,
-                                                   std::int32_t pointCount, std::int32_t samplePeriodMs);
+                                                   std::int64_t pointCount, std::int32_t samplePeriodMs);
 template void LoggingWorker::RunStamped<NoStamp>(CaptureOwner& owner, BatchOutlet& outlet,
-                                                 std::int32_t pointCount, std::int32_t samplePeriodMs);
+                                                 std::int64_t pointCount, std::int32_t samplePeriodMs);
 
 }  // namespace tz4870

@@ -15,12 +15,12 @@ namespace tz4870 {
 // when it starts, so that the logging dialog may be reopened during a run.
 class LoggingWorker {
   public:
-    static void Run(CaptureOwner& owner, BatchOutlet& outlet, std::int32_t pointCount,
+    static void Run(CaptureOwner& owner, BatchOutlet& outlet, std::int64_t pointCount,
                     std::int32_t samplePeriodMs);
     // Run with the stamp of each code taken by Stamp::Now() (HostClock.h);
     // Run is RunStamped<HostStamp>, and NoStamp is there only to measure.
     template <typename Stamp>
-    static void RunStamped(CaptureOwner& owner, BatchOutlet& outlet, std::int32_t pointCount,
+    static void RunStamped(CaptureOwner& owner, BatchOutlet& outlet, std::int64_t pointCount,
                            std::int32_t samplePeriodMs);
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <istream>
 #include <span>
+#include <vector>
 
 #include "datafiles/CodeLine.h"
 
@@ -12,9 +13,11 @@ namespace tz4870 {
 
 // What reading a data file's codes found.
 struct DataFileCodeCount {
-    std::int32_t announced = 0;  // the count on header line 5
-    // Of them, the codes the file holds (a log cut short holds fewer).
-    std::int32_t present = 0;
+    // The count on header line 5 (an HDF5 record's `announced`).
+    std::int64_t announced = 0;
+    // Of them, the codes the file holds (a log cut short holds fewer; an
+    // HDF5 record holds what it holds, whatever it announced).
+    std::int64_t present = 0;
     // Of them, lines that are not a number, read as 0.
     std::int32_t notNumbers = 0;
     // Of them, numbers outside the converter's codes of header line 2 (or
@@ -32,18 +35,29 @@ struct DataFileCodeCount {
 // `visit` in blocks of a few thousand, so memory stays the same whatever
 // the length of the file.
 //
+// An HDF5 record (.h5, datafiles/HdfRecordReader.h) gives every code it
+// holds, in the same blocks.
+//
 // Throws DataFileError when the file cannot be opened, DataFileFormatError
-// when line 1 lacks the format mark.
+// when line 1 lacks the format mark (or the file is no HDF5 record).
 DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
                                     const std::function<void(std::span<const std::int32_t>)>& visit);
 // The same, telling `announced` the count on line 5 (the most codes that
-// follow) before the first block, so that a caller holding the codes can make
-// room for them once.
+// follow; an HDF5 record's own count) before the first block, so that a
+// caller holding the codes can make room for them once.
 DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
-                                    const std::function<void(std::int32_t)>& announced,
+                                    const std::function<void(std::int64_t)>& announced,
                                     const std::function<void(std::span<const std::int32_t>)>& visit);
-// The same from a stream of the file's bytes; `path` only names the file in
-// errors.
+// Several data files (text or HDF5, a rotated set or separate logs of one
+// board) as one record, in order: every code of each by the rules above,
+// `announced` told the sum of their counts first, the counts summed.
+// Throws as above, and DataFileError before any code when the files are not
+// all of one board (CheckOneBoard).
+DataFileCodeCount ReadDataFileSetCodes(const std::vector<std::filesystem::path>& paths,
+                                       const std::function<void(std::int64_t)>& announced,
+                                       const std::function<void(std::span<const std::int32_t>)>& visit);
+// The same from a stream of a text file's bytes; `path` only names the file
+// in errors.
 DataFileCodeCount ReadDataFileCodes(std::istream& in, const std::filesystem::path& path,
                                     const std::function<void(std::span<const std::int32_t>)>& visit);
 

@@ -7,6 +7,8 @@
 
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileReader.h"
+#include "datafiles/HdfRecordReader.h"
+#include "datafiles/RecordWriter.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/Utf8.h"
 
@@ -60,7 +62,25 @@ DataFileHints DataFileHints::FromHeader(std::string_view firstLine, std::string_
     return hints;
 }
 
+DataFileHints DataFileHints::FromRecord(const RecordInfo& info) {
+    DataFileHints hints;
+    hints.partName = WideFromUtf8(info.part);
+    if (info.bits >= 12 && info.bits <= 20) hints.bits = info.bits;
+    if (std::isfinite(info.refVoltage) && info.refVoltage > 0 && info.refVoltage <= kHighestReference) {
+        hints.refVoltage = info.refVoltage;
+    }
+    if (std::isfinite(info.span) && info.span >= 1 && info.span <= kWidestSpan) hints.spanFactor = info.span;
+    return hints;
+}
+
 DataFileHints DataFileHints::Read(const std::filesystem::path& path) {
+    if (IsHdfRecordPath(path)) {
+        try {
+            return FromRecord(HdfRecordReader(path).Info());
+        } catch (const DataFileError&) {
+            return {};
+        }
+    }
     std::ifstream in;
     try {
         in = OpenDataFile(path);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/RecordInfo.h"
+
 namespace tz4870 {
 
 // What a data file's header says about the converter that wrote it: line 1
@@ -22,7 +24,10 @@ struct DataFileHints {
 
     // From the first two header lines, without their line ends.
     static DataFileHints FromHeader(std::string_view firstLine, std::string_view secondLine);
-    // Nothing at all when the file cannot be read or has fewer than two lines.
+    // From an HDF5 record's attributes, each within the same ranges.
+    static DataFileHints FromRecord(const RecordInfo& info);
+    // From the header, or the attributes of an HDF5 record (.h5). Nothing at
+    // all when the file cannot be read or has fewer than two lines.
     static DataFileHints Read(const std::filesystem::path& path);
 };
 

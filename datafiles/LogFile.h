@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafiles/DataFileHeader.h"
+#include "datafiles/RecordWriter.h"
 
 namespace tz4870 {
 
@@ -16,12 +17,12 @@ namespace tz4870 {
 // then. Each batch is written whole and the file is complete on disk after
 // it (no buffering in the process); errors are DataFileError, naming the file
 // and the reason.
-class LogFile {
+class LogFile : public RecordWriter {
   public:
     // Replaces the file at `path` with the header. When the header cannot be
     // written whole, the file is removed again and DataFileError thrown.
     LogFile(std::filesystem::path path, const DataFileHeader& header);
-    ~LogFile();
+    ~LogFile() override;
 
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
@@ -32,9 +33,14 @@ class LogFile {
     // moved to another name in its folder (named), moved out of its folder,
     // or replaced by another file; and when its size is no longer what this
     // writer made it (truncated or written to by another program).
-    void Append(const std::vector<std::int32_t>& codes, bool end);
+    void Append(const std::vector<std::int32_t>& codes, bool end) { AppendCodes(codes, end); }
+    // A text log keeps no times.
+    void Append(std::span<const std::int32_t> codes, std::span<const std::int64_t>, bool end) override {
+        AppendCodes(codes, end);
+    }
 
   private:
+    void AppendCodes(std::span<const std::int32_t> codes, bool end);
     void CheckStillAtPath() const;
     void Write(const std::string& text, const char* action);
 

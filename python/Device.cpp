@@ -12,6 +12,8 @@
 #include "backends/UsbDriverFromEnvironment.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
+#include "datafiles/RecordInfo.h"
+#include "datafiles/RecordWriter.h"
 #include "display/DisplayModel.h"
 #include "platform/usb/OpenFailures.h"
 #include "python/ArgumentChecks.h"
@@ -49,26 +51,27 @@ std::string WithOpenFailures(const std::string& message, UsbDriver& driver) {
 
 // The points a log asks for, by the command's rules: points, or duration_s
 // at period_ms (fractions of a second are honoured to the millisecond, never
-// cut to whole seconds).
-std::int32_t PointsOf(const LogRequest& request, std::int32_t periodMs) {
+// cut to whole seconds); a text log announces them in 32 bits.
+std::int64_t PointsOf(const LogRequest& request, std::int32_t periodMs) {
     if (!request.points.is_none() && !request.durationS.is_none())
         throw py::value_error("points and duration_s exclude each other");
-    if (!request.points.is_none())
-        return static_cast<std::int32_t>(CheckedNumber(rules::kLogPoints, "points", request.points));
-    if (request.durationS.is_none()) return 100;
-    constexpr NumberRule kDuration{0, static_cast<double>(rules::kLongestDurationS), false, false,
-                                   "seconds from 0 to 219660 (60:60:60)"};
-    const double seconds = CheckedNumber(kDuration, "duration_s", request.durationS);
-    const double milliseconds = seconds * 1000.0;
-    if (std::abs(milliseconds - std::round(milliseconds)) > 1e-6)
-        throw py::value_error("duration_s needs whole milliseconds, not " + Shown(request.durationS));
-    const rules::DurationPoints timed =
-        rules::PointsForDuration(static_cast<std::int64_t>(std::round(milliseconds)), periodMs);
-    if (timed.problem == rules::DurationPoints::Problem::PeriodBelow1Ms)
-        throw py::value_error("duration_s needs a period_ms of at least 1");
-    if (timed.problem == rules::DurationPoints::Problem::TooManyPoints)
-        throw py::value_error("duration_s " + timed.TooManyText());
-    return static_cast<std::int32_t>(timed.points);
+    std::int64_t points = 100;
+    if (!request.points.is_none()) {
+        points = static_cast<std::int64_t>(CheckedNumber(rules::kLongLogPoints, "points", request.points));
+    } else if (!request.durationS.is_none()) {
+        constexpr NumberRule kDuration{0, static_cast<double>(rules::kLongestLongDurationS), false, false,
+                                       "seconds from 0 to 2592000 (30 days)"};
+        const double seconds = CheckedNumber(kDuration, "duration_s", request.durationS);
+        const double milliseconds = seconds * 1000.0;
+        if (std::abs(milliseconds - std::round(milliseconds)) > 1e-6)
+            throw py::value_error("duration_s needs whole milliseconds, not " + Shown(request.durationS));
+        if (periodMs < 1) throw py::value_error("duration_s needs a period_ms of at least 1");
+        points = static_cast<std::int64_t>(std::round(milliseconds)) / periodMs;
+    }
+    if (const auto problem = rules::LongLogProblem(points, IsHdfRecordPath(request.path))) {
+        throw py::value_error(*problem);
+    }
+    return points;
 }
 
 // While it lives, a wait of the link on this thread looks for Ctrl+C as often
@@ -267,7 +270,7 @@ void Device::RaiseCaptureError(const HardwareException& error, const std::string
 py::dict Device::Log(const LogRequest& request) {
     const auto periodMs = static_cast<std::int32_t>(
         request.periodMs.is_none() ? 100 : CheckedNumber(rules::kLogPeriodMs, "period_ms", request.periodMs));
-    const std::int32_t points = PointsOf(request, periodMs);
+    const std::int64_t points = PointsOf(request, periodMs);
     const std::optional<double> refVoltage =
         CheckedOptional(rules::kLogRefVoltage, "ref_voltage", request.refVoltage);
     std::unique_lock lock(busy, std::defer_lock);
@@ -297,14 +300,20 @@ py::dict Device::Log(const LogRequest& request) {
     } catch (const HardwareException& error) {
         RaiseHardware(error, *driver);
     }
-    const BoardInfo info = Board();
-    const auto header =
-        DataFileHeader::ForLog(info.partName, info.resolutionBits,
-                               refVoltage.value_or(info.DefaultRefVoltage()), info.spanFactor, points);
+    const BoardInfo board = Board();
+    RecordInfo info;
+    info.part = ToFileText(board.partName);
+    info.bits = board.resolutionBits;
+    info.refVoltage = refVoltage.value_or(board.DefaultRefVoltage());
+    info.span = board.spanFactor;
+    info.serial = logger.SerialNumber();
+    info.startUtc = UtcNowIso8601();
+    info.periodMs = periodMs;
+    info.announced = points;
     logger.SetReadAhead(readAhead);
     try {
         py::gil_scoped_release release;
-        logger.StartLog(request.path, header, periodMs);
+        logger.StartLog(request.path, info, periodMs);
     } catch (const DataFileError& error) {
         Raise(FailureKind::File, error.what());
     }

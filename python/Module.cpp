@@ -64,16 +64,19 @@ or the controller is gone, DeviceResetError when it cannot be reset.)")
             "path"_a, "points"_a = py::none(), "duration_s"_a = py::none(), "period_ms"_a = 100,
             "progress"_a = py::none(), "ref_voltage"_a = py::none(), "force"_a = false,
             R"(Log samples to a data file, exactly as `tz4870-cli log` does: the same
-header announcing the points, one code per line with CR LF, END at the end.
+header announcing the points, one code per line with CR LF, END at the end;
+or, for a path ending in .h5, an HDF5 record with each code's host time
+(codes, times_ns, the board and run as attributes, complete once ended).
 
-points (0 to 5000000, default 100) or duration_s (seconds, to the
-millisecond, at most 60:60:60; points = duration / period, which needs a
-period of at least 1 ms) says how many; period_ms (whole milliseconds, 0 to
-1000, default 100) is the pause between samples. ref_voltage (above 0, at
-most 10.5 volts) goes into the header (default the board's). Numbers are
-taken as the command takes them: 12.5 points or period_ms='1' are refused
-(ValueError, TypeError), never cut. An existing file is refused with
-FileError unless force=True; a folder, a pipe or a device always.
+points (0 to 100000000000, default 100; a text log at most 2147483647) or
+duration_s (seconds, to the millisecond, at most 30 days; points = duration
+/ period, which needs a period of at least 1 ms) says how many; period_ms
+(whole milliseconds, 0 to 1000, default 100) is the pause between samples.
+ref_voltage (above 0, at most 10.5 volts) goes into the header (default the
+board's). Numbers are taken as the command takes them: 12.5 points or
+period_ms='1' are refused (ValueError, TypeError), never cut. An existing
+file is refused with FileError unless force=True; a folder, a pipe or a
+device always.
 progress(written, total) is called on this thread about every 15 ms.
 
 Returns the run's summary as `tz4870-cli log --json` prints it, a dict:
@@ -104,6 +107,13 @@ converter's codes read as the nearer end of them) without its 30000-sample
 window; nothing is invented for a log cut short. The converter comes from
 the header, else a 12-bit part with a span of 1 at 4.096 V.)")
         .def_readonly("codes", &DataRecording::codes, "The codes, a numpy int32 array.")
+        .def_readonly("times_ns", &DataRecording::timesNs,
+                      "The host's monotonic time of each code in ns, a numpy int64 array (the record's own,\n"
+                      "not a copy); empty for a text file, which keeps no times.")
+        .def_readonly("serial", &DataRecording::serial,
+                      "The controller's serial number (an HDF5 record's); empty for a text file.")
+        .def_readonly("start_utc", &DataRecording::startUtc,
+                      "When the run started, ISO 8601 UTC (an HDF5 record's); empty for a text file.")
         .def_readonly("announced", &DataRecording::announced, "The count the header announces.")
         .def_readonly("read", &DataRecording::read, "How many codes the file holds (len(codes)).")
         .def_readonly("not_numbers", &DataRecording::notNumbers,
@@ -152,5 +162,6 @@ PYBIND11_MODULE(_tz4870, m) {
     m.def("devices", &Devices);
     m.def("capture_all", &CaptureAll, "devices"_a, "n"_a, "times"_a = false);
     m.def("load", &DataRecording::Load, "path"_a);
+    m.def("load_set", &DataRecording::LoadSet, "paths"_a);
     BindAnalyses(m);
 }

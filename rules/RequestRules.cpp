@@ -18,7 +18,9 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ParseCodeRange(std::string_
     return std::pair(static_cast<std::int32_t>(*lo), static_cast<std::int32_t>(*hi));
 }
 
-std::optional<std::int64_t> ParseDuration(std::string_view text) {
+namespace {
+
+std::optional<std::int64_t> ParseFields(std::string_view text, const NumberRule& hours) {
     std::int64_t seconds = 0;
     std::size_t start = 0;
     for (int i = 0; i < 3; ++i) {
@@ -28,12 +30,32 @@ std::optional<std::int64_t> ParseDuration(std::string_view text) {
         // Digits only, as the dialog's fields take them: no sign.
         if (field.empty() || field.find_first_not_of("0123456789") != std::string_view::npos)
             return std::nullopt;
-        const auto value = kDurationField.Parse(field);
+        const auto value = (i == 0 ? hours : kDurationField).Parse(field);
         if (!value) return std::nullopt;
         seconds = seconds * 60 + static_cast<std::int64_t>(*value);
         start = colon + 1;
     }
     return seconds;
+}
+
+constexpr NumberRule kLongDurationHours{0, 720, true, false, "from 0 to 720"};
+
+}  // namespace
+
+std::optional<std::int64_t> ParseDuration(std::string_view text) {
+    return ParseFields(text, kDurationField);
+}
+
+std::optional<std::int64_t> ParseLongDuration(std::string_view text) {
+    const auto seconds = ParseFields(text, kLongDurationHours);
+    if (!seconds || *seconds > kLongestLongDurationS) return std::nullopt;
+    return seconds;
+}
+
+std::optional<std::string> LongLogProblem(std::int64_t points, bool hdfRecord) {
+    if (hdfRecord || points <= kMostTextLogPoints) return std::nullopt;
+    return std::to_string(points) + " points are more than the " + std::to_string(kMostTextLogPoints) +
+           " a text log can announce; log to an HDF5 record (.h5)";
 }
 
 std::string DurationPoints::TooManyText() const {

@@ -23,6 +23,15 @@ inline constexpr NumberRule kDurationField{0, 60, true, false, "from 0 to 60"};
 // A header stating 0 V would be read back as the default 4.096 V.
 inline constexpr NumberRule kLogRefVoltage{0, 10.5, false, true, "volts above 0, at most 10.5"};
 inline constexpr NumberRule kReadAhead{1, 64, true, false, "a whole number from 1 to 64"};
+// The long logs of the command line and Python (the dialog keeps kLogPoints):
+// up to a year of the fastest controller to an HDF5 record, and to a text
+// log what the 32-bit count of its header can announce; a new file every N
+// points of a rotated run.
+inline constexpr NumberRule kLongLogPoints{0, 100000000000, true, false,
+                                           "a whole number from 0 to 100000000000"};
+inline constexpr std::int64_t kMostTextLogPoints = 2147483647;
+inline constexpr NumberRule kRotatePoints{1, 100000000000, true, false,
+                                          "a whole number from 1 to 100000000000"};
 // A capture's samples: far beyond what a run reads, short of overflowing a count.
 inline constexpr NumberRule kCaptureCount{0, 1e12, true, false, "a whole number of samples"};
 
@@ -55,6 +64,17 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ParseCodeRange(std::string_
 std::optional<std::int64_t> ParseDuration(std::string_view text);
 // The longest duration, 60:60:60.
 inline constexpr std::int64_t kLongestDurationS = (60 * 60 + 60) * 60 + 60;
+
+// "H:M:S" of a long log, hours 0 to 720, minutes and seconds 0 to 60, at
+// most 30 days, as whole seconds.
+std::optional<std::int64_t> ParseLongDuration(std::string_view text);
+inline constexpr std::int64_t kLongestLongDurationS = 30LL * 24 * 3600;
+inline constexpr const char* kLongDurationNeeds =
+    "H:M:S, hours 0 to 720, minutes and seconds 0 to 60, at most 30 days";
+
+// Why a long log of `points` cannot go to `path` (a text log beyond its
+// 32-bit count, naming the way out), or nothing.
+std::optional<std::string> LongLogProblem(std::int64_t points, bool hdfRecord);
 
 // How many points a log of `milliseconds` fills at `periodMs` (the Data
 // Logging dialog's rule: the time over the period, truncated), or why it

@@ -304,6 +304,17 @@ void CaptureSession::StartLog(const std::filesystem::path& path, const DataFileH
     }
 }
 
+void CaptureSession::StartLog(const std::filesystem::path& path, const RecordInfo& info,
+                              std::int32_t periodMs, Rotation rotation) {
+    try {
+        logRun.Start(path, info, periodMs, rotation,
+                     NewRun(RunInfo::Kind::Log, info.announced, info.refVoltage));
+    } catch (...) {
+        WithdrawFromStartGate();
+        throw;
+    }
+}
+
 void CaptureSession::Stop() {
     // A logging run's worker is stopped by the run, which must know first
     // that no END is wanted.

@@ -220,6 +220,9 @@ class CaptureSession {
 
     // The logging run: see LogRun. A run in progress is cancelled first.
     void StartLog(const std::filesystem::path& path, const DataFileHeader& header, std::int32_t periodMs);
+    // The same into the record of `path`'s kind (LogRun::Start).
+    void StartLog(const std::filesystem::path& path, const RecordInfo& info, std::int32_t periodMs,
+                  Rotation rotation = {});
     LogRun::Tick AdvanceLog() { return logRun.OnTimer(); }
     void CancelLog() { logRun.Cancel(); }
     const LogRun& CurrentLogRun() const { return logRun; }

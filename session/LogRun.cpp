@@ -7,6 +7,7 @@
 
 #include "acquisition/LoggingWorker.h"
 #include "datafiles/DataFileError.h"
+#include "datafiles/LogFile.h"
 
 namespace tz4870 {
 
@@ -42,12 +43,31 @@ LogRun::~LogRun() {
 
 void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& header,
                    std::int32_t samplePeriodMs, RunInfo run) {
+    StartWith(
+        logPath, [&] { return std::make_unique<LogFile>(logPath, header); }, header.count, samplePeriodMs,
+        std::move(run));
+}
+
+void LogRun::Start(const std::filesystem::path& logPath, const RecordInfo& info, std::int32_t samplePeriodMs,
+                   Rotation rotation, RunInfo run) {
+    StartWith(
+        logPath,
+        [&]() -> std::unique_ptr<RecordWriter> {
+            if (rotation.Any()) return std::make_unique<RotatingRecordWriter>(logPath, info, rotation);
+            return CreateRecordWriter(logPath, info);
+        },
+        info.announced, samplePeriodMs, std::move(run));
+}
+
+void LogRun::StartWith(const std::filesystem::path& logPath,
+                       const std::function<std::unique_ptr<RecordWriter>()>& create, std::int64_t points,
+                       std::int32_t samplePeriodMs, RunInfo run) {
     if (owner.workerRunning) throw std::logic_error("a worker is still running");
     if (!owner.HasLink()) throw std::logic_error("no controller link to log from");
     JoinThreads();
-    auto logWriter = std::make_shared<LogWriterSink>(std::make_unique<LogFile>(logPath, header), owner);
+    auto logWriter = std::make_shared<LogWriterSink>(create(), logPath, owner);
 
-    announced = header.count;
+    announced = points;
     endWanted = true;
     {
         std::lock_guard guard(mutex);
@@ -67,9 +87,8 @@ void LogRun::Start(const std::filesystem::path& logPath, const DataFileHeader& h
     }
     active = true;
     run.kind = RunInfo::Kind::Log;
-    run.announced = header.count;
+    run.announced = points;
     sinks.StartRun(std::move(run));
-    const std::int32_t points = header.count;
     try {
         owner.StartWorker(true, [this, points, samplePeriodMs] {
             LoggingWorker::Run(owner, sinks, points, samplePeriodMs);
@@ -181,8 +200,9 @@ std::filesystem::path LogRun::Path() const {
 }
 
 std::string LogRun::WrittenText() const {
+    const auto logWriter = CurrentWriter();
     return std::to_string(PointsWritten()) + " of " + std::to_string(announced) + " points written to " +
-           Path().string();
+           (logWriter ? logWriter->WrittenTo() : Path().string());
 }
 
 LogRun::Summary LogRun::Spacing() const {

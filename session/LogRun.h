@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,9 @@
 #include "acquisition/CaptureOwner.h"
 #include "acquisition/CodeBatch.h"
 #include "datafiles/DataFileHeader.h"
+#include "datafiles/RecordInfo.h"
+#include "datafiles/RecordWriter.h"
+#include "datafiles/RotatingRecordWriter.h"
 #include "session/CodeSinks.h"
 #include "session/LogWriterSink.h"
 
@@ -68,6 +72,11 @@ class LogRun {
     // are told the run is (its kind and count are the log's).
     void Start(const std::filesystem::path& path, const DataFileHeader& header, std::int32_t samplePeriodMs,
                RunInfo run = {});
+    // The same into the record CreateRecordWriter makes of `path` (an HDF5
+    // record for .h5, with the codes' times), `info.announced` points; with
+    // a `rotation`, into the numbered files RotatingRecordWriter makes.
+    void Start(const std::filesystem::path& path, const RecordInfo& info, std::int32_t samplePeriodMs,
+               Rotation rotation, RunInfo run = {});
 
     // Where the run is, without waiting for it. A file that can no longer be
     // written, or that the path no longer names (removed, renamed,
@@ -92,7 +101,7 @@ class LogRun {
     bool WriterDone() const;
     std::filesystem::path Path() const;
     std::int64_t PointsWritten() const;
-    std::int32_t PointsAnnounced() const { return announced; }
+    std::int64_t PointsAnnounced() const { return announced; }
     // Codes read and not yet written.
     std::size_t Queued() const;
     // "270 of 5000 points written to /path/run.adc": what a run that ended
@@ -121,6 +130,9 @@ class LogRun {
     std::optional<WorkerError> Failure() const;
 
   private:
+    void StartWith(const std::filesystem::path& path,
+                   const std::function<std::unique_ptr<RecordWriter>()>& create, std::int64_t points,
+                   std::int32_t samplePeriodMs, RunInfo run);
     // How the sinks are told the worker's run ended.
     RunEnd EndOfWorker() const;
     void JoinThreads();
@@ -132,7 +144,7 @@ class LogRun {
     std::shared_ptr<SinkChannel> channel;
     std::atomic<bool> active{false};
     std::atomic<bool> endWanted{true};
-    std::atomic<std::int32_t> announced{0};
+    std::atomic<std::int64_t> announced{0};
 
     mutable std::mutex mutex;
     std::filesystem::path path;

@@ -4,13 +4,14 @@
 
 namespace tz4870 {
 
-LogWriterSink::LogWriterSink(std::unique_ptr<LogFile> logFile, CaptureOwner& owner)
-    : file(std::move(logFile)), owner(owner) {}
+LogWriterSink::LogWriterSink(std::unique_ptr<RecordWriter> logFile, std::filesystem::path logPath,
+                             CaptureOwner& owner)
+    : file(std::move(logFile)), path(std::move(logPath)), owner(owner), writtenTo(file->Description(path)) {}
 
 bool LogWriterSink::Take(const CodeBatch& batch) {
     if (!file) return false;
     try {
-        file->Append(batch.codes, false);
+        file->Append(batch.codes, batch.stampsNs, false);
     } catch (const DataFileError&) {
         // Nothing may keep reading into a queue no one drains. `logging`
         // stays set: the run is over only once its owner has taken the
@@ -24,6 +25,7 @@ bool LogWriterSink::Take(const CodeBatch& batch) {
         for (std::size_t i = 0; i < batch.codes.size(); ++i)
             owner.displayWindow.AddSample(batch.codes[i], batch.stampsNs[i]);
     }
+    KeepDescription();
     std::lock_guard guard(mutex);
     if (written == 0 && !batch.codes.empty()) firstStampNs = batch.stampsNs.front();
     if (!batch.codes.empty()) lastStampNs = batch.stampsNs.back();
@@ -35,7 +37,7 @@ void LogWriterSink::RunEnded(const RunInfo&, const RunEnd& end) {
     if (!file) return;
     try {
         // A cancelled run leaves its END out, so a reader can tell.
-        if (end.kind != RunEnd::Kind::Cancelled) file->Append({}, true);
+        if (end.kind != RunEnd::Kind::Cancelled) file->Append({}, {}, true);
     } catch (const DataFileError&) {
         Finish(std::current_exception());
         return;
@@ -47,7 +49,14 @@ void LogWriterSink::Close() {
     if (file) Finish(nullptr);
 }
 
+void LogWriterSink::KeepDescription() {
+    std::string description = file->Description(path);
+    std::lock_guard guard(mutex);
+    writtenTo = std::move(description);
+}
+
 void LogWriterSink::Finish(std::exception_ptr error) {
+    KeepDescription();
     file.reset();
     {
         std::lock_guard guard(mutex);
@@ -80,6 +89,11 @@ std::int64_t LogWriterSink::FirstStampNs() const {
 std::int64_t LogWriterSink::LastStampNs() const {
     std::lock_guard guard(mutex);
     return lastStampNs;
+}
+
+std::string LogWriterSink::WrittenTo() const {
+    std::lock_guard guard(mutex);
+    return writtenTo;
 }
 
 std::exception_ptr LogWriterSink::Error() const {

@@ -4,16 +4,19 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "acquisition/CaptureOwner.h"
-#include "datafiles/LogFile.h"
+#include "datafiles/RecordWriter.h"
 #include "session/CodeSink.h"
 
 namespace tz4870 {
 
-// The log file as a sink: appends each batch to the file and then to the
+// The log file (a text log, an HDF5 record, a rotated set: RecordWriter)
+// as a sink: appends each batch with its times to the file and then to the
 // owner's display window (so the screen shows what the file gets), and END
 // when the run ends unless it was cancelled. Attached with a waiting queue
 // (SinkQueue::Overflow::Wait): the file holds every code the worker read.
@@ -24,7 +27,8 @@ namespace tz4870 {
 // that thread has been joined; the queries from any thread.
 class LogWriterSink : public CodeSink {
   public:
-    LogWriterSink(std::unique_ptr<LogFile> file, CaptureOwner& owner);
+    // `path` names the run in WrittenTo.
+    LogWriterSink(std::unique_ptr<RecordWriter> file, std::filesystem::path path, CaptureOwner& owner);
 
     bool Take(const CodeBatch& batch) override;
     void RunEnded(const RunInfo& run, const RunEnd& end) override;
@@ -39,13 +43,18 @@ class LogWriterSink : public CodeSink {
     // Host times of the first and the last code written.
     std::int64_t FirstStampNs() const;
     std::int64_t LastStampNs() const;
+    // The file or files written so far ("run.h5", "run_0001.h5 to
+    // run_0003.h5").
+    std::string WrittenTo() const;
     // The write's DataFileError, or null.
     std::exception_ptr Error() const;
 
   private:
     void Finish(std::exception_ptr error);
+    void KeepDescription();
 
-    std::unique_ptr<LogFile> file;
+    std::unique_ptr<RecordWriter> file;
+    std::filesystem::path path;
     CaptureOwner& owner;
 
     mutable std::mutex mutex;
@@ -55,6 +64,7 @@ class LogWriterSink : public CodeSink {
     std::int64_t written = 0;
     std::int64_t firstStampNs = 0;
     std::int64_t lastStampNs = 0;
+    std::string writtenTo;
 };
 
 }  // namespace tz4870

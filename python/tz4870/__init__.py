@@ -13,6 +13,7 @@ with --json.
         codes = dev.capture(10000)        # numpy int32
         dev.log("run_1.adc", points=5000, period_ms=0)
     rec = tz4870.load("run_1.adc")        # rec.codes, rec.volts, rec.bits, ...
+    rec = tz4870.load(["run_0001.h5", "run_0002.h5"])  # one record, rec.times_ns
     figures = tz4870.analyze(rec, period_ms=1)
     dnl = tz4870.linearity(rec)["dnl"]     # (codes, 2) float64: code, LSB
     tone = tz4870.sine(rec, period_ms=1)   # SNR, THD, SINAD, SFDR, ENOB, ...
@@ -160,13 +161,18 @@ def capture_all(devices, n, times=False):
 
 
 def load(path):
-    """Read every code of a data file (.adc) and return a Recording.
+    """Read every code of a data file (.adc, or an HDF5 record .h5) and return a Recording.
 
     The codes follow the load rules of the programs: at most the count the
     header announces, ending early at END or at the end of the file, nothing
-    invented. Raises FileError when the file cannot be read or is not a data
-    file.
+    invented. An HDF5 record gives its codes, times_ns, serial and start_utc
+    as well. A list (or tuple) of paths is one record in order, as
+    `tz4870-cli analyze` takes several files: a rotated set or separate logs
+    of one board, joined. Raises FileError when a file cannot be read or is
+    not a data file, or when the files come from different boards.
     """
+    if isinstance(path, (list, tuple)):
+        return _tz4870.load_set(list(path))
     return _tz4870.load(path)
 
 

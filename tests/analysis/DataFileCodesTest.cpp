@@ -15,6 +15,7 @@
 #include "analysis/NoiseAccumulator.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
+#include "datafiles/HdfRecordWriter.h"
 
 namespace tz4870 {
 
@@ -143,6 +144,48 @@ TEST(DataFileCodes, AnalyseFiveMillionCodesInBoundedMemory) {
     EXPECT_EQ(figures.peakToPeak, 15.0);
     // 16 equally likely codes: variance (16^2 - 1)/12.
     EXPECT_DOUBLE_EQ(figures.std, std::sqrt(255.0 / 12.0));
+}
+
+// Several files, text and HDF5 mixed, are one record in order: the same
+// blocks as the files one after another, the counts summed, and files of
+// another board refused before any code.
+TEST(DataFileSetCodes, ReadSeveralFilesOfOneBoardAsOneRecord) {
+    const auto folder = std::filesystem::temp_directory_path() / ("set_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a.adc", std::ios::binary) << kHeader << "5,1,    ,X\r\n1\r\n2\r\n3\r\nEND\r\n";
+    RecordInfo board;
+    board.part = "TZ48010C-2";
+    board.announced = 2;
+    {
+        HdfRecordWriter record(folder / "b.h5", board);
+        const std::vector<std::int32_t> codes{4, 5};
+        const std::vector<std::int64_t> times{10, 20};
+        record.Append(codes, times, true);
+    }
+    board.part = "TZ48016C-6";
+    { HdfRecordWriter(folder / "other.h5", board).Finish(true); }
+
+    std::vector<std::int32_t> codes;
+    std::int64_t told = -1;
+    const DataFileCodeCount count = ReadDataFileSetCodes(
+        {folder / "a.adc", folder / "b.h5", folder / "a.adc"}, [&](std::int64_t most) { told = most; },
+        [&](std::span<const std::int32_t> block) { codes.insert(codes.end(), block.begin(), block.end()); });
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 1, 2, 3}));
+    EXPECT_EQ(count.present, 8);
+    EXPECT_EQ(count.announced, 12);
+    EXPECT_EQ(told, 12) << "the most codes the files can hold, told first";
+
+    codes.clear();
+    try {
+        ReadDataFileSetCodes({folder / "b.h5", folder / "other.h5"}, nullptr,
+                             [&](std::span<const std::int32_t> block) { codes.assign(block.begin(), block.end()); });
+        ADD_FAILURE() << "no error";
+    } catch (const DataFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("part TZ48010C-2 against TZ48016C-6"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(codes.empty());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -80,6 +80,21 @@ TEST(Duration, IsHoursMinutesSecondsEachUpTo60) {
     EXPECT_FALSE(rules::ParseDuration("0:1:4.5"));
 }
 
+// The command line's and Python's long logs: up to 30 days, the hours
+// beyond the dialog's 60.
+TEST(Duration, LongLogsTakeUpToThirtyDays) {
+    EXPECT_EQ(rules::ParseLongDuration("720:0:0"), rules::kLongestLongDurationS);
+    EXPECT_EQ(rules::ParseLongDuration("100:60:60"), 100 * 3600 + 3660);
+    EXPECT_FALSE(rules::ParseLongDuration("720:0:1"));
+    EXPECT_FALSE(rules::ParseLongDuration("721:0:0"));
+    EXPECT_FALSE(rules::ParseLongDuration("0:61:0"));
+    EXPECT_EQ(rules::LongLogProblem(rules::kMostTextLogPoints, false), std::nullopt);
+    EXPECT_EQ(rules::LongLogProblem(rules::kMostTextLogPoints + 1, false),
+              "2147483648 points are more than the 2147483647 a text log can announce; log to an HDF5 record "
+              "(.h5)");
+    EXPECT_EQ(rules::LongLogProblem(rules::kMostTextLogPoints + 1, true), std::nullopt);
+}
+
 TEST(Duration, FillsItsTimeAtThePeriodOrSaysWhyNot) {
     // The dialog's rule: 1 minute 40 at 100 ms is 1000 points.
     EXPECT_EQ(rules::PointsForDuration(100000, 100).points, 1000);

@@ -415,7 +415,10 @@ TEST(CliHelp, EveryCommandExplainsItself) {
 
 // A time whose point count one run cannot hold is refused before anything
 // is opened; the longest it can hold runs.
-TEST(CliLog, TimeModeRefusesMoreThanFiveMillionPoints) {
+// The command line logs beyond the dialog's 5,000,000 points, up to 30
+// days, and refuses a text log its 32-bit count cannot announce, before any
+// file is written.
+TEST(CliLog, TimeModeTakesUpToThirtyDaysWithinWhatTheFileCanCount) {
     const auto file =
         std::filesystem::temp_directory_path() / ("tz4870-time-" + std::to_string(::getpid()) + ".adc");
     std::filesystem::remove(file);
@@ -423,10 +426,11 @@ TEST(CliLog, TimeModeRefusesMoreThanFiveMillionPoints) {
         const char* time;
         const char* period;
         int status;
+        const char* message;
     } cases[] = {
-        {"60:0:0", "1", 2},    // 216,000,000 points
-        {"1:24:0", "1", 2},    // 5,040,000 points
-        {"0:0:1", "1000", 0},  // 1 point
+        {"721:0:0", "1000", 2, "at most 30 days"},
+        {"720:0:0", "1", 2, "2592000000 points are more than the 2147483647 a text log can announce"},
+        {"0:0:1", "1000", 0, ""},  // 1 point
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
@@ -435,7 +439,7 @@ TEST(CliLog, TimeModeRefusesMoreThanFiveMillionPoints) {
                 {"TZ4870_SIMULATE=1"});
         EXPECT_EQ(result.status, c.status) << result.err;
         if (c.status == 2) {
-            EXPECT_NE(result.err.find("5000000"), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
             EXPECT_FALSE(std::filesystem::exists(file)) << "nothing is written for a refused run";
         }
     }

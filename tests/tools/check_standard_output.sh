@@ -117,9 +117,9 @@ done
 "$cli" sine -- sine.adc >/dev/null 2>err || fail "sine -- sine.adc: $(cat err)"
 "$cli" stats -- --help >/dev/null 2>err
 [ $? -eq 8 ] && grep -q '"--help": No such file' err || fail "stats -- --help took --help as an option: $(cat err)"
+# stats takes several files as one record: both words after -- are files.
 "$cli" stats -- noise.adc other.adc >/dev/null 2>err
-[ $? -eq 2 ] && grep -qx "tz4870-cli stats: unexpected argument 'other.adc' (see --help)" err ||
-    fail "stats with two files after --: $(cat err)"
+[ $? -eq 8 ] && grep -q 'Cannot open "other.adc"' err || fail "stats with two files after --: $(cat err)"
 "$cli" export noise.adc -o -- --force >/dev/null 2>err && [ -f ./-- ] || fail "export -o -- (a file named --): $(cat err)"
 
 [ $failures -eq 0 ] || exit 1

@@ -24,6 +24,9 @@ namespace tz4870 {
 namespace {
 
 struct Outputs {
+    // Several files are one record, in order (a rotated set, separate logs
+    // of one board); `input` is the first, which names the record.
+    std::vector<std::string> inputs;
     std::string input;
     bool json = false;
     std::string plot;
@@ -40,7 +43,7 @@ std::string ValueText(const AnalysisParameter& parameter) {
 
 std::string Usage(const AnalysisDescriptor& analysis, const AnalysisPicture* picture) {
     const std::string lead = "usage: tz4870-cli " + analysis.name + " ";
-    std::string line = "FILE";
+    std::string line = "FILE...";
     for (const AnalysisParameter& parameter : analysis.parameters)
         line += " [--" + parameter.cliName + " " + ValueText(parameter) + "]";
     line += " [--json]";
@@ -61,7 +64,12 @@ std::string Usage(const AnalysisDescriptor& analysis, const AnalysisPicture* pic
          at = text.find('\n', at + 1)) {
         text.insert(at + 1, std::string(lead.size(), ' '));
     }
-    text += analysis.description + "\n";
+    text += analysis.description + "\n" +
+            Wrapped(
+                "Several FILEs (text or HDF5 records, a rotated set or separate logs of one board) are "
+                "analysed as one record in order; files of different boards are refused.",
+                78, 0) +
+            "\n";
     for (const AnalysisParameter& parameter : analysis.parameters)
         text += OptionHelp("--" + parameter.cliName + " " + ValueText(parameter), parameter.help);
     text += OptionHelp("--json", "one JSON object instead" + analysis.jsonNote);
@@ -89,7 +97,7 @@ bool Parse(const AnalysisDescriptor& analysis, const AnalysisPicture* picture,
            std::ostream& err) {
     CliOptions options(analysis.name, " (see --help)", CliOptions::MissingValue::Check);
     options.NameUnknownOptions();
-    options.Positional(outputs.input);
+    options.Positionals(outputs.inputs);
     options.Flag("--json", outputs.json);
     for (const AnalysisParameter& parameter : analysis.parameters) {
         options.Value("--" + parameter.cliName, [&arguments, &parameter](const std::string& value) {
@@ -110,7 +118,9 @@ bool Parse(const AnalysisDescriptor& analysis, const AnalysisPicture* picture,
         }
     }
     if (!options.Parse(args, err)) return false;
-    if (outputs.input.empty()) return options.Fail("no data file given", err);
+    if (outputs.inputs.empty() || outputs.inputs.front().empty())
+        return options.Fail("no data file given", err);
+    outputs.input = outputs.inputs.front();
     const bool period = arguments.Find("period") && arguments.Given("period");
     if (picture && picture->needsPeriod && !period) {
         if (!outputs.plot.empty()) return options.Fail("--plot needs --period for the time axis", err);
@@ -151,16 +161,19 @@ int Run(const AnalysisDescriptor& analysis, const std::vector<std::string>& args
     if (!Parse(analysis, picture, args, arguments, outputs, err)) return kExitUsage;
     for (const std::string* output : {&outputs.plot, &outputs.csv}) {
         if (output->empty()) continue;
-        if (const int refused = CheckOutput(analysis.name, *output, outputs.input, outputs.force, err))
-            return refused;
+        for (const std::string& input : outputs.inputs) {
+            if (const int refused = CheckOutput(analysis.name, *output, input, outputs.force, err))
+                return refused;
+        }
     }
     const std::string prefix = "tz4870-cli " + analysis.name + ": ";
     AnalysisRecord record;
     DataFileCodeCount counts;
     record.read = [&](const std::function<void(std::int64_t)>& announce,
                       const AnalysisRecord::Blocks& visit) {
-        counts = ReadDataFileCodes(
-            outputs.input, [&](std::int32_t announced) { announce(announced); }, visit);
+        counts = ReadDataFileSetCodes(
+            std::vector<std::filesystem::path>(outputs.inputs.begin(), outputs.inputs.end()), announce,
+            visit);
     };
     AnalysisResult result;
     try {

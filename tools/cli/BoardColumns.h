@@ -28,7 +28,8 @@ class BoardColumns {
 
     // False once the printing has stopped (the reader went away): the
     // board stops reading.
-    bool Add(std::size_t board, const std::vector<std::int32_t>& codes, const std::vector<std::int64_t>& stampsNs);
+    bool Add(std::size_t board, const std::vector<std::int32_t>& codes,
+             const std::vector<std::int64_t>& stampsNs);
     // The board reads no more (all read, or it failed).
     void End(std::size_t board);
     // The next line, a code or nothing (an ended column) per board; nothing

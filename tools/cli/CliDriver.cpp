@@ -15,6 +15,7 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileReader.h"
+#include "datafiles/RecordLoad.h"
 #include "platform/text/NumberText.h"
 #include "platform/usb/OpenFailures.h"
 #include "platform/usb/SelectedDeviceUsbDriver.h"
@@ -89,8 +90,10 @@ std::optional<Counts> ReadingDataFile(const std::string& command, const std::str
         const Counts counts = read();
         WarnUnreadCodes(command, counts, err);
         return counts;
-    } catch (const DataFileFormatError&) {
-        err << "tz4870-cli " << command << ": '" << path << "' is not a data file\n";
+    } catch (const DataFileFormatError& error) {
+        // Of several files, the one that is not.
+        err << "tz4870-cli " << command << ": '" << (error.Path().empty() ? path : error.Path().string())
+            << "' is not a data file\n";
     } catch (const DataFileError& error) {
         err << "tz4870-cli " << command << ": " << error.what() << '\n';
     }
@@ -104,7 +107,7 @@ std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const st
     return ReadingDataFile<LoadedCounts>(
         command, path,
         [&] {
-            const LoadedCodes loaded = LoadDataFile(path, window.Capacity());
+            const LoadedCodes loaded = LoadRecord(path, window.Capacity());
             window.SetCapacity(loaded.capacity);
             for (const std::int32_t code : loaded.codes) window.AddSample(code);
             return loaded.counts;
@@ -112,28 +115,27 @@ std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const st
         err);
 }
 
-std::optional<DataFileCodeCount> ReadDataFileCodesFor(
-    const std::string& command, const std::string& path, std::vector<std::int32_t>& held, std::size_t most,
-    const std::function<void(std::span<const std::int32_t>)>& visit, std::ostream& err) {
-    // Grown block by block, a vector of millions of codes would take up to
-    // twice their size, and both copies while it moves.
-    const auto makeRoom = [&](std::int32_t announced) {
-        if (most > 0) held.reserve(std::min(most, static_cast<std::size_t>(announced)));
-    };
-    const auto keep = [&](std::span<const std::int32_t> block) {
-        const std::size_t kept = std::min(block.size(), most - std::min(most, held.size()));
-        held.insert(held.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(kept));
-        if (visit) visit(block);
-    };
-    return ReadingDataFile<DataFileCodeCount>(
-        command, path, [&] { return ReadDataFileCodes(path, makeRoom, keep); }, err);
+std::optional<LoadedCounts> LoadDataFilesFor(const std::string& command,
+                                             const std::vector<std::string>& paths, SampleWindow& window,
+                                             std::ostream& err) {
+    const std::vector<std::filesystem::path> files(paths.begin(), paths.end());
+    return ReadingDataFile<LoadedCounts>(
+        command, paths.front(),
+        [&] {
+            const LoadedCodes loaded = LoadRecordSet(files, window.Capacity());
+            window.SetCapacity(loaded.capacity);
+            for (const std::int32_t code : loaded.codes) window.AddSample(code);
+            return loaded.counts;
+        },
+        err);
 }
 
-std::optional<DataFileCodeCount> ReadDataFileCodesFor(
-    const std::string& command, const std::string& path,
+std::optional<DataFileCodeCount> ReadDataFileSetCodesFor(
+    const std::string& command, const std::vector<std::string>& paths,
     const std::function<void(std::span<const std::int32_t>)>& visit, std::ostream& err) {
-    std::vector<std::int32_t> none;
-    return ReadDataFileCodesFor(command, path, none, 0, visit, err);
+    const std::vector<std::filesystem::path> files(paths.begin(), paths.end());
+    return ReadingDataFile<DataFileCodeCount>(
+        command, paths.front(), [&] { return ReadDataFileSetCodes(files, nullptr, visit); }, err);
 }
 
 int CheckOutput(const std::string& command, const std::string& output, const std::string& input, bool force,

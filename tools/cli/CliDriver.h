@@ -73,18 +73,18 @@ void WarnUnreadCodes(const std::string& command, const Counts& counts, std::ostr
 // "tz4870-cli <command>: ...", why the file is of no use.
 std::optional<LoadedCounts> LoadDataFileFor(const std::string& command, const std::string& path,
                                             SampleWindow& window, std::ostream& err);
+// The same of several files as one record (LoadRecordSet).
+std::optional<LoadedCounts> LoadDataFilesFor(const std::string& command,
+                                             const std::vector<std::string>& paths, SampleWindow& window,
+                                             std::ostream& err);
 
-// Every code of the data file `path` handed to `visit` in blocks
-// (ReadDataFileCodes) for a command that analyses them, the lines read as 0
-// told; nothing after telling `err`, as "tz4870-cli <command>: ...", why the
-// file cannot be read. What `visit` throws goes on to the caller.
-std::optional<DataFileCodeCount> ReadDataFileCodesFor(
-    const std::string& command, const std::string& path,
-    const std::function<void(std::span<const std::int32_t>)>& visit, std::ostream& err);
-// The same, also keeping the first `most` codes in `held`, with room made once
-// for as many as the file announces.
-std::optional<DataFileCodeCount> ReadDataFileCodesFor(
-    const std::string& command, const std::string& path, std::vector<std::int32_t>& held, std::size_t most,
+// Every code of the data files `paths` as one record, handed to `visit` in
+// blocks (ReadDataFileSetCodes) for a command that analyses them, the lines
+// read as 0 told; nothing after telling `err`, as "tz4870-cli <command>:
+// ...", why a file cannot be read or the files are not one board's. What
+// `visit` throws goes on to the caller.
+std::optional<DataFileCodeCount> ReadDataFileSetCodesFor(
+    const std::string& command, const std::vector<std::string>& paths,
     const std::function<void(std::span<const std::int32_t>)>& visit, std::ostream& err);
 
 // The commands that draw need a Qt GUI application (fonts, PDF, images) but

@@ -34,6 +34,10 @@ void CliOptions::Positional(std::string& value) {
     positional = &value;
 }
 
+void CliOptions::Positionals(std::vector<std::string>& values) {
+    positionals = &values;
+}
+
 void CliOptions::NameUnknownOptions() {
     unknownOptions = true;
 }
@@ -72,7 +76,9 @@ bool CliOptions::Parse(const std::vector<std::string>& args, std::ostream& err) 
             added->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             declared[added] = &option;
         }
-        file = positional ? app->add_option("FILE") : nullptr;
+        file = positionals  ? app->add_option("FILE", *positionals)
+               : positional ? app->add_option("FILE")
+                            : nullptr;
         std::vector<std::string> reversed(line.rbegin(), line.rend());
         app->parse(reversed);
     };
@@ -103,7 +109,7 @@ bool CliOptions::Parse(const std::vector<std::string>& args, std::ostream& err) 
     for (const CLI::Option* given : app->parse_order()) {
         const std::string& value = given->results()[seen[given]++];
         if (given == file) {
-            *positional = value;
+            if (positional) *positional = value;
             positionalGiven = true;
             continue;
         }
@@ -119,7 +125,12 @@ bool CliOptions::Parse(const std::vector<std::string>& args, std::ostream& err) 
             return false;
         }
     }
+    if (positionals && file) *positionals = file->results();
     for (const std::string& word : afterOptions) {
+        if (positionals) {
+            positionals->push_back(word);
+            continue;
+        }
         if (!positional || positionalGiven) {
             Say("unexpected argument '" + word + "'" + hint, err);
             return false;

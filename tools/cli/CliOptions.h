@@ -36,6 +36,8 @@ class CliOptions {
     void Value(const std::string& names, Check check, std::optional<std::string> missing = std::nullopt);
     // The one positional argument (a second one is a stray word).
     void Positional(std::string& value);
+    // Any number of positional arguments (several files), in order.
+    void Positionals(std::vector<std::string>& values);
     // Stray words beginning with '-' are then an "unknown option" rather than
     // an "unexpected argument".
     void NameUnknownOptions();
@@ -73,6 +75,7 @@ class CliOptions {
     MissingValue missingValue;
     std::vector<Option> options;
     std::string* positional = nullptr;
+    std::vector<std::string>* positionals = nullptr;
     bool unknownOptions = false;
 };
 

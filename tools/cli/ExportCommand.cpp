@@ -11,13 +11,15 @@
 #include "tools/cli/CliDriver.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CommonOptions.h"
+#include "tools/cli/RecordExport.h"
 
 namespace tz4870 {
 
 namespace {
 
 struct Args {
-    std::string input;
+    std::vector<std::string> inputs;  // one record, in order
+    std::string input;                // the first
     std::string output;
     std::optional<double> periodMs;
     DisplayUnits units = DisplayUnits::Volts;
@@ -28,13 +30,15 @@ struct Args {
 bool ParseArgs(const std::vector<std::string>& args, Args& parsed, std::ostream& err) {
     CliOptions options("export", " (see --help)", CliOptions::MissingValue::Check);
     options.NameUnknownOptions();
-    options.Positional(parsed.input);
+    options.Positionals(parsed.inputs);
     AddOutputOption(options, parsed.output);
     AddForceOption(options, parsed.force);
     AddPeriodOption(options, parsed.periodMs);
     AddUnitsOption(options, parsed.units);
     if (!options.Parse(args, err)) return false;
-    if (parsed.input.empty()) return options.Fail("no data file given", err);
+    if (parsed.inputs.empty() || parsed.inputs.front().empty())
+        return options.Fail("no data file given", err);
+    parsed.input = parsed.inputs.front();
     if (parsed.output.empty()) return options.Fail("no output file given (-o OUT.csv)", err);
     return true;
 }
@@ -79,7 +83,10 @@ class CsvRows {
 int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostream& err) {
     Args args;
     if (!ParseArgs(argList, args, err)) return kExitUsage;
-    if (const int refused = CheckOutput("export", args.output, args.input, args.force, err)) return refused;
+    for (const std::string& input : args.inputs) {
+        if (const int refused = CheckOutput("export", args.output, input, args.force, err)) return refused;
+    }
+    if (IsRecordOutput(args.output)) return ExportRecord(args.inputs, args.output, args.periodMs, out, err);
 
     const Recording recording = Recording::FromHeader(args.input);
     const double unitsPerCode = DisplayModel{args.units, recording.refVoltage, recording.board.resolutionBits,
@@ -94,8 +101,8 @@ int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostr
     WholeFile csv(args.output);
     CsvRows rows(csv, args.periodMs, unitsPerCode);
     rows.Header(std::string("index") + (args.periodMs ? ",time_s" : "") + ",code," + unitsName + "\r\n");
-    const auto read = ReadDataFileCodesFor(
-        "export", args.input,
+    const auto read = ReadDataFileSetCodesFor(
+        "export", args.inputs,
         [&](std::span<const std::int32_t> block) {
             for (const std::int32_t code : block) rows.Add(code);
         },
@@ -112,8 +119,11 @@ int Export(const std::vector<std::string>& argList, std::ostream& out, std::ostr
 const CliRegistration registration({
     "export",
     "write every code of a data file as CSV",
-    "usage: tz4870-cli export FILE -o OUT.csv [--period MS] [--units volts|counts|ppm]\n"
-    "                         [--force]\n\n"
+    "usage: tz4870-cli export FILE... -o OUT.csv [--period MS] [--units volts|counts|ppm]\n"
+    "                            [--force]\n"
+    "       tz4870-cli export FILE... -o OUT.h5|OUT.adc [--period MS] [--force]\n\n"
+    "Several FILEs (a rotated set, separate logs of one board) are one record, in\n"
+    "order, exported as one; files of different boards are refused.\n\n"
     "Reads every code of the data file FILE (the count and end-of-file rules of\n"
     "Load Data, without its 30000-sample window) and writes OUT.csv (RFC 4180,\n"
     "CR LF, '.' as the decimal mark): a header row, then one row per code:\n\n"
@@ -125,6 +135,11 @@ const CliRegistration registration({
     "  code             the ADC code\n"
     "  volts|counts|ppm the code in the chosen units (default volts, from the\n"
     "                   file's reference, resolution and input span)\n\n"
+    "With OUT.h5 or OUT.adc, FILE (text or HDF5 record) is converted to the other\n"
+    "kind of data file instead: every code, the board from the header or the\n"
+    "attributes, END (text) or complete (HDF5) as the source was complete. A text\n"
+    "file has no times: its record gets times_ns only with --period (index x\n"
+    "period); a record's times are not kept in text.\n\n"
     "OUT.csv appears only when it is complete; an existing one is replaced only\n"
     "with -f/--force, and never when it is FILE itself.\n\n"
     "Exit status: 0 written; 2 usage or OUT.csv is FILE; 8 FILE cannot be opened\n"

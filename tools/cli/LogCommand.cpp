@@ -14,6 +14,9 @@
 #include "acquisition/Exceptions.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
+#include "datafiles/RecordInfo.h"
+#include "datafiles/RecordWriter.h"
+#include "datafiles/RotatingRecordWriter.h"
 #include "platform/text/NumberText.h"
 #include "rules/OutputPath.h"
 #include "rules/RequestRules.h"
@@ -49,24 +52,46 @@ std::optional<std::int32_t> WholeBy(const NumberRule& rule, const std::string& t
     return static_cast<std::int32_t>(*value);
 }
 
+// The same for the long counts of points.
+std::optional<std::int64_t> LongBy(const NumberRule& rule, const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const auto value = rule.Parse(text);
+    if (!value) return std::nullopt;
+    return static_cast<std::int64_t>(*value);
+}
+
 // False after telling `err` what is wrong with the arguments.
 bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
                   std::vector<std::string>& devices, bool& all, std::ostream& err) {
     CliOptions parser("log", " (see --help)", CliOptions::MissingValue::NeedsValue);
     std::string output;
-    std::optional<std::int32_t> points;
+    std::optional<std::int64_t> points;
     AddDevicesOption(parser, devices, all);
     parser.Flag("-f,--force", options.force);
     parser.Flag("--json", options.json);
     AddOutputOption(parser, output);
     parser.Value("--points", [&points](const std::string& value) {
-        return CliOptions::Store(
-            points, WholeBy(rules::kLogPoints, value),
-            "--points needs " + std::string(rules::kLogPoints.needs) + ", not '" + value + "' (see --help)");
+        return CliOptions::Store(points, LongBy(rules::kLongLogPoints, value),
+                                 "--points needs " + std::string(rules::kLongLogPoints.needs) + ", not '" +
+                                     value + "' (see --help)");
     });
     parser.Value("--time", [&options](const std::string& value) {
-        return CliOptions::Store(options.seconds, rules::ParseDuration(value),
-                                 "--time needs H:M:S, each from 0 to 60, not '" + value + "' (see --help)");
+        return CliOptions::Store(
+            options.seconds, rules::ParseLongDuration(value),
+            "--time needs " + std::string(rules::kLongDurationNeeds) + ", not '" + value + "' (see --help)");
+    });
+    parser.Value("--rotate-points", [&options](const std::string& value) {
+        return CliOptions::Store(options.rotation.points, LongBy(rules::kRotatePoints, value),
+                                 "--rotate-points needs " + std::string(rules::kRotatePoints.needs) +
+                                     ", not '" + value + "' (see --help)");
+    });
+    parser.Value("--rotate", [&options](const std::string& value) {
+        const auto seconds = rules::ParseLongDuration(value);
+        std::optional<std::int64_t> intervalNs;
+        if (seconds && *seconds > 0) intervalNs = *seconds * 1000000000LL;
+        return CliOptions::Store(options.rotation.intervalNs, intervalNs,
+                                 "--rotate needs " + std::string(rules::kLongDurationNeeds) +
+                                     ", above 0, not '" + value + "' (see --help)");
     });
     parser.Value("--period", [&options](const std::string& value) {
         return CliOptions::Store(options.periodMs, WholeBy(rules::kLogPeriodMs, value),
@@ -91,22 +116,23 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
     if (all && !devices.empty()) return parser.Fail("--all and --device exclude each other", err);
     if (options.json && (all || devices.size() > 1))
         return parser.Fail("--json logs one board; it cannot be given with several", err);
+    if (options.rotation.Any() && (all || devices.size() > 1))
+        return parser.Fail("--rotate-points and --rotate log one board; they cannot be given with several",
+                           err);
     options.output = output;
     if (points && options.seconds) return parser.Fail("--points and --time exclude each other", err);
     options.points = points.value_or(options.points);
     if (options.seconds) {
-        const rules::DurationPoints timed =
-            rules::PointsForDuration(*options.seconds * 1000, options.periodMs);
-        if (timed.problem == rules::DurationPoints::Problem::PeriodBelow1Ms)
-            return parser.Fail("--time needs a --period of at least 1 ms", err);
-        if (timed.problem == rules::DurationPoints::Problem::TooManyPoints)
-            return parser.Fail("--time " + timed.TooManyText(), err);
-        options.points = static_cast<std::int32_t>(timed.points);
+        if (options.periodMs < 1) return parser.Fail("--time needs a --period of at least 1 ms", err);
+        options.points = *options.seconds * 1000 / options.periodMs;
+    }
+    if (const auto problem = rules::LongLogProblem(options.points, IsHdfRecordPath(options.output))) {
+        return parser.Fail(*problem, err);
     }
     return true;
 }
 
-void ShowProgress(std::ostream& err, std::int64_t written, std::int32_t points, double elapsedSeconds,
+void ShowProgress(std::ostream& err, std::int64_t written, std::int64_t points, double elapsedSeconds,
                   std::int32_t periodMs) {
     err << '\r' << ProgressText(written, points) << "  "
         << TimeLeftText(written, points, elapsedSeconds, periodMs) << "  " << std::flush;
@@ -127,13 +153,19 @@ int LogOne(const std::optional<std::string>& device, const LogOptions& options, 
            std::ostream& err) {
     // A folder, a pipe or a device is never a log file, with --force or not
     // (a pipe would block the run in its open).
-    const OutputProblem problem = CheckOutputPath(options.output, {}, options.force);
-    if (problem == OutputProblem::Exists) {
-        err << "tz4870-cli log: \"" << options.output.string()
+    // A rotated run writes numbered files beside the name, and must not
+    // overwrite any part of an older set.
+    const std::optional<std::filesystem::path> older =
+        options.rotation.Any() ? ExistingRotatedFile(options.output) : std::nullopt;
+    const std::filesystem::path first =
+        options.rotation.Any() ? RotatedPath(options.output, 1) : options.output;
+    const OutputProblem problem = CheckOutputPath(first, {}, options.force);
+    if (problem == OutputProblem::Exists || (older && !options.force)) {
+        err << "tz4870-cli log: \"" << (older ? *older : first).string()
             << "\" exists; add --force to overwrite an existing log file\n";
         return kExitFile;
     }
-    if (problem != OutputProblem::None) return CheckOutput("log", options.output.string(), {}, true, err);
+    if (problem != OutputProblem::None) return CheckOutput("log", first.string(), {}, true, err);
 
     const auto driver = MakeCliDriver(err, device);
     if (!driver) return kExitUsage;
@@ -155,8 +187,15 @@ int LogOne(const std::optional<std::string>& device, const LogOptions& options, 
     }
     const BoardInfo& board = session.Board();
     const double refVoltage = options.refVoltage.value_or(board.DefaultRefVoltage());
-    const auto header = DataFileHeader::ForLog(board.partName, board.resolutionBits, refVoltage,
-                                               board.spanFactor, options.points);
+    RecordInfo info;
+    info.part = ToFileText(board.partName);
+    info.bits = board.resolutionBits;
+    info.refVoltage = refVoltage;
+    info.span = board.spanFactor;
+    info.serial = session.SerialNumber();
+    info.startUtc = UtcNowIso8601();
+    info.periodMs = options.periodMs;
+    info.announced = options.points;
     session.SetReferenceVoltage(refVoltage);
     std::unique_ptr<CliPublisher> publisher;
     if (!options.publish.url.empty()) {
@@ -169,7 +208,7 @@ int LogOne(const std::optional<std::string>& device, const LogOptions& options, 
     const bool progress = isatty(STDERR_FILENO) != 0;
     const LogRun& run = session.CurrentLogRun();
     try {
-        session.StartLog(options.output, header, options.periodMs);
+        session.StartLog(options.output, info, options.periodMs, options.rotation);
     } catch (const DataFileError& error) {
         // No run started: there is nothing it could have written.
         err << "tz4870-cli log: " << error.what() << '\n';
@@ -246,16 +285,28 @@ const CliRegistration registration({
     "log",
     "log samples to a data file, as the Data Logging dialog does",
     std::string("usage: tz4870-cli log -o FILE [--points N | --time H:M:S] [--period MS] [--ref VOLTS]\n") +
+        "                      [--rotate-points N] [--rotate H:M:S]\n"
         "                      [--read-ahead K] [--device SERIAL]... [--all] [--force] [--json]\n"
         "                      [--publish URL]\n\n"
         "Runs a data-logging run exactly as the window's Data Logging dialog starts it:\n"
         "finds the controller, writes the data-file header to FILE announcing the\n"
         "points to log, reads one sample per period, appends them to FILE batch by\n"
-        "batch and ends the file with END.\n\n"
+        "batch and ends the file with END. A FILE ending in .h5 is an HDF5 record\n"
+        "instead: datasets codes (int32) and times_ns (int64 host times), the board\n"
+        "and run as attributes, complete true at the end; written in single-writer\n"
+        "mode and flushed at least every second and 65536 codes, so that a killed\n"
+        "run leaves every code to its last flush (open it with h5py's swmr=True).\n\n"
         "  -o, --output FILE  the log file (an existing file needs --force)\n"
-        "  --points N         points to log, 0 to 5000000 (default 100)\n"
+        "  --points N         points to log (default 100): up to 100000000000 to a\n"
+        "                     record, 2147483647 to a text file\n"
         "  --time H:M:S       log for this long instead: points = time / period\n"
-        "                     (hours, minutes, seconds each 0 to 60; period >= 1)\n"
+        "                     (hours 0 to 720, minutes and seconds 0 to 60, at most\n"
+        "                     30 days; period >= 1)\n"
+        "  --rotate-points N  start a new file every N points: FILE's name numbered\n"
+        "                     NAME_0001.h5, NAME_0002.h5, ... (or .adc), each a\n"
+        "                     whole record of its own, ended at its seam (one board)\n"
+        "  --rotate H:M:S     start a new file once a file spans this much host time\n"
+        "                     (with --rotate-points, whichever comes first)\n"
         "  --period MS        pause between samples in milliseconds, 0 to 1000\n"
         "                     (default 100)\n"
         "  --ref VOLTS        reference voltage for the header, above 0 to 10.5 (default\n"

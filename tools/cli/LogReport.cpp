@@ -19,8 +19,9 @@ std::string Clock(double seconds) {
 
 }  // namespace
 
-std::string ProgressText(std::int64_t written, std::int32_t points) {
-    const double done = points > 0 ? std::min(1.0, static_cast<double>(written) / points) : 1.0;
+std::string ProgressText(std::int64_t written, std::int64_t points) {
+    const double done =
+        points > 0 ? std::min(1.0, static_cast<double>(written) / static_cast<double>(points)) : 1.0;
     constexpr int kWidth = 30;
     const int filled = static_cast<int>(done * kWidth);
     char percent[8];
@@ -30,7 +31,8 @@ std::string ProgressText(std::int64_t written, std::int32_t points) {
            std::to_string(written) + '/' + std::to_string(points) + " points";
 }
 
-std::string TimeLeftText(std::int64_t written, std::int32_t points, double elapsedSeconds, std::int32_t periodMs) {
+std::string TimeLeftText(std::int64_t written, std::int64_t points, double elapsedSeconds,
+                         std::int32_t periodMs) {
     const std::int64_t left = std::max<std::int64_t>(0, points - written);
     const double secondsLeft = written > 0
                                    ? elapsedSeconds / static_cast<double>(written) * static_cast<double>(left)

@@ -14,6 +14,7 @@
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/NumberedNames.h"
+#include "datafiles/RecordInfo.h"
 #include "rules/OutputPath.h"
 #include "session/CaptureSession.h"
 #include "session/KeptWorkerError.h"
@@ -38,8 +39,8 @@ struct Board {
     std::unique_ptr<CaptureSession> session;
     std::filesystem::path file;
     int status = kRunning;  // the exit status it would give alone, once it has one
-    bool started = false;  // its run began
-    bool logging = false;  // its run goes on
+    bool started = false;   // its run began
+    bool logging = false;   // its run goes on
 
     std::string Prefix() const { return Printable(serial) + ": "; }
 };
@@ -68,7 +69,8 @@ bool HasPlaceholder(const std::string& pattern) {
 }
 
 std::string Replaced(std::string pattern, const std::string& key, const std::string& value) {
-    for (std::size_t at = pattern.find(key); at != std::string::npos; at = pattern.find(key, at + value.size())) {
+    for (std::size_t at = pattern.find(key); at != std::string::npos;
+         at = pattern.find(key, at + value.size())) {
         pattern.replace(at, key.size(), value);
     }
     return pattern;
@@ -95,8 +97,9 @@ bool NameFiles(std::vector<std::unique_ptr<Board>>& boards, const LogOptions& op
     for (std::size_t i = 0; i < boards.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             if (boards[i]->file.empty() || boards[i]->file != boards[j]->file) continue;
-            err << "tz4870-cli log: " << Printable(boards[j]->serial) << " and " << Printable(boards[i]->serial)
-                << " would both log to '" << boards[i]->file.string() << "'; put {serial} in the name\n";
+            err << "tz4870-cli log: " << Printable(boards[j]->serial) << " and "
+                << Printable(boards[i]->serial) << " would both log to '" << boards[i]->file.string()
+                << "'; put {serial} in the name\n";
             return false;
         }
     }
@@ -112,7 +115,8 @@ bool FileAllowed(const Board& board, const LogOptions& options, std::ostream& er
             << "\" exists; add --force to overwrite an existing log file\n";
         return false;
     }
-    return problem == OutputProblem::None || CheckOutput("log", board.file.string(), {}, true, err) == kExitOk;
+    return problem == OutputProblem::None ||
+           CheckOutput("log", board.file.string(), {}, true, err) == kExitOk;
 }
 
 // Every board that started, and the time left for the slowest still logging.
@@ -125,8 +129,8 @@ std::string ProgressLine(const std::vector<std::unique_ptr<Board>>& boards, cons
         const std::int64_t written = board->session->CurrentLogRun().PointsWritten();
         if (board->logging) slowest = std::min(slowest, written);
         const int percent = options.points > 0 ? static_cast<int>(100 * written / options.points) : 100;
-        line += Printable(board->serial) + " " + std::to_string(percent) + "% " + std::to_string(written) + "/" +
-                std::to_string(options.points) + "  ";
+        line += Printable(board->serial) + " " + std::to_string(percent) + "% " + std::to_string(written) +
+                "/" + std::to_string(options.points) + "  ";
     }
     return line + TimeLeftText(slowest, options.points, elapsedSeconds, options.periodMs) + "  ";
 }
@@ -211,17 +215,24 @@ int LogSeveralBoards(const std::vector<std::string>& serials, const LogOptions& 
         if (board->status == kRunning && !FileAllowed(*board, options, err)) return kExitFile;
     }
 
-    const auto opened = std::count_if(boards.begin(), boards.end(), [](const auto& b) { return b->status == kRunning; });
+    const auto opened =
+        std::count_if(boards.begin(), boards.end(), [](const auto& b) { return b->status == kRunning; });
     const auto gate = std::make_shared<StartGate>(static_cast<int>(opened));
     for (auto& board : boards) {
         if (board->status != kRunning) continue;
-        const BoardInfo& info = board->session->Board();
-        const double refVoltage = options.refVoltage.value_or(info.DefaultRefVoltage());
-        const auto header = DataFileHeader::ForLog(info.partName, info.resolutionBits, refVoltage, info.spanFactor,
-                                                   options.points);
+        const BoardInfo& found = board->session->Board();
+        RecordInfo info;
+        info.part = ToFileText(found.partName);
+        info.bits = found.resolutionBits;
+        info.refVoltage = options.refVoltage.value_or(found.DefaultRefVoltage());
+        info.span = found.spanFactor;
+        info.serial = board->session->SerialNumber();
+        info.startUtc = UtcNowIso8601();
+        info.periodMs = options.periodMs;
+        info.announced = options.points;
         board->session->SetStartGate(gate);
         try {
-            board->session->StartLog(board->file, header, options.periodMs);
+            board->session->StartLog(board->file, info, options.periodMs);
             board->started = board->logging = true;
         } catch (const DataFileError& error) {
             err << board->Prefix() << "tz4870-cli log: " << error.what() << '\n';
@@ -240,7 +251,8 @@ int LogSeveralBoards(const std::vector<std::string>& serials, const LogOptions& 
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
             err << ProgressLine(boards, options, elapsed.count()) << std::flush;
         }
-        const auto running = std::find_if(boards.begin(), boards.end(), [](const auto& b) { return b->logging; });
+        const auto running =
+            std::find_if(boards.begin(), boards.end(), [](const auto& b) { return b->logging; });
         if (running == boards.end()) break;
         (*running)->session->CurrentLogRun().WaitForEnd(std::chrono::steady_clock::now() + kProgressPeriod);
     }

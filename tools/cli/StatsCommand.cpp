@@ -15,12 +15,12 @@ namespace {
 constexpr long long kMostSamples = 30000;
 
 int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string file;
+    std::vector<std::string> files;
     long long rmsCount = SampleWindow::kDefaultRmsCount;
     long long capacity = SampleWindow::kDefaultCapacity;
     bool json = false;
     CliOptions options("stats", " (see --help)", CliOptions::MissingValue::Check);
-    options.Positional(file);
+    options.Positionals(files);
     options.Flag("--json", json);
     for (const auto& [name, target] :
          {std::pair{"--rms-count", &rmsCount}, std::pair{"--capacity", &capacity}}) {
@@ -32,7 +32,7 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         });
     }
     if (!options.Parse(args, err)) return kExitUsage;
-    if (file.empty()) {
+    if (files.empty() || files.front().empty()) {
         options.Fail("FILE is required", err);
         return kExitUsage;
     }
@@ -40,7 +40,7 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     SampleWindow window;
     window.SetCapacity(static_cast<std::int32_t>(capacity));
     window.SetRmsCount(static_cast<std::int32_t>(rmsCount));
-    const auto counts = LoadDataFileFor("stats", file, window, err);
+    const auto counts = LoadDataFilesFor("stats", files, window, err);
     if (!counts) return kExitFile;
     if (counts->read > window.Count()) {
         err << "tz4870-cli stats: count is the window's " << window.Count() << " of the file's "
@@ -68,7 +68,7 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 const CliRegistration registration({
     "stats",
     "load a data file as Load Data does and print its statistics",
-    "usage: tz4870-cli stats FILE [--rms-count R] [--capacity C] [--json]\n\n"
+    "usage: tz4870-cli stats FILE... [--rms-count R] [--capacity C] [--json]\n\n"
     "Loads FILE exactly as the window's Load Data does into a sample window of\n"
     "capacity C (default 1000; raised to the file's count, at most 30000) whose\n"
     "RMS noise covers the last R samples (default 64), and prints:\n\n"
@@ -77,7 +77,9 @@ const CliRegistration registration({
     "  mean:  the mean of the window\n"
     "  rms:   the RMS noise in ADC codes\n\n"
     "--json prints one JSON object with the same keys instead.\n"
-    "A file of more codes than the window keeps (30000) is said so on stderr.\n\n"
+    "A file of more codes than the window keeps (30000) is said so on stderr.\n"
+    "Several FILEs (text or HDF5 records) are one record in order, the window\n"
+    "taking its last codes; files of different boards are refused.\n\n"
     "Exit status: 0 done; 2 usage; 8 FILE cannot be opened or is not a data file.\n",
     Stats,
 });

@@ -1,0 +1,151 @@
+#include "datafiles/HdfRecordWriter.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "datafiles/DataFileError.h"
+#include "datafiles/HdfAttributes.h"
+#include "datafiles/HeldFileCheck.h"
+
+namespace tz4870 {
+
+namespace {
+
+// 256 KB of codes a chunk: large enough that a long record has few, small
+// enough that a flush writes little beyond the codes it adds.
+constexpr hsize_t kChunk = 65536;
+
+HdfHandle CreateSeries(hid_t file, const char* name, hid_t type, const std::filesystem::path& path) {
+    const hsize_t none = 0;
+    const hsize_t unlimited = H5S_UNLIMITED;
+    const HdfHandle space(CheckHdf(H5Screate_simple(1, &none, &unlimited), "create", path), H5Sclose);
+    const HdfHandle layout(CheckHdf(H5Pcreate(H5P_DATASET_CREATE), "create", path), H5Pclose);
+    CheckHdf(H5Pset_chunk(layout.Get(), 1, &kChunk), "create", path);
+    return HdfHandle(
+        CheckHdf(H5Dcreate2(file, name, type, space.Get(), H5P_DEFAULT, layout.Get(), H5P_DEFAULT), "create",
+                 path),
+        H5Dclose);
+}
+
+void WriteTail(hid_t set, hid_t memoryType, hsize_t from, hsize_t n, const void* data,
+               const std::filesystem::path& path) {
+    const hsize_t size = from + n;
+    CheckHdf(H5Dset_extent(set, &size), "write", path);
+    const HdfHandle fileSpace(CheckHdf(H5Dget_space(set), "write", path), H5Sclose);
+    CheckHdf(H5Sselect_hyperslab(fileSpace.Get(), H5S_SELECT_SET, &from, nullptr, &n, nullptr), "write",
+             path);
+    const HdfHandle memorySpace(CheckHdf(H5Screate_simple(1, &n, nullptr), "write", path), H5Sclose);
+    CheckHdf(H5Dwrite(set, memoryType, memorySpace.Get(), fileSpace.Get(), H5P_DEFAULT, data), "write", path);
+}
+
+}  // namespace
+
+HdfRecordWriter::HdfRecordWriter(std::filesystem::path recordPath, const RecordInfo& info, bool withTimes)
+    : path(std::move(recordPath)) {
+    SilenceHdfErrors();
+    try {
+        Create(info, withTimes);
+    } catch (const DataFileError&) {
+        // Half a record is no record: a run that cannot start leaves none.
+        codesSet.Reset();
+        timesSet.Reset();
+        const bool created = file.Valid();
+        file.Reset();
+        std::error_code ignored;
+        if (created) std::filesystem::remove(path, ignored);
+        throw;
+    }
+    lastFlush = std::chrono::steady_clock::now();
+}
+
+void HdfRecordWriter::Create(const RecordInfo& info, bool withTimes) {
+    const HdfHandle access(CheckHdf(H5Pcreate(H5P_FILE_ACCESS), "create", path), H5Pclose);
+    // The newest format is the one single-writer mode needs.
+    CheckHdf(H5Pset_libver_bounds(access.Get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST), "create", path);
+    file =
+        HdfHandle(CheckHdf(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.Get()), "create", path),
+                  H5Fclose);
+    codesSet = CreateSeries(file.Get(), "codes", H5T_STD_I32LE, path);
+    if (withTimes) timesSet = CreateSeries(file.Get(), "times_ns", H5T_STD_I64LE, path);
+    RecordInfo started = info;
+    started.complete = false;
+    started.version = "tz4870 " TZ4870_VERSION;
+    WriteRecordAttributes(file.Get(), started, path);
+    // Every object and attribute exists before this: the mode allows no new
+    // ones, only data and the values of attributes.
+    CheckHdf(H5Fstart_swmr_write(file.Get()), "create", path);
+    Flush();
+}
+
+HdfRecordWriter::~HdfRecordWriter() {
+    codesSet.Reset();
+    timesSet.Reset();
+    file.Reset();
+}
+
+void HdfRecordWriter::Append(std::span<const std::int32_t> codes, std::span<const std::int64_t> timesNs,
+                             bool end) {
+    if (!file.Valid())
+        throw DataFileError("Cannot write \"" + path.string() + "\": the record is closed", path);
+    CheckPathNamesHeldFile(path, Descriptor());
+    if (!codes.empty()) Extend(codes, timesNs);
+    if (end) {
+        Finish(true);
+        return;
+    }
+    if (unflushed >= kFlushCodes || std::chrono::steady_clock::now() - lastFlush >= kFlushInterval) Flush();
+}
+
+void HdfRecordWriter::Extend(std::span<const std::int32_t> codes, std::span<const std::int64_t> timesNs) {
+    if (timesNs.size() != (timesSet.Valid() ? codes.size() : 0)) {
+        throw DataFileError(
+            "Cannot write \"" + path.string() + "\": a time is needed for every code, or none", path);
+    }
+    const auto from = static_cast<hsize_t>(count);
+    const hsize_t n = codes.size();
+    try {
+        // Times first: a reader takes the shorter of the two, so a code is
+        // never without its time.
+        if (timesSet.Valid()) WriteTail(timesSet.Get(), H5T_NATIVE_INT64, from, n, timesNs.data(), path);
+        WriteTail(codesSet.Get(), H5T_NATIVE_INT32, from, n, codes.data(), path);
+    } catch (const DataFileError&) {
+        // The batch is taken back, as a text log takes back a cut line.
+        H5Dset_extent(codesSet.Get(), &from);
+        if (timesSet.Valid()) H5Dset_extent(timesSet.Get(), &from);
+        throw;
+    }
+    count += static_cast<std::int64_t>(n);
+    unflushed += static_cast<std::int64_t>(n);
+}
+
+void HdfRecordWriter::Flush() {
+    CheckHdf(H5Fflush(file.Get(), H5F_SCOPE_LOCAL), "write", path);
+    // A power cut keeps what the disk has, not what the cache had.
+    if (::fsync(Descriptor()) != 0) throw DataFileError::FromErrno("write", path, errno);
+    unflushed = 0;
+    lastFlush = std::chrono::steady_clock::now();
+}
+
+void HdfRecordWriter::Finish(bool complete) {
+    if (!file.Valid())
+        throw DataFileError("Cannot write \"" + path.string() + "\": the record is closed", path);
+    if (complete) {
+        const HdfHandle attribute(CheckHdf(H5Aopen(file.Get(), "complete", H5P_DEFAULT), "write", path),
+                                  H5Aclose);
+        WriteBoolAttribute(attribute.Get(), true, path);
+    }
+    Flush();
+    const bool closed = codesSet.Reset() & timesSet.Reset() & file.Reset();
+    if (!closed)
+        throw DataFileError("Cannot write \"" + path.string() + "\": closing the record failed", path);
+}
+
+int HdfRecordWriter::Descriptor() const {
+    void* handle = nullptr;
+    CheckHdf(H5Fget_vfd_handle(file.Get(), H5P_DEFAULT, &handle), "write", path);
+    return *static_cast<int*>(handle);
+}
+
+}  // namespace tz4870
