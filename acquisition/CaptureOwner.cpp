@@ -64,12 +64,34 @@ std::shared_ptr<StartGate> CaptureOwner::TakeStartGate() {
     return std::exchange(startGate, nullptr);
 }
 
+void CaptureOwner::EndLogging() {
+    logging = false;
+    collecting = false;
+}
+
+void CaptureOwner::AdoptLink(std::unique_ptr<DataCapture> link) {
+    std::lock_guard guard(lock);
+    dataCapture = std::move(link);
+}
+
+bool CaptureOwner::AddWhileCollecting(std::int32_t code, std::int64_t stampNs) {
+    std::lock_guard guard(lock);
+    if (!collecting) return false;
+    displayWindow.AddSample(code, stampNs);
+    return true;
+}
+
 void CaptureOwner::ReleaseLink() {
     std::unique_ptr<DataCapture> link;
     {
         std::lock_guard guard(lock);
         link = std::move(dataCapture);
     }
+}
+
+std::string CaptureOwner::LinkSerialNumber() const {
+    std::lock_guard guard(lock);
+    return dataCapture ? dataCapture->SerialNumber() : std::string();
 }
 
 bool CaptureOwner::HasLink() const {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "acquisition/DataCapture.h"
 #include "acquisition/SampleWindow.h"
@@ -32,11 +33,16 @@ struct WorkerError {
 // (a capture session, or a test). The owner starts the worker on a thread of
 // its own and joins it; there is never more than one.
 //
+// The flags, the link and the display window are the owner's own: the
+// workers and whoever runs them reach them only through the calls below.
+//
 // Thread rules: the run flags are set by StartWorker before the thread
 // starts; a stopper clears them, wakes the worker's period wait and joins.
-// `lock` guards the display window (and the flags' changes that a waiting
-// worker must see). While a worker runs only the worker uses the link, and a
-// worker that fails releases it itself.
+// The flags' queries, HasLink, LinkSerialNumber, WithDisplay and RequestStop
+// may be called from any thread; the lock behind WithDisplay guards the
+// display window (and the flags' changes that a waiting worker must see).
+// While a worker runs only the worker uses the link (Link), and a worker
+// that fails releases it itself.
 class CaptureOwner {
   public:
     CaptureOwner() = default;
@@ -83,9 +89,53 @@ class CaptureOwner {
     // calls this while another thread may ask whether there is a link.
     void ReleaseLink();
     bool HasLink() const;
+    // The serial number the link's device is listed under; empty without one.
+    std::string LinkSerialNumber() const;
 
-    // Ends the link's waits when the run is stopped; the session's links
-    // are given it (DataCapture::SetStop).
+    // The run flags. `collecting`: a run is wanted; `workerRunning`: a
+    // worker has been started and has not finished; `logging`: a logging
+    // run is in progress.
+    bool Collecting() const { return collecting; }
+    bool WorkerRunning() const { return workerRunning; }
+    bool Logging() const { return logging; }
+    // A worker that gave up: no run is wanted any more.
+    void ClearCollecting() { collecting = false; }
+    // A logging run that has ended.
+    void EndLogging();
+
+    // Sample commands a worker keeps on their way (DataCapture::SetReadAhead),
+    // taken when it starts. 1 is the plain one-command-one-reply exchange.
+    int ReadAhead() const { return readAhead; }
+    void SetReadAhead(int commands) { readAhead = commands; }
+
+    // Ends the link's waits when the run is stopped; the owner's links are
+    // given it (DataCapture::SetStop).
+    LinkStop& LinkStopper() { return linkStop; }
+
+    // The link: while a worker runs only the worker uses it; otherwise the
+    // thread that starts workers. Null when there is none.
+    DataCapture* Link() const { return dataCapture.get(); }
+    // Makes `link` the owner's link (under the lock, for HasLink).
+    void AdoptLink(std::unique_ptr<DataCapture> link);
+
+    // `visit` sees the display window under the owner's lock, and its
+    // result is returned.
+    template <typename Visit>
+    decltype(auto) WithDisplay(Visit&& visit) {
+        std::lock_guard guard(lock);
+        return visit(displayWindow);
+    }
+    template <typename Visit>
+    decltype(auto) WithDisplay(Visit&& visit) const {
+        std::lock_guard guard(lock);
+        return visit(std::as_const(displayWindow));
+    }
+    // The collection worker's insertion: under the lock and only while the
+    // run is wanted, so that a stopper that has cleared `collecting` (under
+    // the lock) knows no further sample arrives. False when stopped.
+    bool AddWhileCollecting(std::int32_t code, std::int64_t stampNs);
+
+  private:
     LinkStop linkStop;
     std::unique_ptr<DataCapture> dataCapture;
     mutable std::mutex lock;
@@ -93,11 +143,7 @@ class CaptureOwner {
     std::atomic<bool> collecting{false};
     std::atomic<bool> workerRunning{false};
     std::atomic<bool> logging{false};
-    // Sample commands a worker keeps on their way (DataCapture::SetReadAhead),
-    // taken when it starts. 1 is the plain one-command-one-reply exchange.
     std::atomic<int> readAhead{1};
-
-  private:
     std::shared_ptr<StartGate> startGate;
     std::condition_variable stopped;
     std::thread worker;

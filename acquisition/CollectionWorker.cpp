@@ -17,33 +17,26 @@ void CollectionWorker::Run(CaptureOwner& owner, BatchOutlet& outlet) {
 template <typename Stamp>
 void CollectionWorker::RunStamped(CaptureOwner& owner, BatchOutlet& outlet) {
     StartGatePass gate(owner);
-    if (!owner.collecting) return;
-    if (!owner.dataCapture) {
+    if (!owner.Collecting()) return;
+    if (!owner.Link()) {
         FailWorker(owner, WorkerError::Worker::Collection, WorkerError::Fault::Reset);
         return;
     }
     CodeBatcher batcher(outlet);
     try {
-        owner.dataCapture->Reset();
+        owner.Link()->Reset();
         gate.Arrive();
-        owner.dataCapture->SetReadAhead(owner.readAhead);
+        owner.Link()->SetReadAhead(owner.ReadAhead());
         for (;;) {
-            const std::int32_t code = owner.dataCapture->ReadSample();
+            const std::int32_t code = owner.Link()->ReadSample();
             const std::int64_t stamp = Stamp::Now();
-            {
-                // Checking the flag under the lock is what lets a stopper
-                // that cleared it under the lock rely on no further sample
-                // arriving.
-                std::lock_guard guard(owner.lock);
-                if (!owner.collecting) break;
-                owner.displayWindow.AddSample(code, stamp);
-            }
+            if (!owner.AddWhileCollecting(code, stamp)) break;
             batcher.Add(code, stamp);
             std::this_thread::yield();
         }
         // The commands sent ahead of the pause are still answered; their
         // replies must not greet whoever uses the link next.
-        owner.dataCapture->DiscardReadAhead();
+        owner.Link()->DiscardReadAhead();
     } catch (const StoppedException&) {
         // Stopped during the reset: nothing was read, nothing went wrong.
     } catch (...) {

@@ -14,19 +14,19 @@ template <typename Stamp>
 void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int64_t pointCount,
                 std::int32_t samplePeriodMs) {
     StartGatePass gate(owner);
-    if (!owner.collecting) return;
-    if (!owner.dataCapture) {
+    if (!owner.Collecting()) return;
+    if (!owner.Link()) {
         FailWorker(owner, WorkerError::Worker::Logging, WorkerError::Fault::Reset);
         return;
     }
     try {
-        owner.dataCapture->Reset();
+        owner.Link()->Reset();
         gate.Arrive();
         // A command sent ahead is converted when it arrives, not when the
         // period says, so only back-to-back logging may read ahead.
-        owner.dataCapture->SetReadAhead(samplePeriodMs == 0 ? owner.readAhead.load() : 1);
-        for (std::int64_t i = 0; i < pointCount && owner.collecting; ++i) {
-            const std::int32_t code = owner.dataCapture->ReadSample(pointCount - i);
+        owner.Link()->SetReadAhead(samplePeriodMs == 0 ? owner.ReadAhead() : 1);
+        for (std::int64_t i = 0; i < pointCount && owner.Collecting(); ++i) {
+            const std::int32_t code = owner.Link()->ReadSample(pointCount - i);
             // A full log queue holds the worker until the writer makes
             // room; a stop releases the queue, so it never holds a stopper.
             batcher.Add(code, Stamp::Now());
@@ -42,7 +42,7 @@ void ReadPoints(CaptureOwner& owner, CodeBatcher& batcher, std::int64_t pointCou
             }
         }
         // A cancelled run may leave commands sent ahead still answering.
-        owner.dataCapture->DiscardReadAhead();
+        owner.Link()->DiscardReadAhead();
     } catch (const StoppedException&) {
         // Stopped during the reset: nothing was read, nothing went wrong.
     } catch (...) {

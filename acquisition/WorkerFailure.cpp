@@ -5,7 +5,7 @@
 namespace tz4870 {
 
 void FailWorker(CaptureOwner& owner, WorkerError::Worker worker, WorkerError::Fault fault) {
-    owner.collecting = false;
+    owner.ClearCollecting();
     WorkerError error{worker, fault, "Collection Error",
                       fault == WorkerError::Fault::Reset
                           ? "There was an error reseting device at start of collection."

@@ -27,6 +27,17 @@ std::shared_ptr<PollingUsbDriver> Polling(std::shared_ptr<UsbDriver> driver) {
     return std::make_shared<PollingUsbDriver>(std::move(driver));
 }
 
+DisplaySnapshot SnapshotOf(const SampleWindow& window) {
+    DisplaySnapshot snapshot;
+    snapshot.count = window.Count();
+    snapshot.mean = window.Mean();
+    snapshot.rmsNoise = window.RmsNoise();
+    snapshot.samples = window.CopySamples();
+    snapshot.added = window.Added();
+    snapshot.capacity = window.Capacity();
+    return snapshot;
+}
+
 }  // namespace
 
 void CaptureSession::WorkerState::ReportWorkerError(const WorkerError& error) noexcept {
@@ -44,26 +55,26 @@ CaptureSession::~CaptureSession() {
     } catch (...) {
         // A logging run whose rest could not be written keeps what it has.
     }
-    state.linkStop.Request();
+    state.LinkStopper().Request();
     JoinLinkCheck();
 }
 
 std::unique_ptr<DataCapture> CaptureSession::NewLink(bool fullSearch) {
-    state.linkStop.Clear();
+    state.LinkStopper().Clear();
     return SearchLink(fullSearch);
 }
 
 std::unique_ptr<DataCapture> CaptureSession::SearchLink(bool fullSearch) {
     search.Wait();
     if (auto found = search.Take()) return found;
-    return BackgroundSearch::Search(driver, fullSearch, &state.linkStop);
+    return BackgroundSearch::Search(driver, fullSearch, &state.LinkStopper());
 }
 
 void CaptureSession::CheckLinkBeside(bool sameBoardOnly, std::function<void(std::exception_ptr)> done) {
     JoinLinkCheck();
     // Cleared here, on the caller's thread, so that a stop the caller asks
     // for later (closing the window) ends the check.
-    state.linkStop.Clear();
+    state.LinkStopper().Clear();
     auto check = [this, sameBoardOnly, done = std::move(done)] {
         std::exception_ptr failure;
         try {
@@ -131,9 +142,8 @@ void CaptureSession::OpenLink(bool fullSearch) {
 void CaptureSession::Adopt(std::unique_ptr<DataCapture> link) {
     ShowRecording(
         BoardInfo{link->GetPartName(), link->PartCode(), link->ResolutionBits(), link->SpanFactor()});
-    link->SetStop(&state.linkStop);
-    std::lock_guard guard(state.lock);
-    state.dataCapture = std::move(link);
+    link->SetStop(&state.LinkStopper());
+    state.AdoptLink(std::move(link));
 }
 
 void CaptureSession::CloseLink() {
@@ -141,15 +151,14 @@ void CaptureSession::CloseLink() {
 }
 
 std::string CaptureSession::SerialNumber() const {
-    std::lock_guard guard(state.lock);
-    return state.dataCapture ? state.dataCapture->SerialNumber() : std::string();
+    return state.LinkSerialNumber();
 }
 
 void CaptureSession::DropLinkUnlessSameBoard() {
     if (!HasLink()) return;
     bool sameBoard = false;
     try {
-        sameBoard = state.dataCapture->Identify().first == Board().partName;
+        sameBoard = state.Link()->Identify().first == Board().partName;
     } catch (const HardwareException&) {
     }
     if (!sameBoard) CloseLink();
@@ -161,77 +170,58 @@ void CaptureSession::DropLinkUnlessPresent() {
     try {
         // A failed identification closes the link's device; a closed link
         // would stop the poll from ever taking up a board again.
-        present = !state.dataCapture->Identify().first.empty();
+        present = !state.Link()->Identify().first.empty();
     } catch (const HardwareException&) {
     }
     if (!present) CloseLink();
 }
 
 void CaptureSession::SetInterruptCheck(std::function<bool()> check) {
-    state.linkStop.SetPoll(std::move(check));
+    state.LinkStopper().SetPoll(std::move(check));
 }
 
 void CaptureSession::SetReadAhead(int commands) {
-    state.readAhead = std::clamp(commands, 1, DataCapture::kMaxReadAhead);
+    state.SetReadAhead(std::clamp(commands, 1, DataCapture::kMaxReadAhead));
 }
 
 std::int32_t CaptureSession::DisplayCapacity() const {
-    std::lock_guard guard(state.lock);
-    return state.displayWindow.Capacity();
+    return state.WithDisplay([](const SampleWindow& window) { return window.Capacity(); });
 }
 
 void CaptureSession::SetDisplayCapacity(std::int32_t capacity) {
-    std::lock_guard guard(state.lock);
-    state.displayWindow.SetCapacity(capacity);
+    state.WithDisplay([capacity](SampleWindow& window) { window.SetCapacity(capacity); });
 }
 
 std::int32_t CaptureSession::RmsCount() const {
-    std::lock_guard guard(state.lock);
-    return state.displayWindow.RmsCount();
+    return state.WithDisplay([](const SampleWindow& window) { return window.RmsCount(); });
 }
 
 void CaptureSession::SetRmsCount(std::int32_t count) {
-    std::lock_guard guard(state.lock);
-    state.displayWindow.SetRmsCount(count);
+    state.WithDisplay([count](SampleWindow& window) { window.SetRmsCount(count); });
 }
 
 void CaptureSession::ClearDisplay() {
-    std::lock_guard guard(state.lock);
-    state.displayWindow.Clear();
-}
-
-DisplaySnapshot CaptureSession::SnapshotLocked() const {
-    DisplaySnapshot snapshot;
-    const SampleWindow& window = state.displayWindow;
-    snapshot.count = window.Count();
-    snapshot.mean = window.Mean();
-    snapshot.rmsNoise = window.RmsNoise();
-    snapshot.samples = window.CopySamples();
-    snapshot.added = window.Added();
-    snapshot.capacity = window.Capacity();
-    return snapshot;
+    state.WithDisplay([](SampleWindow& window) { window.Clear(); });
 }
 
 DisplaySnapshot CaptureSession::Snapshot() const {
-    std::lock_guard guard(state.lock);
-    return SnapshotLocked();
+    return state.WithDisplay([](const SampleWindow& window) { return SnapshotOf(window); });
 }
 
 DisplaySnapshot CaptureSession::TimedSnapshot() const {
-    std::lock_guard guard(state.lock);
-    DisplaySnapshot snapshot = SnapshotLocked();
-    snapshot.stamps = state.displayWindow.CopyStamps();
-    return snapshot;
+    return state.WithDisplay([](const SampleWindow& window) {
+        DisplaySnapshot snapshot = SnapshotOf(window);
+        snapshot.stamps = window.CopyStamps();
+        return snapshot;
+    });
 }
 
 void CaptureSession::ReadDisplay(const std::function<void(const SampleWindow&)>& reader) const {
-    std::lock_guard guard(state.lock);
-    reader(state.displayWindow);
+    state.WithDisplay([&reader](const SampleWindow& window) { reader(window); });
 }
 
 void CaptureSession::FillDisplay(const std::function<void(SampleWindow&)>& filler) {
-    std::lock_guard guard(state.lock);
-    filler(state.displayWindow);
+    state.WithDisplay([&filler](SampleWindow& window) { filler(window); });
 }
 
 RunInfo CaptureSession::NewRun(RunInfo::Kind kind, std::int64_t announced, double refVoltage) const {
@@ -345,8 +335,8 @@ std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block,
     state.JoinWorker();
     StartGatePass gate(state);
     if (!HasLink()) OpenLink(true);
-    state.linkStop.Clear();
-    DataCapture& link = *state.dataCapture;
+    state.LinkStopper().Clear();
+    DataCapture& link = *state.Link();
     blockSize = std::max<std::size_t>(blockSize, 1);
     std::vector<std::int32_t> codes;
     std::vector<std::int64_t> stamps;
@@ -362,7 +352,7 @@ std::int64_t CaptureSession::Acquire(std::int64_t count, const CodeBlock& block,
         // A collection run always resynchronises before its first sample.
         link.Reset();
         gate.Arrive();
-        link.SetReadAhead(state.readAhead);
+        link.SetReadAhead(state.ReadAhead());
         while (read < count) {
             codes.push_back(link.ReadSample(count - read));
             stamps.push_back(HostNowNs());

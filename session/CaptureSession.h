@@ -159,11 +159,11 @@ class CaptureSession {
     void DropLinkUnlessPresent();
 
     // A capture run is wanted (a collection, or a logging run).
-    bool Collecting() const { return state.collecting; }
+    bool Collecting() const { return state.Collecting(); }
     // A logging run is in progress.
-    bool Logging() const { return state.logging; }
+    bool Logging() const { return state.Logging(); }
     // A worker has been started and has not yet finished.
-    bool WorkerRunning() const { return state.workerRunning; }
+    bool WorkerRunning() const { return state.WorkerRunning(); }
 
     // Asked on the caller's thread while the link waits in a verb called
     // there (OpenLink, Acquire): true stops the wait, and the verb throws
@@ -173,7 +173,7 @@ class CaptureSession {
     // Sample commands a worker keeps on their way, brought into 1 to
     // DataCapture::kMaxReadAhead; taken when a run starts.
     void SetReadAhead(int commands);
-    int ReadAhead() const { return state.readAhead; }
+    int ReadAhead() const { return state.ReadAhead(); }
 
     std::int32_t DisplayCapacity() const;
     // Empties the display window and makes room for `capacity` samples.
@@ -262,7 +262,6 @@ class CaptureSession {
         LogRun& run;
     };
 
-    DisplaySnapshot SnapshotLocked() const;
     // A new link by the background search's result or a search of our own,
     // leaving the link's stop as it is.
     std::unique_ptr<DataCapture> SearchLink(bool fullSearch);

@@ -62,7 +62,7 @@ void LogRun::Start(const std::filesystem::path& logPath, const RecordInfo& info,
 void LogRun::StartWith(const std::filesystem::path& logPath,
                        const std::function<std::unique_ptr<RecordWriter>()>& create, std::int64_t points,
                        std::int32_t samplePeriodMs, RunInfo run) {
-    if (owner.workerRunning) throw std::logic_error("a worker is still running");
+    if (owner.WorkerRunning()) throw std::logic_error("a worker is still running");
     if (!owner.HasLink()) throw std::logic_error("no controller link to log from");
     JoinThreads();
     auto logWriter = std::make_shared<LogWriterSink>(create(), logPath, owner);
@@ -75,10 +75,7 @@ void LogRun::StartWith(const std::filesystem::path& logPath,
         writer = logWriter;
         failure.reset();
     }
-    {
-        std::lock_guard guard(owner.lock);
-        owner.displayWindow.Clear();
-    }
+    owner.WithDisplay([](SampleWindow& window) { window.Clear(); });
     constexpr std::size_t kStampedCodeBytes = sizeof(std::int32_t) + sizeof(std::int64_t);
     auto attached = sinks.Attach(logWriter, kQueueCapacity * kStampedCodeBytes, SinkQueue::Overflow::Wait);
     {
@@ -151,8 +148,7 @@ LogRun::Tick LogRun::OnTimer() {
     if (!WriterDone()) return Tick::Running;
     JoinThreads();
     active = false;
-    owner.logging = false;
-    owner.collecting = false;
+    owner.EndLogging();
     if (const auto error = WriteError()) std::rethrow_exception(error);
     return Tick::Ended;
 }

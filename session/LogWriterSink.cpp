@@ -20,11 +20,10 @@ bool LogWriterSink::Take(const CodeBatch& batch) {
         Finish(std::current_exception());
         return false;
     }
-    {
-        std::lock_guard guard(owner.lock);
+    owner.WithDisplay([&batch](SampleWindow& window) {
         for (std::size_t i = 0; i < batch.codes.size(); ++i)
-            owner.displayWindow.AddSample(batch.codes[i], batch.stampsNs[i]);
-    }
+            window.AddSample(batch.codes[i], batch.stampsNs[i]);
+    });
     KeepDescription();
     std::lock_guard guard(mutex);
     if (written == 0 && !batch.codes.empty()) firstStampNs = batch.stampsNs.front();

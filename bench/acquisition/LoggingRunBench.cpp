@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
     auto driver = std::make_shared<SimulatedUsbDriver>();
     driver->AddController(config);
     BenchOwner owner;
-    owner.dataCapture = std::make_unique<DataCapture>(driver);
+    owner.AdoptLink(std::make_unique<DataCapture>(driver));
     const auto path = std::filesystem::temp_directory_path() / "tz4870-logging-bench.adc";
-    const auto header = DataFileHeader::ForLog(owner.dataCapture->GetPartName(), 12, 4.096, 1.0, points);
+    const auto header = DataFileHeader::ForLog(owner.Link()->GetPartName(), 12, 4.096, 1.0, points);
 
     const long rssBefore = PeakRssKb();
     CodeSinks sinks;

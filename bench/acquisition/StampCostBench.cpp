@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -66,13 +67,16 @@ double LoggingNs(std::int32_t points, int readAhead) {
     auto driver = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
     driver->AddController(SimulationConfig{});
     BenchOwner owner;
-    owner.dataCapture = std::make_unique<DataCapture>(driver);
+    owner.AdoptLink(std::make_unique<DataCapture>(driver));
     CountingOutlet outlet;
-    owner.readAhead = readAhead;
-    owner.collecting = true;
-    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    LoggingWorker::RunStamped<Stamp>(owner, outlet, points, 0);
-    const double seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    owner.SetReadAhead(readAhead);
+    double seconds = 0.0;
+    owner.StartWorker(true, [&] {
+        const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        LoggingWorker::RunStamped<Stamp>(owner, outlet, points, 0);
+        seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    });
+    owner.JoinWorker();
     if (outlet.count != static_cast<std::size_t>(points)) {
         std::fprintf(stderr, "the run logged %zu points, not %d\n", outlet.count, points);
         std::exit(2);
@@ -86,14 +90,18 @@ double CollectionNs(std::chrono::milliseconds duration, int readAhead) {
     auto driver = std::make_shared<SimulatedUsbDriver>(SimClock::Mode::Virtual);
     const std::string serial = driver->AddController(SimulationConfig{});
     BenchOwner owner;
-    owner.dataCapture = std::make_unique<DataCapture>(driver);
-    owner.displayWindow.SetCapacity(30000);
-    owner.readAhead = readAhead;
-    owner.collecting = true;
+    owner.AdoptLink(std::make_unique<DataCapture>(driver));
+    owner.WithDisplay([](SampleWindow& window) { window.SetCapacity(30000); });
+    owner.SetReadAhead(readAhead);
     CountingOutlet outlet;
-    std::thread worker([&owner, &outlet] { CollectionWorker::RunStamped<Stamp>(owner, outlet); });
-    clockid_t clock{};
-    pthread_getcpuclockid(worker.native_handle(), &clock);
+    std::promise<clockid_t> workerClock;
+    owner.StartWorker(false, [&] {
+        clockid_t own{};
+        pthread_getcpuclockid(pthread_self(), &own);
+        workerClock.set_value(own);
+        CollectionWorker::RunStamped<Stamp>(owner, outlet);
+    });
+    const clockid_t clock = workerClock.get_future().get();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const double cpu0 = CpuSeconds(clock);
     const auto served0 = driver->Stats(serial).samplesServed;
@@ -101,7 +109,6 @@ double CollectionNs(std::chrono::milliseconds duration, int readAhead) {
     const double cpu1 = CpuSeconds(clock);
     const auto served1 = driver->Stats(serial).samplesServed;
     owner.StopWorker(false);
-    worker.join();
     return (cpu1 - cpu0) * 1e9 / static_cast<double>(std::max<std::int64_t>(served1 - served0, 1));
 }
 

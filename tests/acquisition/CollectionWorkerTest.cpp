@@ -16,7 +16,9 @@ using namespace std::chrono_literals;
 
 class CollectionWorkerTest : public ::testing::Test {
   protected:
-    void SetUp() override { owner.displayWindow.SetCapacity(30000); }
+    void SetUp() override {
+        owner.WithDisplay([](SampleWindow& window) { window.SetCapacity(30000); });
+    }
 
     void StartRun() {
         owner.StartWorker(false, [this] { CollectionWorker::Run(owner, outlet); });
@@ -41,7 +43,7 @@ TEST_F(CollectionWorkerTest, AddsTheCodesInOrderAndNoneAfterAPause) {
     // The outlet got the display's codes, the last batch at the pause.
     EXPECT_EQ(outlet.Codes(), atStop);
     EXPECT_TRUE(owner.Errors().empty());
-    EXPECT_NE(owner.dataCapture, nullptr);
+    EXPECT_NE(owner.Link(), nullptr);
 }
 
 // A pause with commands in flight: the codes kept are the controller's in
@@ -49,7 +51,7 @@ TEST_F(CollectionWorkerTest, AddsTheCodesInOrderAndNoneAfterAPause) {
 TEST_F(CollectionWorkerTest, ReadAheadKeepsTheOrderAndAPauseLeavesTheLinkClean) {
     SimulatedBench bench;
     bench.Connect(owner);
-    owner.readAhead = 8;
+    owner.SetReadAhead(8);
     StartRun();
     ASSERT_TRUE(Eventually([&] { return owner.DisplayCount() >= 200; }));
     owner.StopWorker(false);
@@ -57,8 +59,8 @@ TEST_F(CollectionWorkerTest, ReadAheadKeepsTheOrderAndAPauseLeavesTheLinkClean) 
     const auto atStop = owner.DisplaySamples();
     EXPECT_EQ(atStop, bench.ExpectedCodes(atStop.size()));
     EXPECT_TRUE(owner.Errors().empty());
-    ASSERT_NE(owner.dataCapture, nullptr);
-    EXPECT_EQ(owner.dataCapture->Identify().first, L"TZ48010C-2");
+    ASSERT_NE(owner.Link(), nullptr);
+    EXPECT_EQ(owner.Link()->Identify().first, L"TZ48010C-2");
     EXPECT_LE(bench.driver->Stats(bench.serial).samplesServed, static_cast<std::int64_t>(atStop.size()) + 8);
 }
 
@@ -66,7 +68,7 @@ TEST_F(CollectionWorkerTest, AStopThatOvertookTheStartLeavesTheHardwareAlone) {
     SimulatedBench bench;
     bench.Connect(owner);
     const int opensBefore = bench.driver->Stats(bench.serial).opens;
-    owner.collecting = false;
+    owner.RequestStop(false);
 
     CollectionWorker::Run(owner, outlet);
     EXPECT_EQ(bench.driver->Stats(bench.serial).opens, opensBefore);
@@ -106,16 +108,16 @@ class GatedDriver : public SimulatedUsbDriver {
 TEST_F(CollectionWorkerTest, APauseDuringTheFirstResetWaitsForTheWorkerAndAddsNothing) {
     auto driver = std::make_shared<GatedDriver>();
     driver->AddController({});
-    owner.dataCapture = std::make_unique<DataCapture>(driver);
+    owner.AdoptLink(std::make_unique<DataCapture>(driver));
     StartRun();
     driver->WaitInReset();
 
-    owner.collecting = false;
-    EXPECT_TRUE(owner.workerRunning);
+    owner.RequestStop(false);
+    EXPECT_TRUE(owner.WorkerRunning());
     driver->Open();
     owner.StopWorker(false);
 
-    EXPECT_FALSE(owner.workerRunning);
+    EXPECT_FALSE(owner.WorkerRunning());
     EXPECT_EQ(owner.DisplayCount(), 0);
     EXPECT_TRUE(owner.Errors().empty());
 }
@@ -140,9 +142,9 @@ TEST_P(CollectionWorkerFailure, ReportsOnceReleasesTheLinkAndKeepsTheSamples) {
     const auto& c = GetParam();
     SimulatedBench bench(SimulationConfig::Parse(c.simulate));
     bench.Connect(owner);
-    owner.readAhead = c.readAhead;
+    owner.SetReadAhead(c.readAhead);
     StartRun();
-    ASSERT_TRUE(Eventually([&] { return !owner.workerRunning; }));
+    ASSERT_TRUE(Eventually([&] { return !owner.WorkerRunning(); }));
 
     const auto errors = owner.Errors();
     ASSERT_EQ(errors.size(), 1u);
@@ -150,8 +152,8 @@ TEST_P(CollectionWorkerFailure, ReportsOnceReleasesTheLinkAndKeepsTheSamples) {
     EXPECT_EQ(errors[0].fault, c.fault);
     EXPECT_EQ(errors[0].caption, "Collection Error");
     EXPECT_EQ(errors[0].text, c.text);
-    EXPECT_EQ(owner.dataCapture, nullptr);
-    EXPECT_FALSE(owner.collecting);
+    EXPECT_EQ(owner.Link(), nullptr);
+    EXPECT_FALSE(owner.Collecting());
     EXPECT_EQ(owner.DisplaySamples(), bench.ExpectedCodes(static_cast<std::size_t>(c.samplesKept)));
     EXPECT_EQ(outlet.Codes(), owner.DisplaySamples()) << "the codes read before the failure go out too";
 }
@@ -173,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CollectionWorkerTest, WithoutALinkReportsAResetFailure) {
     StartRun();
-    ASSERT_TRUE(Eventually([&] { return !owner.workerRunning; }));
+    ASSERT_TRUE(Eventually([&] { return !owner.WorkerRunning(); }));
     ASSERT_EQ(owner.Errors().size(), 1u);
     EXPECT_EQ(owner.Errors()[0].fault, WorkerError::Fault::Reset);
 }
@@ -189,15 +191,12 @@ TEST_F(CollectionWorkerTest, StartStopCyclesLeaveNoWorkerBehind) {
     std::int32_t countAtStop = 0;
     for (int cycle = 0; cycle < 1000; ++cycle) {
         ASSERT_EQ(owner.DisplayCount(), countAtStop) << "a sample arrived after the pause, cycle " << cycle;
-        {
-            std::lock_guard guard(owner.lock);
-            owner.displayWindow.Clear();
-        }
+        owner.WithDisplay([](SampleWindow& window) { window.Clear(); });
         StartRun();
         const auto gap = std::chrono::microseconds(random() % 300);
         if (gap.count() > 100) std::this_thread::sleep_for(gap);
         owner.StopWorker(false);
-        ASSERT_FALSE(owner.workerRunning);
+        ASSERT_FALSE(owner.WorkerRunning());
         countAtStop = owner.DisplayCount();
     }
     std::this_thread::sleep_for(20ms);
@@ -225,11 +224,11 @@ TEST_F(CollectionWorkerTest, UnplugRacingAPauseNeverHangs) {
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));
         owner.StopWorker(false);
         unplugger.join();
-        ASSERT_FALSE(owner.workerRunning);
+        ASSERT_FALSE(owner.WorkerRunning());
         const std::size_t errors = owner.Errors().size();
         ASSERT_LE(errors - errorsSoFar, 1u);
         if (errors > errorsSoFar) {
-            EXPECT_EQ(owner.dataCapture, nullptr);
+            EXPECT_EQ(owner.Link(), nullptr);
         }
         errorsSoFar = errors;
     }

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     Workers, WorkerStamps,
     ::testing::Values(WorkerCase{"Collection",
                                  [](WorkerTestOwner& owner, int count) {
-                                     owner.displayWindow.SetCapacity(30000);
+                                     owner.WithDisplay(
+                                         [](SampleWindow& window) { window.SetCapacity(30000); });
                                      RecordingOutlet outlet;
                                      owner.StartWorker(false, [&] { CollectionWorker::Run(owner, outlet); });
                                      EXPECT_TRUE(Eventually([&] { return owner.DisplayCount() >= count; }));
@@ -71,9 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkerCase{"Logging",
                                  [](WorkerTestOwner& owner, int count) {
                                      RecordingOutlet outlet;
-                                     owner.logging = true;
-                                     owner.collecting = true;
-                                     LoggingWorker::Run(owner, outlet, count, 0);
+                                     owner.RunLog([&] { LoggingWorker::Run(owner, outlet, count, 0); });
                                      SampleWindow window;
                                      window.SetCapacity(30000);
                                      const auto codes = outlet.Codes();

@@ -36,22 +36,25 @@ class WorkerTestOwner : public CaptureOwner {
             sleeps.push_back(duration);
         }
         std::this_thread::yield();
-        return collecting;
+        return Collecting();
     }
 
     // The display window read under the owner's lock, as a session reads it
     // while its worker adds to it.
     std::int32_t DisplayCount() const {
-        std::lock_guard guard(lock);
-        return displayWindow.Count();
+        return WithDisplay([](const SampleWindow& window) { return window.Count(); });
     }
     std::vector<std::int32_t> DisplaySamples() const {
-        std::lock_guard guard(lock);
-        return displayWindow.CopySamples();
+        return WithDisplay([](const SampleWindow& window) { return window.CopySamples(); });
     }
     SampleWindow DisplayCopy() const {
-        std::lock_guard guard(lock);
-        return displayWindow;
+        return WithDisplay([](const SampleWindow& window) { return window; });
+    }
+
+    // Runs `procedure` as a logging run's worker, and waits for it.
+    void RunLog(const std::function<void()>& procedure) {
+        StartWorker(true, procedure);
+        JoinWorker();
     }
 
     std::vector<WorkerError> Errors() const {
@@ -76,7 +79,7 @@ struct SimulatedBench {
         serial = driver->AddController(config);
     }
 
-    void Connect(CaptureOwner& owner) { owner.dataCapture = std::make_unique<DataCapture>(driver); }
+    void Connect(CaptureOwner& owner) { owner.AdoptLink(std::make_unique<DataCapture>(driver)); }
 
     std::vector<std::int32_t> ExpectedCodes(std::size_t count) const {
         NoiseModel model(config);

@@ -74,7 +74,6 @@ class WaitingQueue : public ::testing::Test {
   protected:
     void SetUp() override {
         bench.Connect(owner);
-        owner.collecting = true;
         channel = sinks.Attach(slow, 16 * kCodeBytes, SinkQueue::Overflow::Wait);
         slow->Hold(true);
     }
@@ -90,7 +89,7 @@ TEST_F(WaitingQueue, GivesASlowSinkEveryCodeOfAWorker) {
     owner.StartWorker(true, [&] { LoggingWorker::Run(owner, sinks, 3000, 0); });
     slow->WaitForTake();
     std::this_thread::sleep_for(5ms);
-    EXPECT_TRUE(owner.workerRunning) << "held by the full queue";
+    EXPECT_TRUE(owner.WorkerRunning()) << "held by the full queue";
     slow->Hold(false);
     owner.JoinWorker();
     sinks.Detach(channel);
@@ -104,7 +103,7 @@ TEST_F(WaitingQueue, AReleaseEndsTheWaitOfAWorkerStopped) {
     std::this_thread::sleep_for(5ms);
     channel->Release();
     owner.StopWorker(true);
-    EXPECT_FALSE(owner.workerRunning);
+    EXPECT_FALSE(owner.WorkerRunning());
     slow->Hold(false);
     sinks.Detach(channel);
     const auto codes = slow->Codes();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -58,17 +59,17 @@ TEST_F(LogRunTest, WritesHeaderEveryPointInOrderAndEnd) {
     LogRun run(owner, sinks);
     const auto file = folder / "log_1.adc";
     run.Start(file, Header(5000), 0);
-    EXPECT_TRUE(owner.logging && owner.collecting);
+    EXPECT_TRUE(owner.Logging() && owner.Collecting());
     TickUntilEnded(run);
 
     const auto expected = bench->ExpectedCodes(5000);
     EXPECT_EQ(TempFolder::Read(file), Header(5000).Format() + Codes(expected) + "END\r\n");
     EXPECT_EQ(run.PointsWritten(), 5000);
-    EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+    EXPECT_FALSE(owner.Logging() || owner.Collecting() || owner.WorkerRunning());
     EXPECT_FALSE(run.Active());
     EXPECT_EQ(run.OnTimer(), LogRun::Tick::Idle);
     // The display saw the same samples as the file, in the same order.
-    const auto shown = owner.displayWindow.CopySamples();
+    const auto shown = owner.DisplaySamples();
     EXPECT_EQ(shown, std::vector<std::int32_t>(expected.end() - 1000, expected.end()));
 }
 
@@ -135,7 +136,7 @@ TEST_F(LogRunTest, CancelWritesWhatWasReadWithoutEnd) {
     }));
     run.Cancel();
 
-    EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+    EXPECT_FALSE(owner.Logging() || owner.Collecting() || owner.WorkerRunning());
     const auto served = bench->driver->Stats(bench->serial).samplesServed;
     EXPECT_EQ(run.PointsWritten(), served);
     EXPECT_EQ(TempFolder::Read(file),
@@ -151,7 +152,7 @@ TEST_F(LogRunTest, AWorkerFailureStillEndsTheFile) {
     TickUntilEnded(run);
 
     ASSERT_EQ(owner.Errors().size(), 1u);
-    EXPECT_EQ(owner.dataCapture, nullptr);
+    EXPECT_EQ(owner.Link(), nullptr);
     EXPECT_EQ(TempFolder::Read(file), Header(100).Format() + Codes(bench->ExpectedCodes(50)) + "END\r\n");
 }
 
@@ -160,7 +161,7 @@ TEST_F(LogRunTest, AFileThatCannotBeCreatedStartsNoRun) {
     const int opensBefore = bench->driver->Stats(bench->serial).opens;
     LogRun run(owner, sinks);
     EXPECT_THROW(run.Start(folder / "missing" / "log.adc", Header(10), 0), DataFileError);
-    EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+    EXPECT_FALSE(owner.Logging() || owner.Collecting() || owner.WorkerRunning());
     EXPECT_FALSE(run.Active());
     EXPECT_EQ(bench->driver->Stats(bench->serial).opens, opensBefore);
 }
@@ -182,7 +183,7 @@ TEST_F(LogRunTest, AFileThatCannotBeWrittenStopsTheRun) {
     } catch (const DataFileError& error) {
         EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
     }
-    EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+    EXPECT_FALSE(owner.Logging() || owner.Collecting() || owner.WorkerRunning());
     EXPECT_FALSE(run.Active());
 }
 
@@ -246,7 +247,7 @@ TEST_F(LogRunTest, AFileRemovedOrReplacedMidRunStopsTheRunWithoutANewFile) {
                 reason.replace(at, 11, elsewhere.string());
             EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
         }
-        EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+        EXPECT_FALSE(owner.Logging() || owner.Collecting() || owner.WorkerRunning());
         EXPECT_FALSE(run.Active());
         // Into its own file, a batch already on its way may still land.
         if (c.fileAtPathIsTheRunOwn) continue;
@@ -284,7 +285,7 @@ TEST_F(LogRunTest, AFailedBatchLeavesTheFileOnItsLastWholeLine) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_NE(error.find(file.string()), std::string::npos) << error;
-    EXPECT_FALSE(owner.logging || owner.collecting || owner.workerRunning);
+    EXPECT_FALSE(owner.Logging() || owner.Collecting() || owner.WorkerRunning());
     const std::string text = TempFolder::Read(file);
     ASSERT_GE(text.size(), headerBytes);
     const std::size_t codes =
@@ -314,9 +315,12 @@ TEST_F(LogRunTest, RefusesToStartBesideARunningWorkerOrWithoutALink) {
     LogRun run(owner, sinks);
     EXPECT_THROW(run.Start(folder / "a.adc", Header(1), 0), std::logic_error);
     Connect();
-    owner.workerRunning = true;
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    owner.StartWorker(false, [held] { held.wait(); });
     EXPECT_THROW(run.Start(folder / "a.adc", Header(1), 0), std::logic_error);
-    owner.workerRunning = false;
+    release.set_value();
+    owner.JoinWorker();
     EXPECT_FALSE(std::filesystem::exists(folder / "a.adc"));
 }
 
