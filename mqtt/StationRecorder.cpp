@@ -1,154 +1,199 @@
 #include "mqtt/StationRecorder.h"
 
-#include <stdexcept>
+#include <sys/stat.h>
 
-#include "datafiles/DataFileHeader.h"
-#include "mqtt/JsonMessage.h"
-#include "mqtt/TopicPart.h"
+#include <cerrno>
+#include <ostream>
+#include <stdexcept>
+#include <variant>
+
+#include "datafiles/DataFileError.h"
 
 namespace tz4870 {
 
 namespace {
 
-bool PlainName(const std::string& text) {
-    return !text.empty() && IsTopicPart(text) && text != "_";
+// A topic from the broker as it may be shown: no control characters, not
+// endless.
+std::string Printable(const std::string& text) {
+    std::string shown;
+    for (const char c : text.substr(0, 200)) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    return text.size() > 200 ? shown + "..." : shown;
+}
+
+// One level below `parent`, made if missing; never a link's target.
+std::filesystem::path Level(const std::filesystem::path& parent, const std::string& name) {
+    const std::filesystem::path path = parent / name;
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        throw DataFileError::FromErrno("create", path, errno);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) throw DataFileError::FromErrno("create", path, errno);
+    if (!S_ISDIR(status.st_mode)) throw DataFileError::FromErrno("create", path, ENOTDIR);
+    return path;
+}
+
+std::string CodeCount(std::int64_t count) {
+    return std::to_string(count) + (count == 1 ? " code" : " codes");
+}
+
+std::string Missing(const RecordedRun& run) {
+    if (run.Missing() == 0) return "";
+    return "; " + CodeCount(run.Missing()) + " missing in " + std::to_string(run.Gaps()) +
+           (run.Gaps() == 1 ? " gap" : " gaps");
 }
 
 }  // namespace
 
-StationRecorder::StationRecorder(std::filesystem::path recordFolder, std::string topicPrefix,
-                                 std::function<void(const std::string&)> sayLine)
-    : folder(std::move(recordFolder)), prefix(std::move(topicPrefix)), say(std::move(sayLine)) {}
-
-bool StationRecorder::Split(const std::string& topic, Station& station) const {
-    if (topic.rfind(prefix + "/", 0) != 0) return false;
-    const std::string rest = topic.substr(prefix.size() + 1);
-    const std::size_t first = rest.find('/');
-    if (first == std::string::npos) return false;
-    const std::size_t second = rest.find('/', first + 1);
-    if (second == std::string::npos || rest.find('/', second + 1) != std::string::npos) return false;
-    station.host = rest.substr(0, first);
-    station.serial = rest.substr(first + 1, second - first - 1);
-    station.kind = rest.substr(second + 1);
-    return PlainName(station.host) && PlainName(station.serial);
+StationRecorder::StationRecorder(std::filesystem::path recordFolder, std::ostream& out, std::ostream& err)
+    : folder(std::move(recordFolder)), out(out), err(err) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder))
+        throw DataFileError("Cannot create \"" + folder.string() +
+                                "\": " + (error ? error.message() : std::string("not a folder")),
+                            folder);
 }
 
-std::filesystem::path StationRecorder::PathOf(const Station& station, const std::string& run) const {
-    return folder / station.host / station.serial / (run + ".adc");
-}
-
-void StationRecorder::Refuse(const std::string& why) {
-    ++refused;
-    // Said once in a while, not once a message: a flood must not flood stderr.
-    if (refused == 1 || refused % 1000 == 0)
-        say("refused " + std::to_string(refused) + " message(s): " + why);
-}
-
-void StationRecorder::OnMessage(const std::string& topic, const std::string& payload) {
-    std::lock_guard guard(mutex);
-    Station station;
-    if (!Split(topic, station)) {
-        if (topic.rfind(prefix + "/", 0) == 0) Refuse("a topic that names no station: " + TopicPart(topic));
-        return;
+void StationRecorder::Ignore(const std::string& topic, const std::string& why) {
+    if (++ignored <= kSaidIgnored) {
+        err << "tz4870-cli record: ignored a message on " << Printable(topic) << ": " << Printable(why)
+            << '\n';
+        if (ignored == kSaidIgnored) err << "tz4870-cli record: further ignored messages are only counted\n";
     }
+}
+
+void StationRecorder::Take(const std::string& topic, const std::string& payload) {
+    using namespace StationMessageParser;
+    StationTopic station;
+    Message message;
     try {
-        if (station.kind == "run") {
-            OnRun(station, payload);
-        } else if (station.kind == "codes") {
-            OnCodes(station, payload);
-        } else if (station.kind == "status") {
-            OnStatus(station, payload);
-        }
-    } catch (const std::exception& error) {
-        say(error.what());
-    }
-}
-
-void StationRecorder::OnRun(const Station& station, const std::string& payload) {
-    const auto message = JsonMessage::Parse(payload);
-    const auto run = message ? message->Text("run") : std::nullopt;
-    const auto event = message ? message->Text("event") : std::nullopt;
-    if (!run || !PlainName(*run) || !event) return Refuse("a run event that does not parse");
-    const std::string key = station.host + "/" + station.serial + "/" + *run;
-    if (*event == "start") {
-        if (open.count(key)) return;
-        const std::string part = message->Text("part").value_or("Unknown");
-        const std::wstring widePart(part.begin(), part.end());
-        const auto header = DataFileHeader::ForLog(
-            TopicPart(part) == part ? widePart : L"Unknown",
-            static_cast<std::int32_t>(message->Whole("bits").value_or(12)),
-            message->Number("ref_volts").value_or(4.096), message->Number("span").value_or(1.0),
-            static_cast<std::int32_t>(
-                std::min<std::int64_t>(message->Whole("announced").value_or(0), INT32_MAX)));
-        open[key] = std::make_unique<RunRecordFile>(PathOf(station, *run), header);
-    } else if (*event == "end") {
-        if (!open.count(key)) return;
-        const std::string result = message->Text("result").value_or("complete");
-        CloseRun(key, result != "cancelled", result);
-    }
-}
-
-void StationRecorder::OnCodes(const Station& station, const std::string& payload) {
-    const auto message = JsonMessage::Parse(payload);
-    if (!message) return Refuse("a codes message that does not parse");
-    const auto run = message->Text("run");
-    const std::int64_t first = message->Whole("first").value_or(-1);
-    const auto* codes = message->Wholes("codes");
-    if (!run || !PlainName(*run) || first < 0 || !codes) return Refuse("a codes message that does not parse");
-    const std::string key = station.host + "/" + station.serial + "/" + *run;
-    auto it = open.find(key);
-    if (it == open.end()) {
-        // A run a previous recorder began: its temporary file is there.
-        const auto path = PathOf(station, *run);
-        std::error_code error;
-        if (!std::filesystem::exists(RunRecordFile::TemporaryOf(path), error)) return;
-        it = open.emplace(key, std::make_unique<RunRecordFile>(path, DataFileHeader{})).first;
-    }
-    if (const auto gap = message->Whole("gap")) {
-        it->second->Gap(first, *gap);
+        station = ParseTopic(topic);
+        message = Parse(station.channel, payload);
+    } catch (const std::invalid_argument& error) {
+        Ignore(topic, error.what());
         return;
     }
-    for (const std::int64_t code : *codes)
-        if (code < INT32_MIN || code > INT32_MAX) return Refuse("a code beyond 32 bits");
-    it->second->Add(first, *codes);
-}
-
-void StationRecorder::OnStatus(const Station& station, const std::string& payload) {
-    const auto message = JsonMessage::Parse(payload);
-    if (!message) return Refuse("a status that does not parse");
-    if (message->Text("state") != "offline") return;
-    // The station's will: whatever it had open ends here, incomplete.
-    const std::string prefixOfStation = station.host + "/" + station.serial + "/";
-    for (auto it = open.begin(); it != open.end();) {
-        const std::string key = (it++)->first;
-        if (key.rfind(prefixOfStation, 0) == 0) CloseRun(key, false, "incomplete: the station went offline");
+    if (std::holds_alternative<Figures>(message)) return;
+    const std::string key = station.host + "/" + station.serial;
+    auto found = boards.find(key);
+    if (found == boards.end()) {
+        if (boards.size() >= kMaxBoards) {
+            Ignore(topic, "more than " + std::to_string(kMaxBoards) + " boards");
+            return;
+        }
+        found = boards.emplace(key, Board{}).first;
+    }
+    Board& board = found->second;
+    try {
+        if (const auto* status = std::get_if<Status>(&message)) {
+            OnStatus(board, *status);
+            return;
+        }
+        const std::filesystem::path runFolder = Level(Level(folder, station.host), station.serial);
+        if (const auto* start = std::get_if<RunStart>(&message))
+            OnStart(board, runFolder, *start);
+        else if (const auto* codes = std::get_if<Codes>(&message))
+            OnCodes(board, runFolder, *codes);
+        else if (const auto* end = std::get_if<RunEnd>(&message))
+            OnEnd(board, *end);
+    } catch (const DataFileError& error) {
+        Failed(board, error.what());
     }
 }
 
-void StationRecorder::CloseRun(const std::string& key, bool complete, const std::string& how) {
-    auto record = std::move(open[key]);
-    open.erase(key);
-    const std::int64_t codes = record->Codes() - record->Missing();
-    const std::int64_t missing = record->Missing();
-    const auto path = record->Close(complete);
-    ++filed;
-    say(path.string() + ": " + std::to_string(codes) + " codes, " + how +
-        (missing > 0 ? ", " + std::to_string(missing) + " missing (listed in .gaps)" : ""));
+void StationRecorder::Failed(Board& board, const std::string& why) {
+    writeFailed = true;
+    err << "tz4870-cli record: " << why << "; the run is no longer recorded\n";
+    if (board.run) board.givenUp = board.run->Name();
+    board.run.reset();
+}
+
+void StationRecorder::OnStatus(Board& board, const StationMessageParser::Status& status) {
+    if (!status.part.empty()) board.part = status.part;
+    if (status.bits > 0) board.bits = status.bits;
+    if (status.state == "offline" && board.run) Close(board, "the station went offline");
+}
+
+void StationRecorder::OnStart(Board& board, const std::filesystem::path& runFolder,
+                              const StationMessageParser::RunStart& start) {
+    board.part = start.part;
+    board.bits = start.bits;
+    RecordedRun::Header header;
+    header.part = start.part;
+    header.bits = start.bits;
+    header.span = start.span;
+    header.refVolts = start.refVolts;
+    header.announced = start.announced;
+    RunOf(board, runFolder, start.run, header);
+}
+
+void StationRecorder::OnCodes(Board& board, const std::filesystem::path& runFolder,
+                              const StationMessageParser::Codes& codes) {
+    RecordedRun::Header header;
+    header.part = board.part;
+    header.bits = board.bits;
+    header.fromStart = false;
+    RecordedRun* run = RunOf(board, runFolder, codes.run, header);
+    if (!run || run->Finished()) return;
+    const std::int64_t from = run->Expected();
+    const std::int64_t missing =
+        codes.gap > 0 ? run->AddGap(codes.first, codes.gap) : run->Add(codes.first, codes.codes);
+    if (missing > 0)
+        err << run->Shown() << ": " << CodeCount(missing) << " missing from " << from << " on"
+            << (codes.gap > 0 ? " (lost by the station)" : "") << '\n';
+}
+
+void StationRecorder::OnEnd(Board& board, const StationMessageParser::RunEnd& end) {
+    if (!board.run || board.run->Name() != end.run || board.run->Finished()) return;
+    board.run->End(end.result, end.codes, end.message);
+    Said(*board.run);
+}
+
+RecordedRun* StationRecorder::RunOf(Board& board, const std::filesystem::path& runFolder,
+                                    const std::string& run, const RecordedRun::Header& header) {
+    if (board.givenUp == run) return nullptr;
+    if (board.run && board.run->Name() == run) return board.run.get();
+    if (board.run) Close(board, "a later run of the board began before this one's end arrived");
+    board.run = std::make_unique<RecordedRun>(runFolder, run, header);
+    if (board.run->Finished()) return board.run.get();
+    if (board.run->Resumed())
+        out << board.run->Shown() << ": resumed after " << CodeCount(board.run->Written()) << std::endl;
+    else
+        out << board.run->Shown() << ": recording" << std::endl;
+    return board.run.get();
+}
+
+void StationRecorder::Close(Board& board, const std::string& why) {
+    if (!board.run->Finished()) {
+        board.run->MarkIncomplete(why + " after " + CodeCount(board.run->Written()));
+        Said(*board.run);
+    }
+    board.run.reset();
+}
+
+void StationRecorder::Said(const RecordedRun& run) {
+    out << run.Shown() << ": " << run.Result() << (run.Message().empty() ? "" : ": ") << run.Message()
+        << Missing(run) << std::endl;
 }
 
 void StationRecorder::Stop() {
-    std::lock_guard guard(mutex);
-    open.clear();
-}
-
-std::int64_t StationRecorder::Refused() const {
-    std::lock_guard guard(mutex);
-    return refused;
-}
-
-std::int64_t StationRecorder::RunsFiled() const {
-    std::lock_guard guard(mutex);
-    return filed;
+    for (auto& [key, board] : boards) {
+        if (!board.run) continue;
+        try {
+            if (!board.run->Finished()) {
+                board.run->MarkIncomplete("the recorder stopped after " + CodeCount(board.run->Written()) +
+                                          "; recording again into the same folder resumes it");
+                Said(*board.run);
+            }
+        } catch (const DataFileError& error) {
+            writeFailed = true;
+            err << "tz4870-cli record: " << error.what() << '\n';
+        }
+        board.run.reset();
+    }
 }
 
 }  // namespace tz4870

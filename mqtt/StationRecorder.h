@@ -2,62 +2,74 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
-#include "mqtt/RunRecordFile.h"
+#include "mqtt/RecordedRun.h"
+#include "mqtt/StationMessageParser.h"
 
 namespace tz4870 {
 
-// Files what stations publish: one data file per host, board and run,
-// DIR/HOST/SERIAL/RUN.adc (RunRecordFile). A message is taken only when
-// its topic is PREFIX/HOST/SERIAL/{run,codes,status} with HOST, SERIAL and
-// the run id each a plain name (TopicPart), so no message can name a file
-// outside DIR; a message that does not parse is counted and dropped.
+// Files what stations publish: every run of every board into
+// FOLDER/HOST/SERIAL/RUN.adc (RecordedRun), the codes in order, gaps said,
+// each file ended when its run's end arrives, or marked incomplete when its
+// station goes offline (its last will) or a later run of the board begins.
+// Nothing from the broker can name a file outside FOLDER or stop the
+// recorder: a message that is not a station's is ignored, said (at most
+// kSaidIgnored times) and counted; a file that cannot be written is said
+// and given up, the other runs go on.
 //
-// Thread rules: OnMessage from the connection's network thread; the rest
-// from any thread.
+// Thread rules: one thread at a time (the connection's network thread, then
+// the command's once the connection is closed).
 class StationRecorder {
   public:
-    // `say` gets one line per event worth a person's notice (a run filed,
-    // a station that died mid-run, a message refused).
-    StationRecorder(std::filesystem::path folder, std::string prefix,
-                    std::function<void(const std::string&)> say);
+    static constexpr int kSaidIgnored = 20;
+    // Boards a recorder keeps track of at once; more are ignored.
+    static constexpr std::size_t kMaxBoards = 4096;
 
-    void OnMessage(const std::string& topic, const std::string& payload);
-    // The recorder stops: runs still open keep their temporary files, for
-    // the next recorder to go on with.
+    // `out` gets a line when a file begins, resumes or ends; `err` what
+    // went wrong. Throws DataFileError when FOLDER cannot be made.
+    StationRecorder(std::filesystem::path folder, std::ostream& out, std::ostream& err);
+
+    void Take(const std::string& topic, const std::string& payload);
+    // The recorder stops: every run still open is marked incomplete, to be
+    // resumed by the next recorder on this folder.
     void Stop();
 
-    std::int64_t Refused() const;
-    std::int64_t RunsFiled() const;
+    std::int64_t Ignored() const { return ignored; }
+    bool WriteFailed() const { return writeFailed; }
 
   private:
-    struct Station {
-        std::string host;
-        std::string serial;
-        std::string kind;
+    struct Board {
+        std::string part;
+        std::int32_t bits = 12;
+        std::unique_ptr<RecordedRun> run;
+        // A run whose file could not be written: its messages are dropped.
+        std::string givenUp;
     };
-    bool Split(const std::string& topic, Station& station) const;
-    void OnRun(const Station& station, const std::string& payload);
-    void OnCodes(const Station& station, const std::string& payload);
-    void OnStatus(const Station& station, const std::string& payload);
-    void Refuse(const std::string& why);
-    void CloseRun(const std::string& key, bool complete, const std::string& how);
-    std::filesystem::path PathOf(const Station& station, const std::string& run) const;
 
-    const std::filesystem::path folder;
-    const std::string prefix;
-    std::function<void(const std::string&)> say;
+    void Ignore(const std::string& topic, const std::string& why);
+    void OnStatus(Board& board, const StationMessageParser::Status& status);
+    void OnStart(Board& board, const std::filesystem::path& folder,
+                 const StationMessageParser::RunStart& start);
+    void OnCodes(Board& board, const std::filesystem::path& folder, const StationMessageParser::Codes& codes);
+    void OnEnd(Board& board, const StationMessageParser::RunEnd& end);
+    // The board's run named `run`, opened (resumed or created) if it is not
+    // the one open; null when its file cannot be made.
+    RecordedRun* RunOf(Board& board, const std::filesystem::path& folder, const std::string& run,
+                       const RecordedRun::Header& header);
+    void Close(Board& board, const std::string& why);
+    void Said(const RecordedRun& run);
+    void Failed(Board& board, const std::string& why);
 
-    mutable std::mutex mutex;
-    // By HOST/SERIAL/RUN.
-    std::map<std::string, std::unique_ptr<RunRecordFile>> open;
-    std::int64_t refused = 0;
-    std::int64_t filed = 0;
+    std::filesystem::path folder;
+    std::ostream& out;
+    std::ostream& err;
+    std::map<std::string, Board> boards;
+    std::int64_t ignored = 0;
+    bool writeFailed = false;
 };
 
 }  // namespace tz4870

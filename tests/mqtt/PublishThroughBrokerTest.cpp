@@ -234,58 +234,6 @@ TEST_F(PublishThroughBroker, TlsWithATestCaAndNotWithoutIt) {
         << untrusted.err;
 }
 
-// A recorder files what stations publish: three simulated boards logged by
-// three stations, each run's file in DIR/HOST/SERIAL/RUN.adc byte for byte
-// the station's own log.
-TEST_F(PublishThroughBroker, TheRecordersFilesEqualTheStationsFiles) {
-    TestBroker broker;
-    const auto records = folder / "records";
-    ChildProcess record({TZ4870_CLI, "record", "--from", broker.Url(), "-o", records.string(), "--client-id",
-                         "recorder-" + std::to_string(::getpid())},
-                        {});
-    std::this_thread::sleep_for(300ms);
-    const std::string boards =
-        "TZ4870_SIMULATE=part=TZ48016C-6;seed=1;clock=virtual|part=TZ48010C-2;seed=2;clock=virtual|"
-        "part=TZ48078C-1;seed=3;clock=virtual";
-    std::vector<std::unique_ptr<ChildProcess>> stations;
-    for (int board = 1; board <= 3; ++board) {
-        const std::string serial = "HXSIM000" + std::to_string(board);
-        stations.push_back(std::make_unique<ChildProcess>(
-            std::vector<std::string>{TZ4870_CLI, "log", "-o", (folder / (serial + ".adc")).string(),
-                                     "--points", std::to_string(1000 * board), "--period", "0", "--device",
-                                     serial, "--publish", broker.Url()},
-            std::vector<std::string>{boards}));
-    }
-    for (auto& station : stations) ASSERT_EQ(station->Wait(kLimit), 0) << station->err;
-    // Filed when each run's end has arrived.
-    const auto filed = [&] {
-        std::size_t count = 0;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(records, error))
-            if (entry.path().extension() == ".adc") ++count;
-        return count;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + kLimit;
-    while (filed() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    record.Signal(SIGINT);
-    ASSERT_EQ(record.Wait(kLimit), 0) << record.err;
-    EXPECT_EQ(record.out, "Recording stopped: 3 runs filed.\n");
-
-    for (int board = 1; board <= 3; ++board) {
-        const std::string serial = "HXSIM000" + std::to_string(board);
-        std::vector<std::filesystem::path> runs;
-        for (const auto& host : std::filesystem::directory_iterator(records))
-            for (const auto& run : std::filesystem::directory_iterator(host.path() / serial))
-                runs.push_back(run.path());
-        ASSERT_EQ(runs.size(), 1u) << serial;
-        std::ifstream station(folder / (serial + ".adc"), std::ios::binary);
-        std::ifstream recorded(runs.front(), std::ios::binary);
-        const std::string expected{std::istreambuf_iterator<char>(station), std::istreambuf_iterator<char>()};
-        const std::string got{std::istreambuf_iterator<char>(recorded), std::istreambuf_iterator<char>()};
-        EXPECT_EQ(got, expected) << serial;
-    }
-}
-
 }  // namespace
 
 }  // namespace tz4870

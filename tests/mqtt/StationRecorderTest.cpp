@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -6,142 +7,185 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/CodeBatch.h"
-#include "datafiles/DataFileHeader.h"
-#include "mqtt/JsonMessage.h"
-#include "mqtt/StationMessages.h"
 #include "mqtt/StationRecorder.h"
-#include "tests/datafiles/TempFolder.h"
+#include "tests/mqtt/fuzz/StationMessageFuzz.h"
 
 namespace tz4870 {
 
 namespace {
 
-std::string Read(const std::filesystem::path& path) {
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-// Every file under `root`, relative to it.
-std::vector<std::string> FilesUnder(const std::filesystem::path& root) {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), root).string());
-    std::sort(files.begin(), files.end());
-    return files;
+std::string Start(const std::string& run, int announced) {
+    return "{\"event\":\"start\",\"run\":\"" + run +
+           "\",\"kind\":\"log\",\"host\":\"h\",\"serial\":\"S1\",\"part\":\"TZ48010C-2\",\"bits\":12,"
+           "\"span\":1,"
+           "\"ref_volts\":4.096,\"announced\":" +
+           std::to_string(announced) + ",\"time_utc\":\"2027-01-03T12:00:00.000Z\"}";
 }
+
+std::string Batch(const std::string& run, int first, const std::vector<int>& codes) {
+    std::string text = "{\"run\":\"" + run + "\",\"first\":" + std::to_string(first) + ",\"codes\":[";
+    for (std::size_t i = 0; i < codes.size(); ++i) text += (i ? "," : "") + std::to_string(codes[i]);
+    return text + "],\"times_ns\":[]}";
+}
+
+std::string End(const std::string& run, const std::string& result, int codes) {
+    return "{\"event\":\"end\",\"run\":\"" + run + "\",\"result\":\"" + result +
+           "\",\"codes\":" + std::to_string(codes) + ",\"announced\":10,\"lost\":0,\"message\":\"" +
+           std::to_string(codes) + " of 10 points\",\"time_utc\":\"\"}";
+}
+
+const std::string kHeader =
+    "TZ48010C-2,101\r\nADC,4096,4.096,0.001,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
+    "0,4.096,0.001,0.0,Volts\r\n10,1,    ,X\r\n";
 
 class StationRecorderTest : public ::testing::Test {
   protected:
-    RunInfo Run() const {
-        RunInfo run;
-        run.id = "20270103T112300.123Z";
-        run.kind = RunInfo::Kind::Log;
-        run.serial = "HX000042";
-        run.part = "TZ48016C-6";
-        run.bits = 16;
-        run.spanFactor = 5;
-        run.refVoltage = 4.096;
-        run.announced = 6;
-        return run;
+    void SetUp() override {
+        fs::remove_all(root);
+        fs::create_directories(root);
     }
-    void Send(const std::string& kind, const std::string& payload) {
-        recorder.OnMessage("lab/pc1/HX000042/" + kind, payload);
-    }
-    void Codes(std::int64_t first, std::vector<std::int32_t> codes) {
-        CodeBatch batch;
-        batch.run = std::make_shared<RunInfo>(Run());
-        batch.first = first;
-        batch.codes = codes;
-        batch.stampsNs.assign(codes.size(), 1);
-        Send("codes", StationMessages::Codes(batch));
-    }
-    std::filesystem::path Record() const {
-        return folder / "records" / "pc1" / "HX000042" / "20270103T112300.123Z.adc";
+    void TearDown() override { fs::remove_all(root); }
+
+    void Take(StationRecorder& recorder, const std::string& channel, const std::string& payload) {
+        recorder.Take("lab/h/S1/" + channel, payload);
     }
 
-    TempFolder folder;
-    std::vector<std::string> said;
-    StationRecorder recorder{folder / "records", "lab",
-                             [this](const std::string& line) { said.push_back(line); }};
+    fs::path root =
+        fs::temp_directory_path() / ("tz4870-recorder-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path folder = root / "records";
+    fs::path data = folder / "h" / "S1" / "r1.adc";
+    fs::path account = folder / "h" / "S1" / "r1.json";
+    std::ostringstream out;
+    std::ostringstream err;
 };
 
-// A run filed as its station logged it: the log's header, every code once
-// and in order (a broker's redelivery skipped), END.
-TEST_F(StationRecorderTest, FilesARunAsTheStationLoggedIt) {
-    Send("run", StationMessages::RunStart(Run(), "pc1"));
-    Codes(0, {1, 2, 3});
-    Codes(1, {2, 3});  // redelivered
-    Codes(3, {4, 5, 6});
-    EXPECT_FALSE(std::filesystem::exists(Record())) << "only whole records take their name";
-    RunEnd end;
-    end.codes = 6;
-    Send("run", StationMessages::RunEnd(Run(), end, 0, "6 of 6 points", 0));
-
-    const auto header = DataFileHeader::ForLog(L"TZ48016C-6", 16, 4.096, 5.0, 6).Format();
-    EXPECT_EQ(Read(Record()), header + "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nEND\r\n");
-    EXPECT_EQ(FilesUnder(folder / "records"),
-              std::vector<std::string>{"pc1/HX000042/20270103T112300.123Z.adc"});
-    EXPECT_EQ(recorder.RunsFiled(), 1);
+// Messages delivered twice are written once, codes that never came and a gap
+// the station announced are both gaps, in the account and on stderr, and the
+// end makes the file what the station's log is.
+TEST_F(StationRecorderTest, CodesInOrderDuplicatesSkippedGapsCountedAndTheEndWritten) {
+    StationRecorder recorder(folder, out, err);
+    Take(recorder, "run", Start("r1", 10));
+    Take(recorder, "codes", Batch("r1", 0, {1, 2, 3}));
+    Take(recorder, "codes", Batch("r1", 0, {1, 2, 3}));
+    Take(recorder, "codes", Batch("r1", 2, {3, 4}));
+    Take(recorder, "codes", "{\"run\":\"r1\",\"first\":4,\"gap\":2,\"codes\":[],\"times_ns\":[]}");
+    Take(recorder, "codes", Batch("r1", 7, {8}));
+    Take(recorder, "run", End("r1", "complete", 10));
+    EXPECT_EQ(Read(data), kHeader + "1\r\n2\r\n3\r\n4\r\n8\r\nEND\r\n");
+    const std::string json = Read(account);
+    EXPECT_NE(json.find("\"result\":\"complete\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"gap_first\":[4,8],\"gap_count\":[3,2]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"missing\":5"), std::string::npos) << json;
+    EXPECT_EQ(out.str(),
+              "h/S1/r1.adc: recording\nh/S1/r1.adc: complete: 10 of 10 points; 5 codes missing in 2 gaps\n");
+    EXPECT_EQ(err.str(),
+              "h/S1/r1.adc: 2 codes missing from 4 on (lost by the station)\nh/S1/r1.adc: 1 code missing "
+              "from 6 on\n");
+    // Nothing after the end changes the file.
+    Take(recorder, "codes", Batch("r1", 8, {9, 10}));
+    EXPECT_EQ(Read(data), kHeader + "1\r\n2\r\n3\r\n4\r\n8\r\nEND\r\n");
 }
 
-// Codes that never came are listed beside the file; a station that dies
-// leaves its run without END, under its name.
-TEST_F(StationRecorderTest, GapsAreListedAndADeadStationsRunIsFiledIncomplete) {
-    Send("run", StationMessages::RunStart(Run(), "pc1"));
-    Codes(0, {1, 2});
-    Send("codes", StationMessages::Gap(Run().id, 2, 3));
-    Codes(5, {6});
-    Codes(8, {9});
-    Send("status", StationMessages::Status("offline", "TZ48016C-6", 16, "", "", 0));
-
-    const auto header = DataFileHeader::ForLog(L"TZ48016C-6", 16, 4.096, 5.0, 6).Format();
-    EXPECT_EQ(Read(Record()), header + "1\r\n2\r\n6\r\n9\r\n");
-    auto gaps = Record();
-    gaps.replace_extension(".gaps");
-    EXPECT_EQ(Read(gaps), "2,3\n6,2\n");
+// A recorder that stops leaves its runs marked incomplete; the next one on
+// the folder resumes them where the files end, a line cut by a crash taken
+// off, and the gaps told before are kept.
+TEST_F(StationRecorderTest, ARestartedRecorderResumesTheRunItLeft) {
+    {
+        StationRecorder recorder(folder, out, err);
+        Take(recorder, "run", Start("r1", 10));
+        Take(recorder, "codes", Batch("r1", 1, {2, 3}));
+        recorder.Stop();
+    }
+    EXPECT_NE(Read(account).find("\"result\":\"incomplete\""), std::string::npos);
+    std::ofstream(data, std::ios::app | std::ios::binary) << "4";  // cut mid-line
+    StationRecorder again(folder, out, err);
+    Take(again, "codes", Batch("r1", 2, {3, 4, 5}));
+    Take(again, "run", End("r1", "cancelled", 5));
+    EXPECT_EQ(Read(data), kHeader + "2\r\n3\r\n4\r\n5\r\n") << "cancelled: no END, as a log";
+    const std::string json = Read(account);
+    EXPECT_NE(json.find("\"result\":\"cancelled\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"gap_first\":[0],\"gap_count\":[1]"), std::string::npos) << json;
+    EXPECT_NE(out.str().find("h/S1/r1.adc: resumed after 2 codes\n"), std::string::npos) << out.str();
 }
 
-// Whatever a message says, nothing is written outside the records' folder
-// and nothing crashes: hostile topics and payloads are refused and counted.
-TEST_F(StationRecorderTest, HostileTopicsAndPayloadsWriteNothing) {
-    const std::pair<std::string, std::string> hostile[] = {
-        {"lab/../HX/run", StationMessages::RunStart(Run(), "x")},
-        {"lab/pc1/../run", StationMessages::RunStart(Run(), "x")},
-        {"lab/pc1/HX/extra/run", StationMessages::RunStart(Run(), "x")},
-        {"lab/pc1/HX/run", R"({"event":"start","run":"../../../etc/passwd"})"},
-        {"lab/pc1/HX/run", R"({"event":"start","run":"..")"},
-        {"lab/pc1/HX/run", R"({"event":"start","run":"a/b"})"},
-        {"lab/pc1/HX/run", R"({"event":"start","run":"a\u0000b"})"},
-        {"lab/pc1/HX/run", R"({"event":"start","run":"r","nested":{"a":1}})"},
-        {"lab/pc1/HX/run", R"({"event":"start","run":"r"} trailing)"},
-        {"lab/pc1/HX/run", R"({"event":"start","run":"r\ud800"})"},
-        {"lab/pc1/HX/codes", R"({"run":"r","first":0,"codes":[1,2,99999999999999999999]})"},
-        {"lab/pc1/HX/codes", R"({"run":"r","first":-5,"codes":[1]})"},
-        {"lab/pc1/HX/codes", std::string(100, '[')},
-        {"lab/pc1/HX/status", ""},
+// The station's last will ends its open run as incomplete, and so does a
+// later run of the same board; a run whose start never came is still filed.
+TEST_F(StationRecorderTest, AStationGoneOfflineOrANewRunLeavesTheOpenRunIncomplete) {
+    StationRecorder recorder(folder, out, err);
+    Take(recorder, "status", "{\"state\":\"logging\",\"part\":\"TZ48010C-2\",\"bits\":12,\"run\":\"r1\"}");
+    Take(recorder, "codes", Batch("r1", 0, {5, 6}));
+    Take(recorder, "codes", Batch("r2", 0, {7}));
+    Take(recorder, "status", "{\"state\":\"offline\",\"part\":\"TZ48010C-2\",\"bits\":12,\"run\":\"\"}");
+    EXPECT_NE(
+        Read(account).find("\"result\":\"incomplete\",\"message\":\"a later run of the board began before "
+                           "this one's end arrived after 2 codes\""),
+        std::string::npos)
+        << Read(account);
+    EXPECT_NE(
+        Read(folder / "h" / "S1" / "r2.json").find("\"message\":\"the station went offline after 1 code\""),
+        std::string::npos);
+    EXPECT_EQ(Read(folder / "h" / "S1" / "r2.adc").substr(0, 15), "TZ48010C-2,101\r");
+}
+
+// Whatever anyone publishes on a subscribed topic stays inside the folder
+// and leaves the recorder running; every such message is counted.
+TEST_F(StationRecorderTest, HostileMessagesAreIgnoredAndNeverWriteOutsideTheFolder) {
+    const std::string big(StationMessageParser::kMaxPayload + 1, ' ');
+    const std::vector<std::pair<std::string, std::string>> hostile = {
+        {"lab/../S1/codes", Batch("r1", 0, {1})},
+        {"lab/h/../codes", Batch("r1", 0, {1})},
+        {"lab/h/S1/codes", Batch("../../x", 0, {1})},
+        {"lab/h/S1/codes", Batch("a/b", 0, {1})},
+        {"lab/h/S1/codes", Batch(".", 0, {1})},
+        {"lab/h/S1/codes", "{\"run\":\"r\\u0000x\",\"first\":0,\"codes\":[1]}"},
+        {"lab/h/S1/codes", "{\"run\":\"r\\nx\",\"first\":0,\"codes\":[1]}"},
+        {"lab/h\x01/S1/run", Start("r1", 1)},
+        {"lab/h/S1/codes", "{\"run\":\"r1\",\"first\":-1,\"codes\":[1]}"},
+        {"lab/h/S1/codes", "{\"run\":\"r1\",\"first\":0,\"codes\":[4294967296]}"},
+        {"lab/h/S1/codes", "{\"run\":\"r1\",\"first\":0,\"codes\":[1,2],\"times_ns\":[1]}"},
+        {"lab/h/S1/codes", "{\"run\":\"r1\",\"first\":0,\"codes\":[[1]]}"},
+        {"lab/h/S1/codes", "{\"run\":\"r1\",\"first\":0,\"codes\":[1.5]}"},
+        {"lab/h/S1/codes", "{\"run\":\"r1\",\"first\":0,\"codes\":[1"},
+        {"lab/h/S1/codes", big},
+        {"lab/h/S1/run", "{\"event\":\"start\",\"run\":\"r1\",\"bits\":99}"},
+        {"lab/h/S1/run", "{\"event\":\"explode\",\"run\":\"r1\"}"},
+        {"lab/h/S1/status", "not json"},
+        {"lab/h/S1/nothing", "{}"},
+        {"S1", "{}"},
     };
-    for (const auto& [topic, payload] : hostile) recorder.OnMessage(topic, payload);
-    EXPECT_TRUE(!std::filesystem::exists(folder / "records") || FilesUnder(folder / "records").empty());
-    EXPECT_EQ(FilesUnder(folder.operator/("")).size(), 0u);
-    EXPECT_GE(recorder.Refused(), 10);
+    StationRecorder recorder(folder, out, err);
+    for (const auto& [topic, payload] : hostile) recorder.Take(topic, payload);
+    EXPECT_EQ(recorder.Ignored(), static_cast<std::int64_t>(hostile.size())) << err.str();
+    EXPECT_FALSE(fs::exists(folder / "h")) << "nothing was filed";
+    for (const auto& entry : fs::directory_iterator(root)) EXPECT_EQ(entry.path(), folder);
+    EXPECT_EQ(err.str().find('\x01'), std::string::npos) << "no control character reaches the terminal";
+
+    // A part name that would end the header's line or add a field.
+    recorder.Take(
+        "lab/h/S1/run",
+        "{\"event\":\"start\",\"run\":\"r1\",\"part\":\"X\\r\\nEND,101\",\"bits\":12,\"announced\":1}");
+    EXPECT_EQ(Read(data).substr(0, 16), "X__END_101,101\r\n");
 }
 
-TEST(JsonMessage, ReadsWhatAStationWritesAndNothingElse) {
-    const auto message =
-        JsonMessage::Parse(R"( {"run":"r\u00e9\n","first":12,"codes":[-3, 0,7],"rate_hz":2.5e3,"x":null} )");
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->Text("run"), "r\xc3\xa9\n");
-    EXPECT_EQ(message->Whole("first"), 12);
-    ASSERT_NE(message->Wholes("codes"), nullptr);
-    EXPECT_EQ(*message->Wholes("codes"), (std::vector<std::int64_t>{-3, 0, 7}));
-    EXPECT_EQ(message->Number("rate_hz"), 2500.0);
-    EXPECT_FALSE(message->Whole("rate_hz"));
-    for (const char* bad : {"", "{", "[]", R"({"a":})", R"({"a":[1.5]})", R"({"a":1e999})", R"({"a":"\x"})",
-                            "{\"a\":\"\x01\"}", R"({"a":1}{)", R"({a:1})"})
-        EXPECT_FALSE(JsonMessage::Parse(bad)) << bad;
+TEST(StationMessageCorpus, EverySeedHoldsTheRecorderRules) {
+    int seeds = 0;
+    for (const auto& entry : fs::directory_iterator(TZ4870_FUZZ_CORPUS)) {
+        const std::string bytes = Read(entry.path());
+        EXPECT_EQ(StationMessageFault(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")
+            << entry.path();
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/mqtt/TestBroker.h"
+#include "tests/tools/ChildProcess.h"
+
+namespace tz4870 {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+constexpr auto kLimit = std::chrono::seconds(60);
+const std::string kBoards =
+    "TZ4870_SIMULATE=part=TZ48016C-6;seed=1|part=TZ48010C-2;seed=2|part=TZ48018C-8;seed=3";
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The one run the recorder filed for `serial` (on this host), and its account.
+fs::path RecordOf(const fs::path& records, const std::string& serial) {
+    for (const auto& entry : fs::recursive_directory_iterator(records))
+        if (entry.path().parent_path().filename() == serial && entry.path().extension() == ".adc")
+            return entry.path();
+    return {};
+}
+
+class RecordThroughBroker : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // `named`: the folder of the records as the command line names it.
+    std::unique_ptr<ChildProcess> StartRecorder(const fs::path& named = {}) {
+        auto recorder = std::make_unique<ChildProcess>(
+            std::vector<std::string>{TZ4870_CLI, "record", "--from", broker.Url(), "-o",
+                                     (named.empty() ? records : named).string()},
+            std::vector<std::string>{});
+        LinesUntil(*recorder, "Recording tz4870/+/+/+ from " + broker.Url());
+        // A new session subscribes as the broker acknowledges the connection,
+        // well within this; a kept one is subscribed already.
+        std::this_thread::sleep_for(200ms);
+        return recorder;
+    }
+
+    // Lines of the recorder's standard output until one holds `text`.
+    static std::string LinesUntil(ChildProcess& recorder, const std::string& text) {
+        std::string lines;
+        while (const auto line = recorder.ReadLine(kLimit)) {
+            lines += *line + "\n";
+            if (line->find(text) != std::string::npos) return lines;
+        }
+        ADD_FAILURE() << "no line with \"" << text << "\" in:\n" << lines << recorder.err;
+        return lines;
+    }
+
+    std::unique_ptr<ChildProcess> Station(const std::string& serial, const fs::path& file, int points,
+                                          const std::string& period, const std::string& environment) {
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{TZ4870_CLI, "log", "-o", file.string(), "--points",
+                                     std::to_string(points), "--period", period, "--device", serial,
+                                     "--publish", broker.Url()},
+            std::vector<std::string>{environment});
+    }
+
+    fs::path folder =
+        fs::temp_directory_path() / ("tz4870-record-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path records = folder / "records";
+    TestBroker broker;
+};
+
+// Three boards logged at once by their own publishers: the recorder files
+// each run exactly as its station's log, header and END included.
+TEST_F(RecordThroughBroker, TheRecordersFilesEqualTheStationsFiles) {
+    auto recorder = StartRecorder();
+    std::vector<std::unique_ptr<ChildProcess>> stations;
+    const std::vector<std::string> serials = {"HXSIM0001", "HXSIM0002", "HXSIM0003"};
+    for (const std::string& serial : serials)
+        stations.push_back(
+            Station(serial, folder / (serial + ".adc"), 3000, "0", kBoards + ";clock=virtual"));
+    for (auto& station : stations) ASSERT_EQ(station->Wait(kLimit), 0) << station->err;
+    std::string lines;
+    for (int ended = 0; ended < 3; ++ended) lines += LinesUntil(*recorder, ": complete: 3000 of 3000 points");
+    recorder->Signal(SIGTERM);
+    ASSERT_EQ(recorder->Wait(kLimit), 0) << recorder->err;
+    for (const std::string& serial : serials) {
+        const fs::path recorded = RecordOf(records, serial);
+        ASSERT_FALSE(recorded.empty()) << serial << "\n" << lines;
+        EXPECT_EQ(Read(recorded), Read(folder / (serial + ".adc"))) << serial;
+        const std::string account = Read(fs::path(recorded).replace_extension(".json"));
+        EXPECT_NE(account.find("\"result\":\"complete\""), std::string::npos) << account;
+        EXPECT_NE(account.find("\"missing\":0"), std::string::npos) << account;
+    }
+}
+
+// The broker keeps the recorder's session while it is away: restarted mid-run
+// it resumes the file and loses nothing.
+TEST_F(RecordThroughBroker, ARecorderRestartedMidRunLosesNothing) {
+    auto recorder = StartRecorder();
+    const fs::path logged = folder / "station.adc";
+    auto station = Station("HXSIM0002", logged, 1500, "1", kBoards);
+    LinesUntil(*recorder, ": recording");
+    std::this_thread::sleep_for(300ms);
+    recorder->Signal(SIGTERM);
+    ASSERT_EQ(recorder->Wait(kLimit), 0) << recorder->err;
+    EXPECT_NE(recorder->out.find(": incomplete: the recorder stopped after"), std::string::npos)
+        << recorder->out;
+    std::this_thread::sleep_for(300ms);
+    ASSERT_FALSE(station->Wait(0ms)) << "the run ended before the restart; make it longer";
+
+    // The same folder by another name is the same session.
+    recorder = StartRecorder(folder / "." / "records");
+    LinesUntil(*recorder, ": resumed after");
+    ASSERT_EQ(station->Wait(kLimit), 0) << station->err;
+    LinesUntil(*recorder, ": complete: 1500 of 1500 points");
+    recorder->Signal(SIGTERM);
+    ASSERT_EQ(recorder->Wait(kLimit), 0) << recorder->err;
+    const fs::path recorded = RecordOf(records, "HXSIM0002");
+    EXPECT_EQ(Read(recorded), Read(logged));
+    EXPECT_NE(Read(fs::path(recorded).replace_extension(".json")).find("\"gap_first\":[],"),
+              std::string::npos);
+}
+
+// A station killed mid-run: its will (retained offline) marks the run
+// incomplete; the file holds the codes that reached the broker, in order,
+// without END.
+TEST_F(RecordThroughBroker, AStationKilledMidRunLeavesAnIncompleteFile) {
+    auto recorder = StartRecorder();
+    const fs::path logged = folder / "station.adc";
+    auto station = Station("HXSIM0003", logged, 1000000, "1", kBoards);
+    LinesUntil(*recorder, ": recording");
+    std::this_thread::sleep_for(500ms);
+    station->Signal(SIGKILL);
+    station->Wait(kLimit);
+    LinesUntil(*recorder, ": incomplete: the station went offline after");
+    recorder->Signal(SIGTERM);
+    ASSERT_EQ(recorder->Wait(kLimit), 0) << recorder->err;
+
+    const fs::path recorded = RecordOf(records, "HXSIM0003");
+    const std::string mine = Read(recorded);
+    const std::string theirs = Read(logged);
+    ASSERT_GT(mine.size(), 200u);
+    EXPECT_EQ(mine.find("END"), std::string::npos);
+    // Both hold the run's first codes in order; either may hold more.
+    const std::size_t common = std::min(mine.rfind('\n'), theirs.rfind('\n')) + 1;
+    EXPECT_EQ(mine.substr(0, common), theirs.substr(0, common));
+    const std::string account = Read(fs::path(recorded).replace_extension(".json"));
+    EXPECT_NE(account.find("\"result\":\"incomplete\",\"message\":\"the station went offline after"),
+              std::string::npos)
+        << account;
+}
+
+TEST_F(RecordThroughBroker, BadOptionsAndAnUnwritableFolderAreSaid) {
+    const std::string file = (folder / "plain").string();
+    std::ofstream(file) << "x";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"-o", records.string()}, 2, "--from URL is required"},
+        {{"--from", broker.Url()}, 2, "-o DIR is required"},
+        {{"--from", "mqtt://u:secret@host", "-o", records.string()}, 2, "--from:"},
+        {{"--from", broker.Url(), "-o", records.string(), "--format", "csv"}, 2, "--format takes adc"},
+        {{"--from", broker.Url(), "-o", file}, 8, "plain"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {TZ4870_CLI, "record"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ChildProcess record(argv, {});
+        EXPECT_EQ(record.Wait(kLimit), c.status) << c.said << ": " << record.err;
+        EXPECT_NE(record.err.find(c.said), std::string::npos) << record.err;
+        EXPECT_EQ(record.err.find("secret"), std::string::npos)
+            << "a password is never shown: " << record.err;
+    }
+}
+
+}  // namespace
+
+}  // namespace tz4870
