@@ -139,8 +139,11 @@ void HdfRecordWriter::Finish(bool complete) {
         WriteBoolAttribute(attribute.Get(), true, path);
     }
     Flush();
-    const bool closed = codesSet.Reset() & timesSet.Reset() & file.Reset();
-    if (!closed)
+    // Each closed whatever became of the others.
+    const bool codesClosed = codesSet.Reset();
+    const bool timesClosed = timesSet.Reset();
+    const bool fileClosed = file.Reset();
+    if (!codesClosed || !timesClosed || !fileClosed)
         throw DataFileError("Cannot write \"" + path.string() + "\": closing the record failed", path);
 }
 
