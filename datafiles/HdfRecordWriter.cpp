@@ -137,8 +137,11 @@ void HdfRecordWriter::Finish(bool complete) {
         WriteBoolAttribute(attribute.Get(), true, path);
     }
     Flush();
-    const bool closed = codesSet.Reset() & timesSet.Reset() & file.Reset();
-    if (!closed)
+    // Every handle is closed, whichever fails.
+    const bool codesClosed = codesSet.Reset();
+    const bool timesClosed = timesSet.Reset();
+    const bool fileClosed = file.Reset();
+    if (!(codesClosed && timesClosed && fileClosed))
         throw DataFileError("Cannot write \"" + path.string() + "\": closing the record failed", path);
 }
 
