@@ -54,7 +54,9 @@ HdfRecordWriter::HdfRecordWriter(std::filesystem::path recordPath, const RecordI
         const bool created = file.Valid();
         file.Reset();
         std::error_code ignored;
-        if (created) std::filesystem::remove(path, ignored);
+        // Only a regular file is ours to remove, never a device at the path.
+        if (created && std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored)))
+            std::filesystem::remove(path, ignored);
         throw;
     }
     lastFlush = std::chrono::steady_clock::now();

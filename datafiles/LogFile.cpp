@@ -27,7 +27,9 @@ LogFile::LogFile(std::filesystem::path logPath, const DataFileHeader& header) : 
         // meanwhile gone to another file, which is not ours to remove).
         struct stat held {};
         struct stat named {};
-        if (::fstat(descriptor, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        // Only a regular file is ours to take back: a device such as a
+        // full one must stay, whoever runs the program.
+        if (::fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && ::stat(path.c_str(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             ::unlink(path.c_str());
         }

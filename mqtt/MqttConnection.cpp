@@ -50,6 +50,9 @@ MqttConnection::MqttConnection(Options connectionOptions, MessageHandler onMessa
         throw std::runtime_error(what + ": " + mosquitto_strerror(rc));
     };
     mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // Small messages waiting for their acknowledgement would otherwise sit
+    // out the peer's delayed ACK, 40 ms each time.
+    mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(client, &MqttConnection::OnConnect);
     mosquitto_disconnect_callback_set(client, &MqttConnection::OnDisconnect);
     mosquitto_publish_callback_set(client, &MqttConnection::OnPublish);

@@ -1,5 +1,7 @@
 #include "mqtt/StationMessages.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "mqtt/JsonText.h"
@@ -59,17 +61,26 @@ std::string Status(const std::string& state, const std::string& part, std::int32
 std::string Codes(const CodeBatch& batch) {
     std::string text = "{\"run\":" + JsonString(batch.run ? batch.run->id : "") +
                        ",\"first\":" + std::to_string(batch.first) + ",\"codes\":[";
-    text.reserve(text.size() + batch.codes.size() * 30);
+    // Written in place with to_chars: at full rate the codes and times of a
+    // run are millions of numbers, and a string each would double the cost.
+    const std::size_t head = text.size();
+    text.resize(head + batch.codes.size() * 12 + batch.stampsNs.size() * 21 + 20);
+    char* at = text.data() + head;
+    char* const end = text.data() + text.size();
     for (std::size_t i = 0; i < batch.codes.size(); ++i) {
-        if (i) text += ',';
-        text += std::to_string(batch.codes[i]);
+        if (i) *at++ = ',';
+        at = std::to_chars(at, end, batch.codes[i]).ptr;
     }
-    text += "],\"times_ns\":[";
+    static constexpr char kTimes[] = "],\"times_ns\":[";
+    at = std::copy(kTimes, kTimes + sizeof kTimes - 1, at);
     for (std::size_t i = 0; i < batch.stampsNs.size(); ++i) {
-        if (i) text += ',';
-        text += std::to_string(batch.stampsNs[i]);
+        if (i) *at++ = ',';
+        at = std::to_chars(at, end, batch.stampsNs[i]).ptr;
     }
-    return text + "]}";
+    *at++ = ']';
+    *at++ = '}';
+    text.resize(static_cast<std::size_t>(at - text.data()));
+    return text;
 }
 
 std::string Gap(const std::string& run, std::int64_t first, std::int64_t count) {

@@ -97,8 +97,10 @@ TEST(DataFileWriter, FailuresNameTheFileAndTheReason) {
     };
     expectError([&] { WriteDataFile(missing, header, {}); }, missing, "No such file or directory");
     expectError([&] { WriteDataFile(folder.path, header, {}); }, folder.path, "Is a directory");
-    if (std::filesystem::exists("/dev/full")) {
-        expectError([&] { WriteDataFile("/dev/full", header, {1, 2, 3}); }, "/dev/full", "No space left");
+    if (const auto full = folder.FullDevice()) {
+        expectError([&] { WriteDataFile(*full, header, {1, 2, 3}); }, *full, "No space left");
+        // A failed write takes back a file it made, never the device.
+        EXPECT_TRUE(std::filesystem::is_character_file(*full));
     }
 }
 

@@ -42,8 +42,10 @@ TEST(LogFile, FailuresNameTheFileAndTheReason) {
     };
     expectError([&] { LogFile log(missing, header); }, missing, "No such file or directory");
     expectError([&] { LogFile log(folder.path, header); }, folder.path, "Is a directory");
-    if (std::filesystem::exists("/dev/full")) {
-        expectError([&] { LogFile log("/dev/full", header); }, "/dev/full", "No space left");
+    if (const auto full = folder.FullDevice()) {
+        expectError([&] { LogFile log(*full, header); }, *full, "No space left");
+        // A failed write takes back a file it made, never the device.
+        EXPECT_TRUE(std::filesystem::is_character_file(*full));
     }
 }
 

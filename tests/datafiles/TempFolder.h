@@ -1,10 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -43,6 +46,16 @@ class TempFolder {
     }
     static void Write(const std::filesystem::path& file, const std::string& bytes) {
         std::ofstream(file, std::ios::binary) << bytes;
+    }
+
+    // A full device to write to: a private node of the kernel's where one
+    // can be made (as root), so that no test ever writes to the shared
+    // one's path, else /dev/full itself when it is one; none otherwise.
+    std::optional<std::filesystem::path> FullDevice() const {
+        const auto node = path / "full";
+        if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) return node;
+        if (std::filesystem::is_character_file("/dev/full")) return std::filesystem::path("/dev/full");
+        return std::nullopt;
     }
 
     std::filesystem::path path;

@@ -38,7 +38,8 @@ class TestBroker {
         port = FreePort();
         std::ofstream config(folder / "mosquitto.conf");
         config << "listener " << port << " 127.0.0.1\n"
-               << "persistence false\n";
+               << "persistence false\n"
+               << "set_tcp_nodelay true\n";
         // Started as root, mosquitto would become the "mosquitto" user, who
         // cannot read the test's key files.
         if (const passwd* me = ::getpwuid(::getuid())) config << "user " << me->pw_name << "\n";
