@@ -29,7 +29,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/s
 # the window, the analysis panels' own thread, the code sinks' delivery
 # threads, and several boards read together (the sessions, and tz4870-cli's
 # threads, whose programs the sanitized build makes too).
-threaded='DeviceManager|LinkStop|SessionOnTheRealClock|StoppedReset|CollectionWorker|LoggingWorker|CodeSinks|WaitingQueue|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor|BackgroundAnalysis|LinearityPanel|SinePanel|AnalysisPanelsTest|SeveralBoards|StartGate'
+threaded='DeviceManager|LinkStop|SeveralThreadsUseTheirOwnPorts|SessionOnTheRealClock|StoppedReset|CollectionWorker|LoggingWorker|CodeSinks|WaitingQueue|SampleWindow|SampleStamps|MainWindowStart|LogRunTest|SessionBench|MainWindowCollect|LoggingTest|MainWindowDevice|GarbageLine|PollingUsbDriver|DeviceMonitor|BackgroundAnalysis|LinearityPanel|SinePanel|AnalysisPanelsTest|SeveralBoards|StartGate'
 
 configure() {
   local dir=$1

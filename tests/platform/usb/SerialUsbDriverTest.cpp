@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/hotplug/SerialListingMonitor.h"
@@ -336,6 +337,34 @@ TEST_F(SerialUsbDriverTest, ThePortStaysLockedAcrossACloseToReopen) {
     first.Close(handle);
     EXPECT_EQ(second.OpenBySerialNumber("PORT1", refused), kUsbOk);
     second.Close(refused);
+}
+
+// Sessions of one process share the backend: each thread opens, uses and
+// closes its own port while the others do the same and list the devices.
+TEST_F(SerialUsbDriverTest, SeveralThreadsUseTheirOwnPortsAtOnce) {
+    Pty second;
+    auto driver = DriverFor(pty.path + ":" + second.path);
+    std::uint32_t count = 0;
+    ASSERT_EQ(driver.CountDevices(count), kUsbOk);
+    ASSERT_EQ(count, 2u);
+    const auto use = [&driver](const std::string& serial) {
+        for (int round = 0; round < 100; ++round) {
+            UsbHandle handle = kNoUsbHandle;
+            ASSERT_EQ(driver.OpenBySerialNumber(serial, handle), kUsbOk) << driver.OpenFailure(serial);
+            std::size_t written = 0;
+            EXPECT_EQ(driver.SetTimeouts(handle, 50, 50), kUsbOk);
+            EXPECT_EQ(driver.Write(handle, "Z", 1, written), kUsbOk);
+            std::size_t queued = 0;
+            EXPECT_EQ(driver.GetQueueStatus(handle, queued), kUsbOk);
+            EXPECT_EQ(round % 2 == 0 ? driver.CloseToReopen(handle) : driver.Close(handle), kUsbOk);
+            std::uint32_t listed = 0;
+            driver.CountDevices(listed);
+        }
+    };
+    std::thread other([&] { use("PORT2"); });
+    use("PORT1");
+    other.join();
+    EXPECT_NE(second.Received().find('Z'), std::string::npos);
 }
 
 // Run without root's privileges, in a child process, what a user without
