@@ -139,11 +139,11 @@ void HdfRecordWriter::Finish(bool complete) {
         WriteBoolAttribute(attribute.Get(), true, path);
     }
     Flush();
-    // Every handle is closed, whichever fails.
+    // Each closed whatever became of the others.
     const bool codesClosed = codesSet.Reset();
     const bool timesClosed = timesSet.Reset();
     const bool fileClosed = file.Reset();
-    if (!(codesClosed && timesClosed && fileClosed))
+    if (!codesClosed || !timesClosed || !fileClosed)
         throw DataFileError("Cannot write \"" + path.string() + "\": closing the record failed", path);
 }
 
