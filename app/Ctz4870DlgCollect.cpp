@@ -16,6 +16,7 @@
 #include "datafiles/DataFileError.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
+#include "platform/text/Utf8.h"
 #include "ui/CDoubleEdit.h"
 #include "ui/LongEdit.h"
 
@@ -226,14 +227,18 @@ void Ctz4870Dlg::OnExit() {
     done(0);
 }
 
+void Ctz4870Dlg::OnQuitSignal() {
+    quitBySignal = true;
+    OnExit();
+}
+
 void Ctz4870Dlg::Shutdown() {
     if (shutDown) return;
     shutDown = true;
     timer.StopForGood();
     logging->StopForShutdown();
     panes->PauseAll();
-    SavePreferences();
-    SavePlacement();
+    SaveSettingsForExit();
 }
 
 void Ctz4870Dlg::ApplyDevice() {
@@ -243,8 +248,10 @@ void Ctz4870Dlg::ApplyDevice() {
 
 void Ctz4870Dlg::ShowBoard(double refVoltage) {
     const BoardInfo& board = session.Board();
-    controls->ShowBoard(board.partName, board.resolutionBits, refVoltage);
-    setWindowTitle(QString::fromStdWString(board.partName));
+    // A file's header may name its part with any bytes.
+    const std::wstring shownName = EscapeControls(board.partName);
+    controls->ShowBoard(shownName, board.resolutionBits, refVoltage);
+    setWindowTitle(QString::fromStdWString(shownName));
     client->update();
     UpdateScale();
 }

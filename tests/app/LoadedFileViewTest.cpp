@@ -190,6 +190,28 @@ TEST_F(LoadedFileViewTest, ALongPartNameStaysClearOfTheStatusBox) {
     EXPECT_EQ(over, 0) << "no part of the name reaches the status box";
 }
 
+// A header may name its part with any bytes: escape sequences, a bell or a
+// carriage return are shown as \xHH in the caption and the title, never
+// passed on.
+TEST_F(LoadedFileViewTest, ControlCharactersInAPartNameAreShownEscaped) {
+    Open();
+    Load(DataFile("odd.adc", 10, 10, [](int) { return 2000; }, L"TZ\x1b[31m\a\r\\X"));
+    EXPECT_EQ(dialog->windowTitle().toStdWString(), L"TZ\\x1b[31m\\x07\\x0d\\x5cX");
+    EXPECT_EQ(Title()->NameText(), L"TZ\\x1b[31m\\x07\\x0d\\x5cX");
+}
+
+// A file whose name is not UTF-8 (Latin-1 bytes) opens by its bytes from
+// the command line, as the command-line tools open it, and is named with a
+// replacement character.
+TEST_F(LoadedFileViewTest, AFileNamedInAnotherEncodingOpensAndIsShownWithAReplacement) {
+    Open();
+    const std::filesystem::path file = DataFile("caf\xe9.adc", 6, 6, [](int) { return 2001; });
+    dialog->OpenDataFile(file.string());
+    EXPECT_TRUE(shell.Boxes().empty()) << shell.Boxes()[0].request.text;
+    EXPECT_TRUE(Detail().ends_with(L"caf\uFFFD.adc: 6 points")) << QString::fromStdWString(Detail()).toStdString();
+    EXPECT_EQ(dialog->Session().Snapshot().count, 6);
+}
+
 }  // namespace
 
 }  // namespace tz4870
