@@ -27,7 +27,8 @@ std::string HostName() {
 }  // namespace
 
 std::unique_ptr<SessionPublisher> SessionPublisher::Start(const PublishOptions& options,
-                                                          CaptureSession& session, const ErrorCallback& error) {
+                                                          CaptureSession& session,
+                                                          const ErrorCallback& error) {
     MqttUrl url;
     try {
         url = MqttUrl::Parse(options.url);

@@ -19,6 +19,7 @@
 #include "python/ArgumentChecks.h"
 #include "python/Arrays.h"
 #include "python/Errors.h"
+#include "python/Publisher.h"
 #include "rules/OutputPath.h"
 #include "rules/RequestRules.h"
 #include "session/DeviceManager.h"
@@ -300,6 +301,8 @@ py::dict Device::Log(const LogRequest& request) {
     } catch (const HardwareException& error) {
         RaiseHardware(error, *driver);
     }
+    std::optional<Publisher> publisher;
+    if (request.publish) publisher.emplace(*request.publish, logger);
     const BoardInfo board = Board();
     RecordInfo info;
     info.part = ToFileText(board.partName);
@@ -364,6 +367,7 @@ py::dict Device::Log(const LogRequest& request) {
     result["seconds"] = summary.seconds;
     result["ms_per_point"] = summary.msPerPoint ? py::object(py::float_(*summary.msPerPoint)) : py::none();
     result["message"] = "Logging complete.";
+    if (publisher) result["publish"] = publisher->Finish();
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acquisition/StartGate.h"
+#include "mqtt/PublishOptions.h"
 #include "python/DeviceLock.h"
 #include "session/CaptureSession.h"
 
@@ -33,6 +34,8 @@ struct LogRequest {
     pybind11::object refVoltage;
     bool force = false;
     pybind11::object progress;
+    // Published to a broker as tz4870-cli log --publish publishes.
+    std::optional<PublishOptions> publish;
 };
 
 // tz4870.Device: one controller opened as tz4870-cli opens it, through a
@@ -79,6 +82,8 @@ class Device {
     // The run's summary as `tz4870-cli log --json` prints it: points,
     // seconds, ms_per_point (None below two points) and message.
     pybind11::dict Log(const LogRequest& request);
+    // The session a tz4870.Publisher publishes; raises once closed.
+    CaptureSession& PublishedSession() const { return Open(); }
 
   private:
     class WorkerErrors;

@@ -8,11 +8,12 @@
 
 #include "analysis/AnalysisRecord.h"
 #include "python/AnalysisDicts.h"
-#include "python/DataRecording.h"
 #include "python/CaptureAll.h"
+#include "python/DataRecording.h"
 #include "python/Device.h"
 #include "python/DeviceList.h"
 #include "python/Errors.h"
+#include "python/Publisher.h"
 #include "python/Text.h"
 
 namespace py = pybind11;
@@ -56,13 +57,25 @@ or the controller is gone, DeviceResetError when it cannot be reset.)")
         .def(
             "log",
             [](Device& device, const std::filesystem::path& path, py::object points, py::object durationS,
-               py::object periodMs, py::object progress, py::object refVoltage, bool force) {
-                return device.Log(LogRequest{path, std::move(points), std::move(durationS),
-                                             std::move(periodMs), std::move(refVoltage), force,
-                                             std::move(progress)});
+               py::object periodMs, py::object progress, py::object refVoltage, bool force,
+               std::optional<std::string> publish, std::optional<std::string> mqttCa,
+               std::optional<std::string> mqttPasswordFile, int mqttLingerS) {
+                LogRequest request{
+                    path,
+                    std::move(points),
+                    std::move(durationS),
+                    std::move(periodMs),
+                    std::move(refVoltage),
+                    force,
+                    std::move(progress),
+                    publish ? std::optional(PublishOptionsOf(*publish, mqttCa, mqttPasswordFile, mqttLingerS))
+                            : std::nullopt};
+                return device.Log(request);
             },
             "path"_a, "points"_a = py::none(), "duration_s"_a = py::none(), "period_ms"_a = 100,
             "progress"_a = py::none(), "ref_voltage"_a = py::none(), "force"_a = false,
+            "publish"_a = py::none(), "mqtt_ca"_a = py::none(), "mqtt_password_file"_a = py::none(),
+            "mqtt_linger_s"_a = 10,
             R"(Log samples to a data file, exactly as `tz4870-cli log` does: the same
 header announcing the points, one code per line with CR LF, END at the end;
 or, for a path ending in .h5, an HDF5 record with each code's host time
@@ -89,7 +102,18 @@ run as the Cancel button does: the file keeps every sample read, without
 END, and the KeyboardInterrupt says "Logging cancelled: N of M points ...".
 A hardware error ends the file with END and raises ReadError or
 DeviceResetError ("Logging ended early: N of M points ..."); a file that
-cannot be written raises FileError.)")
+cannot be written raises FileError.
+
+publish='mqtt://[user@]host[:port][/prefix]' (or mqtts://) also publishes the
+run to an MQTT broker exactly as `tz4870-cli log --publish` does; mqtt_ca
+names the certificate authorities for mqtts (default the system's),
+mqtt_password_file the file whose first line is the password (default
+TZ4870_MQTT_PASSWORD; never an argument), mqtt_linger_s (0 to 3600, default
+10) how long the end waits for the broker to take what is queued. A bad address raises ValueError; an
+unreadable password file or a refused login raises FileError before anything
+is logged. The broker being slow or away never changes the run: the dict
+gains "publish", {url, dropped_codes, unacknowledged, message}, message None
+when everything reached the broker, else said by a RuntimeWarning too.)")
         .def("close", &Device::Close, "Release the controller. Further calls raise ValueError.")
         .def("__enter__", [](Device& device) -> Device& { return device; })
         .def("__exit__", [](Device& device, const py::args&) { device.Close(); })
@@ -97,6 +121,32 @@ cannot be written raises FileError.)")
             if (device.Closed()) return std::string("<tz4870.Device closed>");
             return "<tz4870.Device " + device.Serial() + " " + device.Part() + ">";
         });
+}
+
+void BindPublisher(py::module_& m) {
+    py::class_<Publisher>(m, "Publisher", R"(A device published to an MQTT broker while it is open, as
+`tz4870-cli monitor --publish` publishes: every capture and log of the device
+goes to the broker on a thread of its own, never at the run's expense.
+
+    with tz4870.open() as dev, tz4870.Publisher("mqtt://broker.lab/lab-a", dev):
+        dev.log("run.adc", points=3000)
+
+url, mqtt_ca, mqtt_password_file and mqtt_linger_s are those of
+Device.log(publish=...), raising as it does; close() (or leaving the with
+block) waits up to mqtt_linger_s for the broker, signs the station off and
+returns {url, dropped_codes, unacknowledged, message}, message None when
+everything reached the broker, else said by a RuntimeWarning too.)")
+        .def(py::init([](const std::string& url, const Device& device, std::optional<std::string> mqttCa,
+                         std::optional<std::string> mqttPasswordFile, int mqttLingerS) {
+                 return std::make_unique<Publisher>(
+                     PublishOptionsOf(url, mqttCa, mqttPasswordFile, mqttLingerS), device.PublishedSession());
+             }),
+             "url"_a, "device"_a, "mqtt_ca"_a = py::none(), "mqtt_password_file"_a = py::none(),
+             "mqtt_linger_s"_a = 10, py::keep_alive<1, 3>())
+        .def_property_readonly("url", &Publisher::Url, "The broker's address as shown, without a password.")
+        .def("close", &Publisher::Finish, "Stop publishing; returns what did not reach the broker.")
+        .def("__enter__", [](Publisher& publisher) -> Publisher& { return publisher; })
+        .def("__exit__", [](Publisher& publisher, const py::args&) { publisher.Finish(); });
 }
 
 void BindRecording(py::module_& m) {
@@ -153,8 +203,9 @@ PYBIND11_MODULE(_tz4870, m) {
     AddErrors(m);
     BindDevice(m);
     BindRecording(m);
-    // A script meets them as tz4870.Device and tz4870.Recording.
-    for (const char* name : {"Device", "Recording"}) m.attr(name).attr("__module__") = "tz4870";
+    BindPublisher(m);
+    // A script meets them as tz4870.Device, tz4870.Recording and tz4870.Publisher.
+    for (const char* name : {"Device", "Recording", "Publisher"}) m.attr(name).attr("__module__") = "tz4870";
     m.def(
         "open",
         [](std::optional<std::string> device, py::handle readAhead, std::optional<std::string> simulate) {
