@@ -156,6 +156,7 @@ void Ctz4870Dlg::CreateControls() {
                                               [this](int id) { OnCommand(id); });
     panes = std::make_unique<BoardPanes>(client, driver, [this] {
         if (panes->Count() > 0) menu->AddBoardCommands();
+        ShowSelectedSettings();
         FollowSelectedBoard();
         FitBoards();
         LayoutPlots(client->width(), client->height());
@@ -207,6 +208,7 @@ void Ctz4870Dlg::RestorePlacement() {
         if (placement.openPanels.count(dock->Analysis().name)) OnAnalysisPanel(*dock);
     }
     analysisArea->SetSize(placement.analysisWidth, placement.analysisHeight);
+    panes->Remember(placement.boards);
     if (!placement.geometry.isEmpty()) restoreGeometry(placement.geometry);
     // A window remembered on a larger screen, or at a smaller scale, comes
     // back inside the screen it opens on.
@@ -224,6 +226,8 @@ void Ctz4870Dlg::SavePlacement() {
     }
     placement.analysisWidth = analysisArea->Width();
     placement.analysisHeight = analysisArea->Height();
+    KeepShownSettings();
+    placement.boards = panes->Remembered();
     placement.Save(PlacementFile());
 }
 
