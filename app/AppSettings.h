@@ -18,9 +18,10 @@ struct AppSettings {
     // View Product Page: the part name becomes the value of its last query key.
     std::string productSearchAddress{ProductPage::kDefaultSearchAddress};
 
-    // Defaults, with TZ4870_HOST_ID (decimal or 0x-hex) and
-    // TZ4870_SUPPORT_ADDRESS taken when set and well formed, and
-    // TZ4870_PRODUCT_SEARCH_URL when set.
+    // Defaults, with TZ4870_HOST_ID (decimal or 0x-hex), TZ4870_SUPPORT_ADDRESS
+    // and TZ4870_PRODUCT_SEARCH_URL taken when set. Throws
+    // std::invalid_argument, naming the variable, for a value that cannot be
+    // used, as an option that cannot be used is refused.
     static AppSettings FromEnvironment();
 };
 

@@ -28,7 +28,7 @@ std::string Ctz4870App::AppFolderOf(const std::string& programPath) {
     return {};
 }
 
-int Ctz4870App::InitInstance(const std::string& dataFile) {
+int Ctz4870App::InitInstance(const std::string& dataFile, AppSettings settings) {
     // Installed before anything else, so that a signal during start-up waits
     // in the socket and ends the window as soon as its loop runs.
     Ctz4870Dlg* window = nullptr;
@@ -41,7 +41,7 @@ int Ctz4870App::InitInstance(const std::string& dataFile) {
             if (modal == nullptr || modal == window) break;
             modal->close();
         }
-        window->OnExit();
+        window->OnQuitSignal();
     });
 
     QtShell shell;
@@ -54,7 +54,7 @@ int Ctz4870App::InitInstance(const std::string& dataFile) {
         return 2;
     }
 
-    Ctz4870Dlg dialog(driver, shell, AppSettings::FromEnvironment());
+    Ctz4870Dlg dialog(driver, shell, std::move(settings));
     dialog.SetAppFolder(AppFolderOf(applicationFilePath().toStdString()));
     dialog.SetDeviceMonitor(MakeDeviceMonitor(driver));
     window = &dialog;

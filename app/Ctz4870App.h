@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <string>
 
+#include "app/AppSettings.h"
+
 namespace tz4870 {
 
 // The program: starts the toolkit, builds the main window, runs it modally
@@ -16,7 +18,7 @@ class Ctz4870App : public QApplication {
 
     // Runs the whole program; the result is the process's exit code. A
     // non-empty `dataFile` is shown as Load Data would show it.
-    int InitInstance(const std::string& dataFile = {});
+    int InitInstance(const std::string& dataFile = {}, AppSettings settings = {});
 
     // The folder of the program file: the text before the last '/' found from
     // the last character down to the second; empty when there is none.

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <iostream>
 #include <utility>
 
 #include "acquisition/DataCapture.h"
@@ -18,6 +19,7 @@
 #include "platform/files/Files.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
+#include "platform/text/Utf8.h"
 #include "prefs/Preferences.h"
 #include "prefs/PrefsLocation.h"
 #include "prefs/PrefsPersistence.h"
@@ -216,9 +218,7 @@ void Ctz4870Dlg::RestorePlacement() {
     LayoutPlots(client->width(), client->height());
 }
 
-void Ctz4870Dlg::SavePlacement() {
-    // A window that cannot say where it stood opens where the desktop puts it
-    // next time; nothing else is lost, so nobody is told.
+std::string Ctz4870Dlg::SavePlacement() {
     WindowPlacement placement;
     placement.geometry = saveGeometry();
     for (const AnalysisDock* dock : analysisDocks) {
@@ -228,7 +228,23 @@ void Ctz4870Dlg::SavePlacement() {
     placement.analysisHeight = analysisArea->Height();
     KeepShownSettings();
     placement.boards = panes->Remembered();
-    placement.Save(PlacementFile());
+    const std::string failure = placement.Save(PlacementFile());
+    if (failure.empty()) return {};
+    return "The window's size and panels could not be saved to \"" + PlacementFile().string() + "\": " + failure +
+           ".";
+}
+
+void Ctz4870Dlg::SaveSettingsForExit() {
+    std::string told;
+    for (const std::string& failure : {SavePreferences(), SavePlacement()}) {
+        if (failure.empty()) continue;
+        std::cerr << "tz4870: " << failure << '\n';
+        told += (told.empty() ? "" : "\n") + failure;
+    }
+    if (!told.empty() && !quitBySignal) {
+        shell.ShowMessageBox({owner, "Settings Not Saved", told + "\nThe files keep what they held before.",
+                              ShellButtons::Ok, ShellIcon::Warning});
+    }
 }
 
 void Ctz4870Dlg::keyPressEvent(QKeyEvent* event) {
@@ -263,8 +279,10 @@ void Ctz4870Dlg::LoadPreferences() {
     ApplyPreferences(tz4870::LoadPreferences(PrefsLocation::ForCurrentUser()));
 }
 
-void Ctz4870Dlg::SavePreferences() {
-    tz4870::SavePreferences(PrefsLocation::ForCurrentUser(), CurrentPreferences());
+std::string Ctz4870Dlg::SavePreferences() {
+    const PrefsLocation location = PrefsLocation::ForCurrentUser();
+    if (tz4870::SavePreferences(location, CurrentPreferences())) return {};
+    return "The preferences could not be saved to \"" + Utf8FromWide(location.FilePath()) + "\".";
 }
 
 void Ctz4870Dlg::ResetPreferences() {

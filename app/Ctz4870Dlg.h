@@ -80,6 +80,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void UpdateStatus();
     // File > Exit; closing the window runs the same shutdown.
     void OnExit();
+    // SIGINT or SIGTERM: File > Exit, but a settings file that cannot be
+    // written is told on stderr only, since no one may be there to answer.
+    void OnQuitSignal();
     // The evaluation host's identification message (user message 1024).
     std::uint32_t OnHostIdentify(std::uintptr_t, std::intptr_t) const { return settings.hostIdentification; }
 
@@ -233,11 +236,15 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnExportPlotPng(const PlotPanel& panel);
 
     void LoadPreferences();
-    void SavePreferences();
+    // Each gives the empty text, or a sentence saying what was not saved.
+    std::string SavePreferences();
     // The window's size, position and open panels, kept beside the preferences.
     static std::filesystem::path PlacementFile();
     void RestorePlacement();
-    void SavePlacement();
+    std::string SavePlacement();
+    // The preferences and the placement saved as the program ends, and what
+    // could not be saved told.
+    void SaveSettingsForExit();
     void ResetPreferences();
     void ApplyPreferences(const Preferences& preferences);
 
@@ -257,6 +264,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     QWidget* client = nullptr;
     MainMenu* menu = nullptr;
     bool shutDown = false;
+    bool quitBySignal = false;
 
     std::string appFolder;
     std::unique_ptr<MainControls> controls;

@@ -16,6 +16,7 @@
 #include "datafiles/DataFileError.h"
 #include "platform/hotplug/DeviceMonitor.h"
 #include "platform/shell/Shell.h"
+#include "platform/text/Utf8.h"
 #include "ui/CDoubleEdit.h"
 #include "ui/LongEdit.h"
 
@@ -253,14 +254,18 @@ void Ctz4870Dlg::OnExit() {
     done(0);
 }
 
+void Ctz4870Dlg::OnQuitSignal() {
+    quitBySignal = true;
+    OnExit();
+}
+
 void Ctz4870Dlg::Shutdown() {
     if (shutDown) return;
     shutDown = true;
     timer.StopForGood();
     logging->StopForShutdown();
     panes->PauseAll();
-    SavePreferences();
-    SavePlacement();
+    SaveSettingsForExit();
 }
 
 void Ctz4870Dlg::ApplyDevice() {
@@ -270,16 +275,18 @@ void Ctz4870Dlg::ApplyDevice() {
 
 void Ctz4870Dlg::ShowBoard(double refVoltage) {
     const BoardInfo& board = session.Board();
+    // A file's header may name its part with any bytes.
+    const std::wstring shownName = EscapeControls(board.partName);
     if (settingsShownFor.empty()) {
-        controls->ShowBoard(board.partName, board.resolutionBits, refVoltage);
+        controls->ShowBoard(shownName, board.resolutionBits, refVoltage);
     } else {
         // The fields are a pane's: the own board's reference waits aside.
         BoardSettings own = status->Own();
         own.refVoltage = refVoltage;
         status->Hold(own);
-        controls->title->SetNameText(board.partName);
+        controls->title->SetNameText(shownName);
     }
-    setWindowTitle(QString::fromStdWString(board.partName));
+    setWindowTitle(QString::fromStdWString(shownName));
     client->update();
     UpdateScale();
 }

@@ -1,12 +1,16 @@
 #include "app/WindowPlacement.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include "analysis/AnalysisRegistry.h"
+#include "platform/files/WholeFile.h"
 
 namespace tz4870 {
 
@@ -106,31 +110,41 @@ WindowPlacement WindowPlacement::Load(const std::filesystem::path& file) {
     return placement;
 }
 
-bool WindowPlacement::Save(const std::filesystem::path& file) const {
+std::string WindowPlacement::Save(const std::filesystem::path& file) const {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    // QSettings writes through a file beside the target and renames it over.
-    QSettings settings(FileName(file), QSettings::IniFormat);
-    settings.setValue(kGeometryKey, geometry);
-    for (const AnalysisDescriptor* analysis : Analyses())
-        settings.setValue(QString::fromStdString(analysis->placementKey),
-                          openPanels.count(analysis->name) > 0);
-    settings.setValue(kAnalysisWidthKey, analysisWidth);
-    settings.setValue(kAnalysisHeightKey, analysisHeight);
-    settings.beginGroup(kBoardsGroup);
-    for (const auto& [serial, kept] : boards) {
-        if (serial.empty()) continue;
-        settings.beginGroup(GroupOf(serial));
-        if (kept.refVoltage)
-            settings.setValue(kRefVoltageKey, *kept.refVoltage);
-        else
-            settings.remove(kRefVoltageKey);
-        settings.setValue(kBinWidthKey, kept.binWidth);
+    // QSettings spells the keys and values as earlier versions read them,
+    // but where it cannot make a file beside its target (a nearly full disk)
+    // it writes over the target in place and empties it. So it writes a
+    // scratch file, and the bytes then replace window.ini whole or not at all.
+    QTemporaryFile scratch(QString::fromStdString((file.parent_path() / ".window.ini.XXXXXX").string()));
+    if (!scratch.open()) return scratch.errorString().toStdString();
+    QByteArray bytes;
+    {
+        QSettings settings(scratch.fileName(), QSettings::IniFormat);
+        settings.setValue(kGeometryKey, geometry);
+        for (const AnalysisDescriptor* analysis : Analyses())
+            settings.setValue(QString::fromStdString(analysis->placementKey),
+                              openPanels.count(analysis->name) > 0);
+        settings.setValue(kAnalysisWidthKey, analysisWidth);
+        settings.setValue(kAnalysisHeightKey, analysisHeight);
+        settings.beginGroup(kBoardsGroup);
+        for (const auto& [serial, kept] : boards) {
+            if (serial.empty()) continue;
+            settings.beginGroup(GroupOf(serial));
+            if (kept.refVoltage) settings.setValue(kRefVoltageKey, *kept.refVoltage);
+            settings.setValue(kBinWidthKey, kept.binWidth);
+            settings.endGroup();
+        }
         settings.endGroup();
+        settings.sync();
+        if (settings.status() != QSettings::NoError) return "the settings could not be written";
     }
-    settings.endGroup();
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    QFile written(scratch.fileName());
+    if (!written.open(QIODevice::ReadOnly)) return written.errorString().toStdString();
+    bytes = written.readAll();
+    if (bytes.isEmpty()) return "the settings could not be written";
+    return WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace tz4870

@@ -34,8 +34,9 @@ struct WindowPlacement {
 
     // Nothing remembered when the file is missing or unreadable.
     static WindowPlacement Load(const std::filesystem::path& file);
-    // False when the file could not be written whole.
-    bool Save(const std::filesystem::path& file) const;
+    // Written whole or not at all: the empty text, else why it was not
+    // written (the file is then as it was).
+    std::string Save(const std::filesystem::path& file) const;
 };
 
 }  // namespace tz4870

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppSettings.h"
 #include "app/CommandLine.h"
 #include "app/Ctz4870App.h"
 #include "platform/files/StandardOutput.h"
@@ -26,6 +27,14 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
+    // Checked as the options are, before the toolkit starts.
+    AppSettings settings;
+    try {
+        settings = AppSettings::FromEnvironment();
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "tz4870: " << error.what() << "\n";
+        return 2;
+    }
     // Past a file-size limit a write then fails with EFBIG, which the file
     // writers handle like a full disk, instead of killing the program in the
     // middle of a line.
@@ -33,5 +42,5 @@ int main(int argc, char** argv) {
     // The toolkit is given the program name only: every argument has been read.
     int toolkitArgc = 1;
     Ctz4870App app(toolkitArgc, argv);
-    return app.InitInstance(line.dataFile);
+    return app.InitInstance(line.dataFile, std::move(settings));
 }

@@ -15,6 +15,8 @@ namespace {
 
 // Far beyond any run (a year at 1 GS/s is 3e16), small enough to add safely.
 constexpr std::int64_t kMaxIndex = std::int64_t{1} << 56;
+// What a data file's header can say (its full scale is a 32-bit count).
+constexpr std::int64_t kMaxBits = 30;
 
 [[noreturn]] void Fail(const std::string& what) {
     throw std::invalid_argument(what);
@@ -136,7 +138,7 @@ Message Parse(Channel channel, const std::string& payload) {
             Status status;
             status.state = Text(object, "state", true);
             status.part = Text(object, "part");
-            status.bits = static_cast<std::int32_t>(Whole(object, "bits", 0, 32, false));
+            status.bits = static_cast<std::int32_t>(Whole(object, "bits", 0, kMaxBits, false));
             status.run = MaybeRunName(object);
             status.message = Text(object, "message");
             return status;
@@ -150,7 +152,7 @@ Message Parse(Channel channel, const std::string& payload) {
                 start.run = RunName(object);
                 start.kind = Text(object, "kind");
                 start.part = Text(object, "part");
-                start.bits = static_cast<std::int32_t>(Whole(object, "bits", 1, 32, true));
+                start.bits = static_cast<std::int32_t>(Whole(object, "bits", 1, kMaxBits, true));
                 start.span = Real(object, "span", 0, 1e6, 1);
                 start.refVolts = Real(object, "ref_volts", 0, 1e6, 4.096);
                 start.announced = Whole(object, "announced", 0, kMaxIndex, false);

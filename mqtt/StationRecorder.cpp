@@ -101,6 +101,9 @@ void StationRecorder::Take(const std::string& topic, const std::string& payload)
             OnEnd(board, *end);
     } catch (const DataFileError& error) {
         Failed(board, error.what());
+    } catch (const std::exception& error) {
+        // Whatever else a message could still set off ends with the message.
+        Ignore(topic, error.what());
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acquisition/StartGate.h"
+#include "python/DeviceLock.h"
 #include "session/CaptureSession.h"
 
 namespace tz4870 {
@@ -98,8 +99,9 @@ class Device {
     std::atomic<bool> closed{false};
     // One call at a time on the controller (and `session` only under it),
     // taken with the interpreter's lock released, so that a second Python
-    // thread waits without holding it.
-    std::mutex busy;
+    // thread waits without holding it; a call from a log's own progress
+    // callback is refused rather than waited for.
+    DeviceLock busy;
 };
 
 }  // namespace tz4870::python

@@ -77,7 +77,9 @@ board's). Numbers are taken as the command takes them: 12.5 points or
 period_ms='1' are refused (ValueError, TypeError), never cut. An existing
 file is refused with FileError unless force=True; a folder, a pipe or a
 device always.
-progress(written, total) is called on this thread about every 15 ms.
+progress(written, total) is called on this thread about every 15 ms; calling
+this device from it (capture, log, close) raises RuntimeError, the device being
+busy with the log, which then ends as on any exception from the callback.
 
 Returns the run's summary as `tz4870-cli log --json` prints it, a dict:
 points (written), seconds (from the first to the last), ms_per_point (the

@@ -59,10 +59,12 @@ check_tsan() {
 
 check_fuzz() {
   CXX=clang++ configure fuzz -DTZ4870_FUZZ=ON
-  cmake --build "$out/fuzz" --target datafile_reader_fuzz prefs_reader_fuzz station_message_fuzz
+  cmake --build "$out/fuzz" --target datafile_reader_fuzz record_reader_fuzz prefs_reader_fuzz station_message_fuzz
   local target seeds
-  for target in datafiles/fuzz/datafile_reader_fuzz prefs/fuzz/prefs_reader_fuzz mqtt/fuzz/station_message_fuzz; do
+  for target in datafiles/fuzz/datafile_reader_fuzz datafiles/fuzz/record_reader_fuzz prefs/fuzz/prefs_reader_fuzz \
+    mqtt/fuzz/station_message_fuzz; do
     seeds="$root/tests/$(dirname "$target")/corpus"
+    [ "$(basename "$target")" = record_reader_fuzz ] && seeds="$root/tests/$(dirname "$target")/record_corpus"
     # New inputs go to a scratch corpus, so the checked-in seeds stay as reviewed;
     # a crash leaves its input in artifacts/ for a new seed and a fix.
     local work="$out/fuzz/corpus/$(basename "$target")"

@@ -9,7 +9,7 @@ packages=(
   libgl-dev libudev-dev libfftw3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth poppler-utils
-  desktop-file-utils dpkg-dev groff-base help2man shared-mime-info
+  desktop-file-utils dpkg-dev lintian groff-base help2man shared-mime-info
   libhdf5-dev python3-h5py
   pybind11-dev python3-dev python3-numpy python3-pytest python3-scipy
   libmosquitto-dev mosquitto mosquitto-clients openssl

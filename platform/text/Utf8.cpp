@@ -87,4 +87,18 @@ std::wstring WideFromUtf8(std::string_view bytes) {
     return out;
 }
 
+std::wstring EscapeControls(std::wstring_view text) {
+    static constexpr wchar_t kHex[] = L"0123456789abcdef";
+    std::wstring shown;
+    for (const wchar_t c : text) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0) || c == L'\\') {
+            shown += {L'\\', L'x', kHex[(code >> 4) & 0xF], kHex[code & 0xF]};
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
 }  // namespace tz4870

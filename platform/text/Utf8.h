@@ -17,4 +17,10 @@ std::string Utf8FromWide(std::wstring_view text, char32_t replacement = U'\uFFFD
 // program.
 std::wstring WideFromUtf8(std::string_view bytes);
 
+// Text from outside (a part name from a file's header) fit to be shown:
+// every control character (C0, DEL, C1) and the backslash written as \xHH,
+// so that no escape sequence, bell or carriage return reaches a caption or
+// a terminal.
+std::wstring EscapeControls(std::wstring_view text);
+
 }  // namespace tz4870

@@ -190,6 +190,16 @@ TEST_F(LoadedFileViewTest, ALongPartNameStaysClearOfTheStatusBox) {
     EXPECT_EQ(over, 0) << "no part of the name reaches the status box";
 }
 
+// A header may name its part with any bytes: escape sequences, a bell or a
+// carriage return are shown as \xHH in the caption and the title, never
+// passed on.
+TEST_F(LoadedFileViewTest, ControlCharactersInAPartNameAreShownEscaped) {
+    Open();
+    Load(DataFile("odd.adc", 10, 10, [](int) { return 2000; }, L"TZ\x1b[31m\a\r\\X"));
+    EXPECT_EQ(dialog->windowTitle().toStdWString(), L"TZ\\x1b[31m\\x07\\x0d\\x5cX");
+    EXPECT_EQ(Title()->NameText(), L"TZ\\x1b[31m\\x07\\x0d\\x5cX");
+}
+
 }  // namespace
 
 }  // namespace tz4870

@@ -45,7 +45,7 @@ TEST_F(WindowPlacementFile, EveryBoardsSettingsComeBackUnderAGroupOfItsSerialAlo
     double reference = 1.0;
     for (const auto& each : cases) placement.boards[each.serial] = {reference += 0.25, 8};
     placement.boards["HXSIM0009"] = {std::nullopt, 2};
-    ASSERT_TRUE(placement.Save(file));
+    ASSERT_EQ(placement.Save(file), "");
 
     const WindowPlacement back = WindowPlacement::Load(file);
     EXPECT_EQ(back.boards, placement.boards);

@@ -158,6 +158,7 @@ TEST_F(StationRecorderTest, HostileMessagesAreIgnoredAndNeverWriteOutsideTheFold
         {"lab/h/S1/codes", "{\"run\":\"r1\",\"first\":0,\"codes\":[1"},
         {"lab/h/S1/codes", big},
         {"lab/h/S1/run", "{\"event\":\"start\",\"run\":\"r1\",\"bits\":99}"},
+        {"lab/h/S1/run", "{\"event\":\"start\",\"run\":\"r1\",\"bits\":31}"},
         {"lab/h/S1/run", "{\"event\":\"explode\",\"run\":\"r1\"}"},
         {"lab/h/S1/status", "not json"},
         {"lab/h/S1/nothing", "{}"},

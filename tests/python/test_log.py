@@ -165,3 +165,26 @@ def test_ctrl_c_cancels_a_log_keeping_every_sample(tmp_path, sim_env):
     assert 0 < recording.read < 2000
     assert not target.read_bytes().endswith(b"END\r\n")
     assert recording.codes.tolist() == tz4870.load(complete).codes[: recording.read].tolist()
+
+
+@pytest.mark.parametrize("call", ["capture", "close", "log"])
+def test_a_progress_callback_cannot_use_its_own_device(tmp_path, sim_env, call):
+    """Its own device is busy with the log: a clear error, never a hang."""
+    target = tmp_path / "busy.adc"
+    with sim_env("inproc", "seed=3"), tz4870.open() as dev:
+        calls = {
+            "capture": lambda: dev.capture(5),
+            "close": dev.close,
+            "log": lambda: dev.log(tmp_path / "other.adc", points=5, period_ms=0),
+        }
+
+        def progress(written, total):
+            if written >= 5:
+                calls[call]()
+
+        with pytest.raises(RuntimeError, match="its own progress callback"):
+            dev.log(target, points=1000, period_ms=2, progress=progress)
+        assert dev.capture(3).shape == (3,)
+    recording = tz4870.load(target)
+    assert recording.announced == 1000 and 5 <= recording.read < 1000
+    assert not (tmp_path / "other.adc").exists()

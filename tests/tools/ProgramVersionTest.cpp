@@ -58,6 +58,30 @@ TEST(WindowCommandLine, HelpNeedsNoDisplayAndUnknownOptionsAreRefused) {
     }
 }
 
+// The window's settings from the environment are checked as its options
+// are: a value it cannot use is refused before any window, never dropped in
+// silence.
+TEST(WindowEnvironment, ValuesItCannotUseAreRefusedAsOptionsAre) {
+    const struct {
+        const char* setting;
+        const char* err;
+    } cases[] = {
+        {"TZ4870_HOST_ID=abc",
+         "tz4870: TZ4870_HOST_ID: 'abc' is not a 32-bit number (decimal, or hexadecimal after 0x)\n"},
+        {"TZ4870_HOST_ID=0x100000000",
+         "tz4870: TZ4870_HOST_ID: '0x100000000' is not a 32-bit number (decimal, or hexadecimal after 0x)\n"},
+        {"TZ4870_HOST_ID=-1", "tz4870: TZ4870_HOST_ID: '-1' is not a 32-bit number (decimal, or hexadecimal after 0x)\n"},
+        {"TZ4870_SUPPORT_ADDRESS=help\x1b[2J@example.org",
+         "tz4870: TZ4870_SUPPORT_ADDRESS: 'help\\x1b[2J@example.org' holds a control character\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ChildProcess program({TZ4870_APP}, {"QT_QPA_PLATFORM=absent", c.setting});
+        EXPECT_EQ(program.Wait(kLimit), 2);
+        EXPECT_EQ(program.err, c.err);
+    }
+}
+
 }  // namespace
 
 }  // namespace tz4870

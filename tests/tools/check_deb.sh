@@ -42,3 +42,41 @@ if [ -d "$build/python/tz4870" ]; then
   done
 fi
 if echo "$contents" | grep -E '\.(a|h)$|/include/'; then fail "build files in the package"; fi
+
+# lintian: no errors (warnings and notes are the packaging tool's own style).
+if command -v lintian >/dev/null; then
+  lintian --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 || true
+  if grep '^E:' "$out/lintian.log"; then fail "lintian reports errors"; fi
+  for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
+    if grep ": $tag" "$out/lintian.log"; then fail "lintian: $tag"; fi
+  done
+else
+  echo "check_deb: lintian not found: its errors are not checked"
+fi
+
+# Installed into a scratch root, imported as root would, removed and purged:
+# nothing of the package may stay, compiled Python files included.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "check_deb: not root: the install and remove in a scratch root are left out"
+  exit 0
+fi
+root="$out/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+: >"$root/var/lib/dpkg/status"
+in_root() { dpkg --root="$root" --force-script-chrootless --force-depends --log=/dev/null "$@"; }
+in_root -i "$deb" >"$out/dpkg.log" 2>&1 || { cat "$out/dpkg.log" >&2; fail "dpkg -i into a scratch root"; }
+module="$root/usr/lib/python3/dist-packages/tz4870"
+if [ -d "$module" ]; then
+  compiled=$(find "$module" -name '*.pyc' | head -n 1)
+  [ -n "$compiled" ] || fail "postinst compiled no Python file"
+  PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c 'import tz4870; assert callable(tz4870.open)' \
+    || fail "the installed module does not import"
+fi
+for step in -r -P; do
+  in_root "$step" tz4870 >>"$out/dpkg.log" 2>&1 || { cat "$out/dpkg.log" >&2; fail "dpkg $step in a scratch root"; }
+done
+left=$(find "$root" -mindepth 1 -not -path "$root/var/lib/dpkg*" \( -type f -o -type l \) | head)
+[ -z "$left" ] || fail "left after remove and purge: $left"
+if [ -n "$(find "$root/usr" -depth -type d -name tz4870 2>/dev/null)" ]; then
+  fail "folders left after purge: $(find "$root/usr" -type d -name tz4870)"
+fi

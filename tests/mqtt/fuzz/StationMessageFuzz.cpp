@@ -49,7 +49,7 @@ std::string ParsedFault(const std::string& topic, const std::string& payload, bo
     }
     if (const auto* start = std::get_if<RunStart>(&message)) {
         if (!IsTopicPart(start->run)) return "a run that is no file name";
-        if (start->bits < 1 || start->bits > 32) return "bits out of range";
+        if (start->bits < 1 || start->bits > 30) return "bits out of range";
     }
     if (const auto* end = std::get_if<RunEnd>(&message))
         if (!IsTopicPart(end->run)) return "a run that is no file name";
