@@ -11,6 +11,7 @@
 #include "datafiles/DataFileWriter.h"
 #include "datafiles/NextFreeName.h"
 #include "platform/files/Files.h"
+#include "platform/text/Utf8.h"
 #include "platform/files/WholeFile.h"
 #include "platform/shell/Shell.h"
 #include "prefs/PreferenceTable.h"
@@ -85,7 +86,13 @@ std::optional<LoadedData> DataFileCommands::OnLoadData() {
 }
 
 std::optional<LoadedData> DataFileCommands::LoadData(const std::string& chosen) {
-    const std::filesystem::path path = Files::NativePath(TakeDataPath(chosen));
+    // A name that is not UTF-8 (made on a system in another encoding) is
+    // opened by its bytes, shown with U+FFFD, and not remembered: the
+    // preferences file keeps Unicode text only.
+    const bool unicode = Utf8FromWide(WideFromUtf8(chosen)) == chosen;
+    std::error_code ignored;
+    const std::filesystem::path path =
+        unicode ? Files::NativePath(TakeDataPath(chosen)) : std::filesystem::absolute(chosen, ignored);
     LoadedCodes loaded;
     try {
         // Read before the display is taken: a run adds its samples to the

@@ -200,6 +200,18 @@ TEST_F(LoadedFileViewTest, ControlCharactersInAPartNameAreShownEscaped) {
     EXPECT_EQ(Title()->NameText(), L"TZ\\x1b[31m\\x07\\x0d\\x5cX");
 }
 
+// A file whose name is not UTF-8 (Latin-1 bytes) opens by its bytes from
+// the command line, as the command-line tools open it, and is named with a
+// replacement character.
+TEST_F(LoadedFileViewTest, AFileNamedInAnotherEncodingOpensAndIsShownWithAReplacement) {
+    Open();
+    const std::filesystem::path file = DataFile("caf\xe9.adc", 6, 6, [](int) { return 2001; });
+    dialog->OpenDataFile(file.string());
+    EXPECT_TRUE(shell.Boxes().empty()) << shell.Boxes()[0].request.text;
+    EXPECT_TRUE(Detail().ends_with(L"caf\uFFFD.adc: 6 points")) << QString::fromStdWString(Detail()).toStdString();
+    EXPECT_EQ(dialog->Session().Snapshot().count, 6);
+}
+
 }  // namespace
 
 }  // namespace tz4870
