@@ -93,6 +93,20 @@ void BoardPane::SetShown(bool linePlotShown, bool histogramShown) {
     resizeEvent(nullptr);
 }
 
+void BoardPane::SetSettings(BoardSettings chosen) {
+    if (chosen == settings) return;
+    settings = chosen;
+    emptied = true;
+}
+
+double BoardPane::RefVoltage() const {
+    return settings.refVoltage.value_or(session.Board().DefaultRefVoltage());
+}
+
+int BoardPane::ResolutionBits() const {
+    return session.Board().resolutionBits;
+}
+
 void BoardPane::ShowBoard() {
     const BoardInfo& board = session.Board();
     const QString part = session.HasLink() ? QString::fromStdWString(board.partName) : QStringLiteral("NoDevice");
@@ -107,7 +121,7 @@ void BoardPane::ShowError(const QString& text) {
 
 DisplayModel BoardPane::Model(DisplayUnits units) const {
     const BoardInfo& board = session.Board();
-    return {units, board.DefaultRefVoltage(), board.resolutionBits, board.spanFactor};
+    return {units, RefVoltage(), board.resolutionBits, board.spanFactor};
 }
 
 bool BoardPane::EnsureLink() {
@@ -175,8 +189,8 @@ bool BoardPane::StartLog(const std::filesystem::path& path, std::int32_t points,
     }
     ShowError({});
     const BoardInfo& board = session.Board();
-    const auto header = DataFileHeader::ForLog(board.partName, board.resolutionBits, board.DefaultRefVoltage(),
-                                               board.spanFactor, points);
+    const auto header =
+        DataFileHeader::ForLog(board.partName, board.resolutionBits, RefVoltage(), board.spanFactor, points);
     if (gate) session.SetStartGate(gate);
     try {
         session.StartLog(path, header, periodMs);
@@ -217,7 +231,7 @@ void BoardPane::Reset() {
     emptied = true;
 }
 
-void BoardPane::Tick(DisplayUnits units, bool fullscale, std::int32_t binWidth) {
+void BoardPane::Tick(DisplayUnits units, bool fullscale) {
     if (Logging()) FollowLog();
     if (!session.WorkerRunning() && !session.HasLink() && !Logging()) {
         // Idle without its board (not found yet, or unplugged): look for it
@@ -238,7 +252,7 @@ void BoardPane::Tick(DisplayUnits units, bool fullscale, std::int32_t binWidth) 
     linePlot.volts = model.InVolts();
     linePlot.scale = model.Scale();
     linePlot.windowLength = histogramPlot.windowLength = std::max(snapshot.capacity, 1);
-    histogramPlot.binWidth = binWidth;
+    histogramPlot.binWidth = settings.binWidth;
     if (snapshot.count > 0) {
         status->setText(QString::fromStdWString(StatusLine(units, dc, model.Scale(), snapshot.rmsNoise)) +
                         QStringLiteral("   Samples: ") + QString::number(snapshot.count));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/BoardSettings.h"
 #include "app/PlotFeed.h"
 #include "display/DisplayModel.h"
 #include "plot/Color.h"
@@ -49,6 +50,12 @@ class BoardPane : public QFrame, public WorkerErrorSink {
     void SetSelected(bool selected);
     void SetColors(const Color& back, const Color& axes, const Color& plot, const Color& print);
     void SetShown(bool linePlot, bool histogram);
+    // The pane's own reference (none: its part's default) and bin width.
+    const BoardSettings& Settings() const { return settings; }
+    void SetSettings(BoardSettings chosen);
+    // The reference its codes are shown and logged at.
+    double RefVoltage() const;
+    int ResolutionBits() const;
 
     // Collect and Pause, as the window's button does for its own board;
     // `gate` (Collect All) holds the start until every board has been reset.
@@ -56,7 +63,7 @@ class BoardPane : public QFrame, public WorkerErrorSink {
     void Pause();
     void Reset();
     // Data Logging of this board into `path`, as the window logs its own
-    // board: the header at the part's reference, `points` at `periodMs`. The
+    // board: the header at the pane's reference, `points` at `periodMs`. The
     // end (complete, or why not) shows in the pane. False when the run could
     // not start (the reason shown in the pane).
     bool StartLog(const std::filesystem::path& path, std::int32_t points, std::int32_t periodMs,
@@ -65,10 +72,10 @@ class BoardPane : public QFrame, public WorkerErrorSink {
     // A message the pane shows (a run's end), or empty.
     QString NoticeText() const;
     // The window's tick: the display in `units`, the link looked for while idle.
-    void Tick(DisplayUnits units, bool fullscale, std::int32_t binWidth);
+    void Tick(DisplayUnits units, bool fullscale);
 
     void OnWorkerError(const WorkerError& error) noexcept override;
-    // What the board's codes are worth in `units`, at its part's reference.
+    // What the board's codes are worth in `units`, at the pane's reference.
     DisplayModel Model(DisplayUnits units) const;
 
   signals:
@@ -98,7 +105,10 @@ class BoardPane : public QFrame, public WorkerErrorSink {
     PlotPanel* histogramPanel = nullptr;
     bool showLinePlot = true;
     bool showHistogram = true;
+    // The next tick draws even while idle: the display was emptied or is to
+    // be shown another way.
     bool emptied = true;
+    BoardSettings settings;
 };
 
 }  // namespace tz4870

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 #include "acquisition/StartGate.h"
 #include "platform/usb/UsbDriver.h"
@@ -27,6 +28,8 @@ bool BoardPanes::Discover(const std::string& ownSerial) {
         QObject::connect(raw, &BoardPane::Chosen, raw, [this, raw] { Select(raw); });
         pane->SetColors(colors[0], colors[1], colors[2], colors[3]);
         pane->SetShown(showLinePlot, showHistogram);
+        if (const auto kept = remembered.find(serial); kept != remembered.end())
+            pane->SetSettings(kept->second);
         pane->show();
         panes.push_back(std::move(pane));
         added = true;
@@ -77,8 +80,8 @@ int BoardPanes::Layout(const QRect& area) {
     return own;
 }
 
-void BoardPanes::Tick(DisplayUnits units, bool fullscale, std::int32_t binWidth) {
-    for (const auto& pane : panes) pane->Tick(units, fullscale, binWidth);
+void BoardPanes::Tick(DisplayUnits units, bool fullscale) {
+    for (const auto& pane : panes) pane->Tick(units, fullscale);
 }
 
 void BoardPanes::CollectAll(const std::shared_ptr<StartGate>& gate) {
@@ -101,6 +104,24 @@ void BoardPanes::SetShown(bool linePlot, bool histogram) {
     showLinePlot = linePlot;
     showHistogram = histogram;
     for (const auto& pane : panes) pane->SetShown(linePlot, histogram);
+}
+
+void BoardPanes::Remember(std::map<std::string, BoardSettings> kept) {
+    remembered = std::move(kept);
+    for (const auto& pane : panes) {
+        if (const auto found = remembered.find(pane->Serial()); found != remembered.end())
+            pane->SetSettings(found->second);
+    }
+}
+
+std::map<std::string, BoardSettings> BoardPanes::Remembered() const {
+    std::map<std::string, BoardSettings> all = remembered;
+    for (const auto& pane : panes) {
+        // Back at the defaults, a board seen before keeps its entry as the defaults.
+        if (pane->Settings() != BoardSettings{} || all.count(pane->Serial()) > 0)
+            all[pane->Serial()] = pane->Settings();
+    }
+    return all;
 }
 
 }  // namespace tz4870

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,17 +50,25 @@ class BoardPanes {
     // The height of the window's own board's band in `area`, the rest
     // tiled with the panes.
     int Layout(const QRect& area);
-    void Tick(DisplayUnits units, bool fullscale, std::int32_t binWidth);
+    void Tick(DisplayUnits units, bool fullscale);
     void CollectAll(const std::shared_ptr<StartGate>& gate);
     void PauseAll();
     void SetColors(const Color& back, const Color& axes, const Color& plot, const Color& print);
     void SetShown(bool linePlot, bool histogram);
+
+    // The settings of the boards seen before, by serial number: each pane
+    // takes its board's when it appears (or at once, when it is there).
+    void Remember(std::map<std::string, BoardSettings> kept);
+    // Those with every pane's own as it is now; a pane left at the defaults
+    // adds none.
+    std::map<std::string, BoardSettings> Remembered() const;
 
   private:
     QWidget* parent;
     std::shared_ptr<UsbDriver> driver;
     std::function<void()> changed;
     std::vector<std::unique_ptr<BoardPane>> panes;
+    std::map<std::string, BoardSettings> remembered;
     BoardPane* selected = nullptr;
     Color colors[4] = {{0, 0, 0}, {128, 128, 128}, {0, 255, 255}, {0, 32, 96}};
     bool showLinePlot = true;

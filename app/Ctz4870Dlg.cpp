@@ -158,6 +158,7 @@ void Ctz4870Dlg::CreateControls() {
                                               [this](int id) { OnCommand(id); });
     panes = std::make_unique<BoardPanes>(client, driver, [this] {
         if (panes->Count() > 0) menu->AddBoardCommands();
+        ShowSelectedSettings();
         FollowSelectedBoard();
         FitBoards();
         LayoutPlots(client->width(), client->height());
@@ -209,6 +210,7 @@ void Ctz4870Dlg::RestorePlacement() {
         if (placement.openPanels.count(dock->Analysis().name)) OnAnalysisPanel(*dock);
     }
     analysisArea->SetSize(placement.analysisWidth, placement.analysisHeight);
+    panes->Remember(placement.boards);
     if (!placement.geometry.isEmpty()) restoreGeometry(placement.geometry);
     // A window remembered on a larger screen, or at a smaller scale, comes
     // back inside the screen it opens on.
@@ -224,6 +226,8 @@ std::string Ctz4870Dlg::SavePlacement() {
     }
     placement.analysisWidth = analysisArea->Width();
     placement.analysisHeight = analysisArea->Height();
+    KeepShownSettings();
+    placement.boards = panes->Remembered();
     const std::string failure = placement.Save(PlacementFile());
     if (failure.empty()) return {};
     return "The window's size and panels could not be saved to \"" + PlacementFile().string() + "\": " + failure +

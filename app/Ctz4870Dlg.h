@@ -161,6 +161,12 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void ShowSelectedRunState();
     // The analysis panels analyse the selected board.
     void FollowSelectedBoard();
+    // The Ref. Voltage and Bin Width fields show and edit the selected
+    // board's settings: the own board's are held aside while a pane's are
+    // in them.
+    void ShowSelectedSettings();
+    // What the fields hold now, into the pane whose settings they show.
+    void KeepShownSettings();
     // Empties the display window and both plots (Reset without the link).
     void ClearPlots();
     // The plots and the status line of a display window just emptied.
@@ -249,6 +255,9 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     // What the further boards' panes open their links on.
     std::shared_ptr<UsbDriver> driver;
     std::unique_ptr<BoardPanes> panes;
+    // The serial of the pane whose settings the fields show; empty for the
+    // own board.
+    std::string settingsShownFor;
     DisplayTimer timer{*this};
     std::unique_ptr<DeviceMonitor> deviceMonitor;
     std::map<int, std::function<void()>> commands;

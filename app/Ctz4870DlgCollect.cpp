@@ -30,7 +30,8 @@ void Ctz4870Dlg::timerEvent(QTimerEvent* event) {
 }
 
 void Ctz4870Dlg::OnTimer() {
-    panes->Tick(units, fullscale, controls->binWidth->Value());
+    KeepShownSettings();
+    panes->Tick(units, fullscale);
     if (BoardPane* pane = panes->Selected()) {
         for (AnalysisDock* dock : analysisDocks) dock->Update(pane->Model(units));
     }
@@ -88,6 +89,32 @@ void Ctz4870Dlg::FollowSelectedBoard() {
         dock->SetSession(pane != nullptr ? pane->Session() : session);
         dock->Update(pane != nullptr ? pane->Model(units) : Model());
     }
+}
+
+void Ctz4870Dlg::ShowSelectedSettings() {
+    BoardPane* pane = panes->Selected();
+    const std::string selected = pane != nullptr ? pane->Serial() : std::string();
+    if (selected == settingsShownFor) return;
+    KeepShownSettings();
+    if (settingsShownFor.empty()) status->Hold(status->Own());
+    settingsShownFor = selected;
+    if (pane != nullptr) {
+        controls->ShowSettings(pane->RefVoltage(), pane->Settings().binWidth, pane->ResolutionBits());
+        return;
+    }
+    const BoardSettings own = status->Own();
+    status->Hold(std::nullopt);
+    controls->ShowSettings(*own.refVoltage, own.binWidth, session.Board().resolutionBits);
+}
+
+void Ctz4870Dlg::KeepShownSettings() {
+    BoardPane* pane = settingsShownFor.empty() ? nullptr : panes->Pane(settingsShownFor);
+    if (pane == nullptr) return;
+    BoardSettings shown{controls->refVoltage->Value(), controls->binWidth->Value()};
+    // An untouched reference stays the part's default, so that it follows
+    // the board the serial brings.
+    if (shown.refVoltage == pane->RefVoltage()) shown.refVoltage = pane->Settings().refVoltage;
+    pane->SetSettings(shown);
 }
 
 void Ctz4870Dlg::ShowSelectedRunState() {
@@ -194,7 +221,7 @@ DisplayModel Ctz4870Dlg::Model() const {
     // The session's copy of the last board: without a link the last board's
     // (or 12 bits and a span of 1 before any) still gives a usable scale.
     const BoardInfo& board = session.Board();
-    return DisplayModel{units, controls->refVoltage->Value(), board.resolutionBits, board.spanFactor};
+    return DisplayModel{units, *status->Own().refVoltage, board.resolutionBits, board.spanFactor};
 }
 
 void Ctz4870Dlg::OnWorkerError(const WorkerError& error) noexcept {
@@ -250,7 +277,15 @@ void Ctz4870Dlg::ShowBoard(double refVoltage) {
     const BoardInfo& board = session.Board();
     // A file's header may name its part with any bytes.
     const std::wstring shownName = EscapeControls(board.partName);
-    controls->ShowBoard(shownName, board.resolutionBits, refVoltage);
+    if (settingsShownFor.empty()) {
+        controls->ShowBoard(shownName, board.resolutionBits, refVoltage);
+    } else {
+        // The fields are a pane's: the own board's reference waits aside.
+        BoardSettings own = status->Own();
+        own.refVoltage = refVoltage;
+        status->Hold(own);
+        controls->title->SetNameText(shownName);
+    }
     setWindowTitle(QString::fromStdWString(shownName));
     client->update();
     UpdateScale();

@@ -188,7 +188,7 @@ void Ctz4870Dlg::OnExportPlotPng(const PlotPanel& panel) {
 
 void Ctz4870Dlg::OnSaveData() {
     TimerPause pause(timer);
-    dataFiles.OnSaveData(controls->refVoltage->Value());
+    dataFiles.OnSaveData(*status->Own().refVoltage);
 }
 
 void Ctz4870Dlg::OnLoadData() {
@@ -285,7 +285,7 @@ bool Ctz4870Dlg::StartOwnLog(TimerPause& pause) {
     }
 
     if (!LinkForRun(pause)) return false;
-    if (!logging->Start(controls->refVoltage->Value())) return false;
+    if (!logging->Start(*status->Own().refVoltage)) return false;
     // The display starts afresh with the run, not before: a run that cannot
     // start leaves the samples on screen. The run has emptied the display
     // window before its first code, which its writer may already have added;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "app/BoardSettings.h"
 #include "app/CTitle.h"
 #include "app/MainMenu.h"
 #include "plot/Color.h"
@@ -108,7 +109,7 @@ MainControls::MainControls(QWidget* client, MainMenu& menu, LinePlot& linePlot, 
     FieldLabel(client, "refVoltageLabel", "Ref. Voltage", QRect(375, 32, 80, 22));
     refVoltage = Placed(new CDoubleEdit(client), kRefVoltage, QRect(455, 32, 55, 22));
     // A reference of 0 would make every code worth 0 volts.
-    refVoltage->SetRange(0.001, 10.5);
+    refVoltage->SetRange(BoardSettings::kLeastRefVoltage, BoardSettings::kMostRefVoltage);
     SetToolTip(refVoltage, QStringLiteral("Reference voltage, (change to match setup)"));
 
     FieldLabel(client, "binWidthLabel", "Bin Width", QRect(515, 32, 65, 22));
@@ -218,6 +219,12 @@ void MainControls::ShowBoard(const std::wstring& partName, int resolutionBits, d
     ShowCodeRange(resolutionBits);
     title->SetNameText(partName);
     refVoltage->SetValue(reference);
+}
+
+void MainControls::ShowSettings(double reference, std::int32_t binWidthValue, int resolutionBits) {
+    ShowCodeRange(resolutionBits);
+    refVoltage->SetValue(reference);
+    binWidth->SetValue(binWidthValue);
 }
 
 void MainControls::ShowCodeRange(int resolutionBits) {

@@ -82,6 +82,9 @@ class MainControls {
     void ShowRunState(RunState state);
     // The title, the reference and the histogram's code range of a board.
     void ShowBoard(const std::wstring& partName, int resolutionBits, double reference);
+    // The reference and bin width of the board whose settings the fields
+    // show and edit, within the code range of its resolution.
+    void ShowSettings(double reference, std::int32_t binWidthValue, int resolutionBits);
     void ShowMouseMode(bool zoomIn, bool zoomOut, bool pan);
     void ShowLinePlot(bool on);
     void ShowHistogram(bool on);

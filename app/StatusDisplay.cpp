@@ -17,6 +17,11 @@
 
 namespace tz4870 {
 
+BoardSettings StatusDisplay::Own() const {
+    if (held) return *held;
+    return {controls.refVoltage->Value(), controls.binWidth->Value()};
+}
+
 void StatusDisplay::SetScale(const DisplayModel& model) {
     linePlot.yTitle = model.UnitName();
     linePlot.volts = model.InVolts();
@@ -65,7 +70,7 @@ void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bo
     if (controls.fixCenter->isChecked()) fixedCentre = controls.centerBin->Value();
     const std::int32_t centre = DisplayModel::HistogramCentre(dc, fixedCentre);
     if (!fixedCentre) controls.centerBin->SetValue(dc);
-    histogramPlot.binWidth = controls.binWidth->Value();
+    histogramPlot.binWidth = Own().binWidth;
     plotFeed.Show(std::move(snapshot), fullscale ? 0 : dc, centre);
 
     // Only the title and the plots change; the other controls need no paint.
@@ -77,7 +82,7 @@ void StatusDisplay::Show(DisplaySnapshot snapshot, const DisplayModel& model, bo
 }
 
 void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& model) {
-    histogramPlot.binWidth = controls.binWidth->Value();
+    histogramPlot.binWidth = Own().binWidth;
     SpanWindow(snapshot.capacity);
     plotFeed.Show(std::move(snapshot), 0, 0);
     controls.RepaintPlots();
@@ -88,8 +93,9 @@ void StatusDisplay::ShowEmpty(DisplaySnapshot snapshot, const DisplayModel& mode
 
 PrintReportInput StatusDisplay::PrintInput() {
     PrintReportInput input;
-    input.refVoltage = controls.refVoltage->Value();
-    input.binWidth = controls.binWidth->Value();
+    const BoardSettings own = Own();
+    input.refVoltage = *own.refVoltage;
+    input.binWidth = own.binWidth;
     input.centerBin = controls.centerBin->Value();
     input.linePlot = &linePlot;
     input.histogramPlot = &histogramPlot;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/BoardSettings.h"
 #include "app/PlotFeed.h"
 #include "app/StatusLine.h"
 #include "display/DisplayModel.h"
@@ -41,6 +42,12 @@ class StatusDisplay {
     // Whether the analysis panels follow this display (the window's own
     // board selected) or another board's.
     void SetDocksFollow(bool follow) { docksFollow = follow; }
+    // While another board's settings are in the Ref. Voltage and Bin Width
+    // fields, the window's own board keeps `own`; none gives the fields back
+    // to it.
+    void Hold(std::optional<BoardSettings> own) { held = own; }
+    // The own board's reference (always set) and bin width.
+    BoardSettings Own() const;
     // The centre bin follows the DC value unless it is fixed.
     void Show(DisplaySnapshot snapshot, const DisplayModel& model, bool fullscale);
     // The plots of an emptied display window; the status line keeps the
@@ -58,6 +65,7 @@ class StatusDisplay {
     HistogramPlot& histogramPlot;
     std::vector<AnalysisDock*> docks;
     PlotFeed plotFeed{linePlot, histogramPlot};
+    std::optional<BoardSettings> held;
     std::optional<StatusSource> source;
     std::string logRate;
     bool docksFollow = true;

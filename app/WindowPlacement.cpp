@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
+#include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "analysis/AnalysisRegistry.h"
@@ -16,6 +19,59 @@ namespace {
 constexpr const char* kGeometryKey = "window/geometry";
 constexpr const char* kAnalysisWidthKey = "window/analysisWidth";
 constexpr const char* kAnalysisHeightKey = "window/analysisHeight";
+constexpr const char* kBoardsGroup = "boards";
+constexpr const char* kRefVoltageKey = "refVoltage";
+constexpr const char* kBinWidthKey = "binWidth";
+
+bool IsSafe(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+}
+
+QString GroupOf(const std::string& serial) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string group;
+    for (const char c : serial) {
+        if (IsSafe(c)) {
+            group += c;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        group += '%';
+        group += kHex[byte >> 4];
+        group += kHex[byte & 0xF];
+    }
+    return QString::fromStdString(group);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// None for a group no serial gives (one edited by hand).
+std::optional<std::string> SerialOf(const QString& group) {
+    const std::string text = group.toStdString();
+    std::string serial;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsSafe(text[i])) {
+            serial += text[i];
+            continue;
+        }
+        if (text[i] != '%' || text.size() - i < 3) return std::nullopt;
+        const int high = HexDigit(text[i + 1]);
+        const int low = HexDigit(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        const char byte = static_cast<char>(high * 16 + low);
+        // A safe character is never escaped: each serial has one group.
+        if (IsSafe(byte)) return std::nullopt;
+        serial += byte;
+        i += 2;
+    }
+    if (serial.empty()) return std::nullopt;
+    return serial;
+}
 
 QString FileName(const std::filesystem::path& file) {
     return QString::fromStdString(file.string());
@@ -27,7 +83,7 @@ WindowPlacement WindowPlacement::Load(const std::filesystem::path& file) {
     WindowPlacement placement;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return placement;
-    const QSettings settings(FileName(file), QSettings::IniFormat);
+    QSettings settings(FileName(file), QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) return placement;
     placement.geometry = settings.value(kGeometryKey).toByteArray();
     for (const AnalysisDescriptor* analysis : Analyses()) {
@@ -36,6 +92,21 @@ WindowPlacement WindowPlacement::Load(const std::filesystem::path& file) {
     }
     placement.analysisWidth = settings.value(kAnalysisWidthKey, 0).toInt();
     placement.analysisHeight = settings.value(kAnalysisHeightKey, 0).toInt();
+    settings.beginGroup(kBoardsGroup);
+    for (const QString& board : settings.childGroups()) {
+        const auto serial = SerialOf(board);
+        if (!serial) continue;
+        BoardSettings kept;
+        bool ok = false;
+        const double reference = settings.value(board + '/' + kRefVoltageKey).toDouble(&ok);
+        if (ok && std::isfinite(reference) && reference >= BoardSettings::kLeastRefVoltage &&
+            reference <= BoardSettings::kMostRefVoltage)
+            kept.refVoltage = reference;
+        const int width = settings.value(board + '/' + kBinWidthKey, 1).toInt(&ok);
+        if (ok && width >= 1) kept.binWidth = width;
+        placement.boards[*serial] = kept;
+    }
+    settings.endGroup();
     return placement;
 }
 
@@ -57,6 +128,15 @@ std::string WindowPlacement::Save(const std::filesystem::path& file) const {
                               openPanels.count(analysis->name) > 0);
         settings.setValue(kAnalysisWidthKey, analysisWidth);
         settings.setValue(kAnalysisHeightKey, analysisHeight);
+        settings.beginGroup(kBoardsGroup);
+        for (const auto& [serial, kept] : boards) {
+            if (serial.empty()) continue;
+            settings.beginGroup(GroupOf(serial));
+            if (kept.refVoltage) settings.setValue(kRefVoltageKey, *kept.refVoltage);
+            settings.setValue(kBinWidthKey, kept.binWidth);
+            settings.endGroup();
+        }
+        settings.endGroup();
         settings.sync();
         if (settings.status() != QSettings::NoError) return "the settings could not be written";
     }

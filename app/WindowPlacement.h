@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+
+#include "app/BoardSettings.h"
 
 namespace tz4870 {
 
@@ -20,6 +23,12 @@ struct WindowPlacement {
     // the user dragged them; 0 for the default.
     int analysisWidth = 0;
     int analysisHeight = 0;
+    // The further boards' own settings by serial number, each under
+    // `boards/SERIAL/`: the serial with every character but letters, digits,
+    // '-', '_' and '.' written as %XX of its UTF-8 bytes, so that no serial
+    // reaches another key or group. A value out of its field's range is left
+    // out (the default).
+    std::map<std::string, BoardSettings> boards;
 
     static constexpr const char* kFileName = "window.ini";
 

@@ -43,10 +43,14 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
 
 WholeFile::WholeFile(std::filesystem::path target) : target(std::move(target)) {
     std::error_code ignored;
-    // Through a link, the file it names is replaced, not the link.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(this->target, ignored))) {
-        const auto resolved = std::filesystem::weakly_canonical(this->target, ignored);
-        if (!ignored) this->target = resolved;
+    // Through a link, the file it names is replaced (or created, when it is
+    // missing), never the link: the rule of every output, the log's too,
+    // which opens its file through the link.
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(this->target, ignored));
+         ++hops) {
+        const std::filesystem::path named = std::filesystem::read_symlink(this->target, ignored);
+        if (ignored) break;
+        this->target = named.is_absolute() ? named : this->target.parent_path() / named;
     }
     struct stat existing {};
     const bool exists = ::stat(this->target.c_str(), &existing) == 0;

@@ -2,15 +2,17 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <filesystem>
 #include <fstream>
-#include <QPushButton>
 
 #include "app/BoardPane.h"
 #include "app/BoardPanes.h"
 #include "app/MainMenu.h"
 #include "tests/app/MainWindowFixture.h"
+#include "ui/CDoubleEdit.h"
 #include "ui/LogDlg.h"
 #include "ui/LongEdit.h"
 #include "ui/PlotPanel.h"
@@ -211,6 +213,75 @@ TEST_F(SeveralBoardsWindow, TheAnalysisPanelsAnalyseTheSelectedBoard) {
     EXPECT_EQ(DisplayCount(), 0);
     dialog->Boards().Select(nullptr);
     ASSERT_TRUE(WaitUntil([&] { return firstLine().rfind("Samples: 1000", 0) != 0; })) << firstLine();
+}
+
+// A pane's reference and bin width are its own, shown and edited in the
+// window's fields while it is selected, and come back with its serial at the
+// next start; the own board and the preferences file stay as they were.
+TEST_F(SeveralBoardsWindow, APanesReferenceAndBinWidthAreKeptPerSerialAcrossARestart) {
+    AddBoards(
+        {"part=TZ48010C-2;noise=0", "part=TZ48016C-6;volts=1;noise=0", "part=TZ48018C-8;volts=-1;noise=0"});
+    const std::string appData = qEnvironmentVariable("APPDATA").toStdString();
+    const std::filesystem::path prefsFile = appData + "/VRL/tz4870/user_preferences.txt";
+    const std::filesystem::path windowFile = appData + "/VRL/tz4870/window.ini";
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto reopen = [&] {
+        dialog->OnExit();
+        dialog.reset();
+        Open();
+        ASSERT_EQ(dialog->Boards().Count(), 2u);
+        ASSERT_TRUE(
+            WaitUntil([&] { return PaneAt(0).Session().HasLink() && PaneAt(1).Session().HasLink(); }));
+    };
+    Open();
+    ASSERT_TRUE(WaitUntil([&] { return PaneAt(0).Session().HasLink() && PaneAt(1).Session().HasLink(); }));
+    const double ownReference = Control<CDoubleEdit>(MainControlId::kRefVoltage)->Value();
+    reopen();
+    const std::string prefsBefore = read(prefsFile);
+    auto* reference = Control<CDoubleEdit>(MainControlId::kRefVoltage);
+    auto* binWidth = Control<LongEdit>(MainControlId::kBinWidth);
+
+    // The selected pane's values in the fields, edited there.
+    dialog->Boards().Select(&PaneAt(0));
+    EXPECT_DOUBLE_EQ(reference->Value(), 4.096);
+    reference->setText(QStringLiteral("2.5"));
+    reference->Validate();
+    binWidth->setText(QStringLiteral("4"));
+    binWidth->Validate();
+    Pump();
+    dialog->Boards().Select(&PaneAt(1));
+    EXPECT_DOUBLE_EQ(reference->Value(), 4.096) << "the other pane keeps its part's default";
+    EXPECT_EQ(binWidth->Value(), 1);
+    dialog->Boards().Select(nullptr);
+    EXPECT_DOUBLE_EQ(reference->Value(), ownReference);
+    EXPECT_EQ(binWidth->Value(), 1);
+    dialog->Boards().Select(&PaneAt(0));
+    reopen();
+
+    const QSettings kept(QString::fromStdString(windowFile.string()), QSettings::IniFormat);
+    EXPECT_DOUBLE_EQ(kept.value("boards/HXSIM0002/refVoltage").toDouble(), 2.5);
+    EXPECT_EQ(kept.value("boards/HXSIM0002/binWidth").toInt(), 4);
+    EXPECT_FALSE(kept.contains("boards/HXSIM0003/refVoltage"));
+    EXPECT_EQ(read(prefsFile), prefsBefore) << "the preference keys are the own board's, untouched";
+
+    // Back with its serial: in its status line, its histogram and the fields.
+    EXPECT_EQ(PaneAt(0).Settings(), (BoardSettings{2.5, 4}));
+    EXPECT_EQ(PaneAt(1).Settings(), BoardSettings{});
+    EXPECT_DOUBLE_EQ(Control<CDoubleEdit>(MainControlId::kRefVoltage)->Value(), ownReference);
+    dialog->OnCommand(MenuCommand::kCollectAll);
+    ASSERT_TRUE(WaitUntil([&] { return AllShowSamples(); }));
+    dialog->OnCommand(MenuCommand::kPauseAll);
+    // 1 V is code 3200 on the 16-bit part; at 2.5 V it reads 0.61035 V.
+    EXPECT_TRUE(PaneAt(0).StatusText().startsWith(QStringLiteral("DC: 3200 (0.61035")))
+        << PaneAt(0).StatusText().toStdString();
+    EXPECT_TRUE(PaneAt(1).StatusText().startsWith(QStringLiteral("DC: -12800 (-1 Volts)")))
+        << PaneAt(1).StatusText().toStdString();
+    dialog->Boards().Select(&PaneAt(0));
+    EXPECT_DOUBLE_EQ(Control<CDoubleEdit>(MainControlId::kRefVoltage)->Value(), 2.5);
+    EXPECT_EQ(Control<LongEdit>(MainControlId::kBinWidth)->Value(), 4);
 }
 
 }  // namespace

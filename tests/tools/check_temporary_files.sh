@@ -55,5 +55,25 @@ name=$(printf '%*s' $((limit / 2 - 2)) '' | sed 's/ /é/g').csv
 left=$(ls -A | grep -v '^long.adc$\|^short.adc$\|^err$' | grep -vF "$name")
 [ -z "$left" ] || fail "left behind: $left"
 
+# One rule for a symbolic link given as output, for the files written
+# through a temporary file as for the log: the file it names is written,
+# created when missing, and the link stays a link.
+echo old >real.csv
+ln -s real.csv link.csv
+ln -s missing.csv dangling.csv
+for link in link.csv dangling.csv; do
+    "$cli" export short.adc -o "$link" --force 2>err || fail "export through $link: $(cat err)"
+    [ -L "$link" ] || fail "export replaced the link $link with a file"
+done
+grep -q '^index,' real.csv && grep -q '^index,' missing.csv || fail "the files the links name were not written"
+echo old >real.adc
+ln -s real.adc link.adc
+ln -s missing.adc dangling.adc
+for link in link.adc dangling.adc; do
+    TZ4870_SIMULATE=1 "$cli" log -o "$link" --points 5 --period 0 --force >/dev/null 2>err || fail "log through $link: $(cat err)"
+    [ -L "$link" ] || fail "log replaced the link $link with a file"
+done
+head -n 1 real.adc missing.adc | grep -c '^TZ48010C-2,101' | grep -qx 2 || fail "the logs the links name were not written"
+
 [ $failures -eq 0 ] || exit 1
 echo ok
