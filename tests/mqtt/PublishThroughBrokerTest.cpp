@@ -64,10 +64,11 @@ std::vector<std::int32_t> FileCodes(const std::filesystem::path& path, bool* end
     return codes;
 }
 
-// The codes the run's messages carried, placed at their index in the run.
-std::map<long long, std::int32_t> Published(TestSubscriber& subscriber) {
+// The codes the run's messages carried, placed at their index in the run;
+// `board` picks one board's topics.
+std::map<long long, std::int32_t> Published(TestSubscriber& subscriber, const std::string& board = "") {
     std::map<long long, std::int32_t> byIndex;
-    for (const std::string& payload : subscriber.Payloads("/codes")) {
+    for (const std::string& payload : subscriber.Payloads(board + "/codes")) {
         const long long first = Field(payload, "first");
         const auto codes = Codes(payload);
         for (std::size_t i = 0; i < codes.size(); ++i) byIndex[first + static_cast<long long>(i)] = codes[i];
@@ -75,11 +76,15 @@ std::map<long long, std::int32_t> Published(TestSubscriber& subscriber) {
     return byIndex;
 }
 
-bool RunEnded(const std::vector<std::pair<std::string, std::string>>& messages) {
-    return std::any_of(messages.begin(), messages.end(), [](const auto& message) {
+std::size_t RunsEnded(const std::vector<std::pair<std::string, std::string>>& messages) {
+    return static_cast<std::size_t>(std::count_if(messages.begin(), messages.end(), [](const auto& message) {
         return message.first.size() > 4 && message.first.compare(message.first.size() - 4, 4, "/run") == 0 &&
                message.second.find("\"event\":\"end\"") != std::string::npos;
-    });
+    }));
+}
+
+bool RunEnded(const std::vector<std::pair<std::string, std::string>>& messages) {
+    return RunsEnded(messages) > 0;
 }
 
 class PublishThroughBroker : public ::testing::Test {
@@ -125,6 +130,40 @@ TEST_F(PublishThroughBroker, APublishedLogsCodesEqualItsFile) {
     for (const std::string& status : subscriber.Payloads("/status")) states.push_back(Text(status, "state"));
     EXPECT_EQ(states, (std::vector<std::string>{"idle", "logging", "idle", "offline"}));
     EXPECT_NE(subscriber.Messages().front().first.find("/HXSIM0001/"), std::string::npos);
+}
+
+// Several boards logged by one command: each board is a station of its own,
+// under its own topics, its codes those of its own file and its retained
+// status its own, from idle through logging to idle and "offline" at the end.
+TEST_F(PublishThroughBroker, EveryBoardOfASeveralBoardLogIsPublishedAsItsOwnStation) {
+    TestBroker broker;
+    TestSubscriber subscriber(broker.Url(), "tz4870/#");
+    ChildProcess log({TZ4870_CLI, "log", "--all", "-o", (folder / "{serial}.adc").string(), "--points",
+                      "2000", "--period", "0", "--publish", broker.Url()},
+                     {"TZ4870_SIMULATE=part=TZ48010C-2;seed=1|part=TZ48016C-6;seed=2|part=TZ48018C-8;seed=3;"
+                      "clock=virtual"});
+    ASSERT_EQ(log.Wait(kLimit), 0) << log.err;
+    EXPECT_EQ(log.err.find("tz4870-cli log:"), std::string::npos) << log.err;
+    ASSERT_TRUE(subscriber.WaitFor([](const auto& messages) { return RunsEnded(messages) == 3; }));
+
+    for (const std::string serial : {"HXSIM0001", "HXSIM0002", "HXSIM0003"}) {
+        const std::string board = "/" + serial;
+        bool ended = false;
+        const auto written = FileCodes(folder / (serial + ".adc"), &ended);
+        ASSERT_TRUE(ended) << serial;
+        ASSERT_EQ(written.size(), 2000u) << serial;
+        const auto published = Published(subscriber, board);
+        ASSERT_EQ(published.size(), written.size()) << serial;
+        for (std::size_t i = 0; i < written.size(); ++i)
+            ASSERT_EQ(published.at(static_cast<long long>(i)), written[i]) << serial << " " << i;
+        std::vector<std::string> states;
+        for (const std::string& status : subscriber.Payloads(board + "/status"))
+            states.push_back(Text(status, "state"));
+        EXPECT_EQ(states, (std::vector<std::string>{"idle", "logging", "idle", "offline"})) << serial;
+        const auto runs = subscriber.Payloads(board + "/run");
+        ASSERT_EQ(runs.size(), 2u) << serial;
+        EXPECT_EQ(Text(runs[1], "message"), "2000 of 2000 points") << serial;
+    }
 }
 
 // A station that dies shows as dead: the broker publishes its will, the

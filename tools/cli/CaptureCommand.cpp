@@ -65,27 +65,54 @@ int CaptureOne(const std::optional<std::string>& device, long long count, int re
 
 // Several boards at once: a session and a thread each, every board reset
 // before any reads (the start gate), and each board's codes in its own
-// column, exactly as it would give them alone.
-int CaptureSeveral(const std::vector<std::string>& serials, long long count, int readAhead, std::ostream& out,
-                   std::ostream& err) {
+// column, exactly as it would give them alone. The links are opened, and the
+// publishers started, here first: a board's thread then only reads.
+int CaptureSeveral(const std::vector<std::string>& serials, long long count, int readAhead,
+                   const PublishOptions& publish, std::ostream& out, std::ostream& err) {
     std::vector<std::shared_ptr<UsbDriver>> drivers;
     for (const auto& serial : serials) {
         drivers.push_back(MakeCliDriver(err, serial));
         if (!drivers.back()) return kExitUsage;
     }
     const std::size_t boards = serials.size();
-    BoardColumns columns(boards);
-    const auto gate = std::make_shared<StartGate>(static_cast<int>(boards));
+    std::vector<KeptWorkerError> noWorkers(boards);
+    std::vector<std::unique_ptr<CaptureSession>> sessions;
     std::vector<std::exception_ptr> failures(boards);
+    int opened = 0;
+    for (std::size_t i = 0; i < boards; ++i) {
+        sessions.push_back(std::make_unique<CaptureSession>(drivers[i], noWorkers[i]));
+        sessions[i]->SetReadAhead(readAhead);
+        try {
+            sessions[i]->OpenLink(true);
+            ++opened;
+        } catch (const HardwareException&) {
+            failures[i] = std::current_exception();
+        }
+    }
+    // A publisher, and so a broker connection, per board: a last will
+    // belongs to a connection, and each board's status needs its own
+    // "offline" should the command die.
+    std::vector<std::unique_ptr<CliPublisher>> publishers(boards);
+    const CliPublisher::FinishAllAtExit finishPublishing(publishers, err);
+    for (std::size_t i = 0; i < boards && !publish.url.empty(); ++i) {
+        if (failures[i]) continue;
+        int status = kExitOk;
+        publishers[i] =
+            CliPublisher::Start(publish, *sessions[i], "capture", err, status, Printable(serials[i]) + ": ");
+        if (!publishers[i]) return status;
+    }
+    BoardColumns columns(boards);
+    const auto gate = std::make_shared<StartGate>(opened);
     std::vector<std::thread> readers;
     for (std::size_t i = 0; i < boards; ++i) {
         readers.emplace_back([&, i] {
             try {
-                KeptWorkerError noWorker;
-                CaptureSession session(drivers[i], noWorker);
-                session.SetReadAhead(readAhead);
-                session.SetStartGate(gate);
-                session.Acquire(
+                if (failures[i]) {
+                    columns.End(i);
+                    return;
+                }
+                sessions[i]->SetStartGate(gate);
+                sessions[i]->Acquire(
                     count,
                     [&columns, i](const std::vector<std::int32_t>& codes,
                                   const std::vector<std::int64_t>& stamps) {
@@ -143,10 +170,6 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     PublishOptions publish;
     AddPublishOptions(options, publish);
     if (!options.Parse(args, err)) return kExitUsage;
-    if (!publish.url.empty() && (all || devices.size() > 1)) {
-        options.Fail("--publish reads one board; it cannot be given with several", err);
-        return kExitUsage;
-    }
     if (all && !devices.empty()) {
         options.Fail("--all and --device exclude each other", err);
         return kExitUsage;
@@ -164,7 +187,7 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return 3;
         }
     }
-    return CaptureSeveral(devices, count, readAhead, out, err);
+    return CaptureSeveral(devices, count, readAhead, publish, out, err);
 }
 
 const CliRegistration registration({
@@ -188,7 +211,9 @@ const CliRegistration registration({
         "board in the order given, each exactly what that board gives alone. A board\n"
         "that fails leaves its column empty from there on while the others go on;\n"
         "its error is on stderr after its serial number. stderr also tells how far\n"
-        "apart the boards' first samples were.\n\n"
+        "apart the boards' first samples were. With --publish, every board is\n"
+        "published as a station of its own, under its own topics and connection\n"
+        "(its own last will); its losses are said after its serial number.\n\n"
         "Exit status: 0 done; 2 usage; 3 no controller; 4 no supported board;\n"
         "5 cannot open; 6 read failed; 7 reset failed. With several boards, the\n"
         "status of the first board in the order given that failed.\n",

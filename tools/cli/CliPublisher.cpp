@@ -7,9 +7,9 @@
 namespace tz4870 {
 
 std::unique_ptr<CliPublisher> CliPublisher::Start(const PublishOptions& options, CaptureSession& session,
-                                                  const std::string& command, std::ostream& err,
-                                                  int& status) {
-    const std::string prefix = "tz4870-cli " + command + ": ";
+                                                  const std::string& command, std::ostream& err, int& status,
+                                                  const std::string& board) {
+    const std::string prefix = board + "tz4870-cli " + command + ": ";
     auto publisher = SessionPublisher::Start(
         options, session, [&](SessionPublisher::StartError kind, const std::string& message) {
             const bool address = kind == SessionPublisher::StartError::Address;

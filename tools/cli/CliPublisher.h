@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mqtt/SessionPublisher.h"
 #include "tools/cli/PublishOptions.h"
@@ -18,9 +19,11 @@ class CliPublisher {
   public:
     // Null, after telling `err` why, when the options cannot be used (a bad
     // address, an unreadable password file): `status` is then the exit
-    // status. A refused login is said before the run starts.
+    // status. A refused login is said before the run starts. `board`, when
+    // several boards are published, begins each of its lines on `err`.
     static std::unique_ptr<CliPublisher> Start(const PublishOptions& options, CaptureSession& session,
-                                               const std::string& command, std::ostream& err, int& status);
+                                               const std::string& command, std::ostream& err, int& status,
+                                               const std::string& board = {});
 
     // The login was refused: nothing will be published.
     bool Refused() const { return publisher->Refused(); }
@@ -42,6 +45,23 @@ class CliPublisher {
 
       private:
         std::unique_ptr<CliPublisher>& publisher;
+        std::ostream& err;
+    };
+
+    // The same for one publisher per board (null where a board has none).
+    class FinishAllAtExit {
+      public:
+        FinishAllAtExit(std::vector<std::unique_ptr<CliPublisher>>& publishers, std::ostream& err)
+            : publishers(publishers), err(err) {}
+        ~FinishAllAtExit() {
+            for (auto& publisher : publishers)
+                if (publisher) publisher->Finish(err);
+        }
+        FinishAllAtExit(const FinishAllAtExit&) = delete;
+        FinishAllAtExit& operator=(const FinishAllAtExit&) = delete;
+
+      private:
+        std::vector<std::unique_ptr<CliPublisher>>& publishers;
         std::ostream& err;
     };
 

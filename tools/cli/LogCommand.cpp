@@ -111,8 +111,6 @@ bool ParseOptions(const std::vector<std::string>& args, LogOptions& options,
     AddPublishOptions(parser, options.publish);
     if (!parser.Parse(args, err)) return false;
     if (output.empty()) return parser.Fail("-o FILE is required", err);
-    if (!options.publish.url.empty() && (all || devices.size() > 1))
-        return parser.Fail("--publish logs one board; it cannot be given with several", err);
     if (all && !devices.empty()) return parser.Fail("--all and --device exclude each other", err);
     if (options.json && (all || devices.size() > 1))
         return parser.Fail("--json logs one board; it cannot be given with several", err);
@@ -329,7 +327,10 @@ const CliRegistration registration({
         "{part} in FILE are replaced by the board's; without them the files are\n"
         "numbered as successive Data Logging runs are (run_1.adc, run_2.adc, ...).\n"
         "One board's fault ends its own file; the others go on. stdout tells each\n"
-        "board's end and how far apart the boards' first samples were.\n\n"
+        "board's end and how far apart the boards' first samples were. With\n"
+        "--publish, every board is published as a station of its own, under its own\n"
+        "topics and connection (its own last will); its losses are said after its\n"
+        "serial number.\n\n"
         "Progress and the time left are shown on stderr when it is a terminal, and\n"
         "at the end the spacing the points really had (\"2000 points in 3.6 s, 1.8 ms\n"
         "per point\"): the period plus one round trip, the --period to analyse with.\n"

@@ -20,6 +20,7 @@
 #include "session/KeptWorkerError.h"
 #include "session/LogRun.h"
 #include "tools/cli/CliDriver.h"
+#include "tools/cli/CliPublisher.h"
 #include "tools/cli/InterruptGuard.h"
 #include "tools/cli/LogReport.h"
 #include "tools/cli/StartSpread.h"
@@ -180,6 +181,22 @@ int Cancel(std::vector<std::unique_ptr<Board>>& boards, StartGate& gate, std::os
     return kExitCancelled;
 }
 
+// Each board its own publisher and so its own broker connection: a last
+// will belongs to a connection, and only a connection per board lets the
+// broker mark every board's status "offline" when the command dies (one
+// shared connection could carry the will of one board only).
+// False, with `status` the exit status, when publishing cannot be set up.
+bool StartPublishing(const std::vector<std::unique_ptr<Board>>& boards, const LogOptions& options,
+                     std::vector<std::unique_ptr<CliPublisher>>& publishers, std::ostream& err, int& status) {
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        if (boards[i]->status != kRunning) continue;
+        publishers[i] = CliPublisher::Start(options.publish, *boards[i]->session, "log", err, status,
+                                            boards[i]->Prefix());
+        if (!publishers[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int LogSeveralBoards(const std::vector<std::string>& serials, const LogOptions& options, std::ostream& out,
@@ -213,6 +230,17 @@ int LogSeveralBoards(const std::vector<std::string>& serials, const LogOptions& 
     if (!NameFiles(boards, options, err)) return kExitUsage;
     for (const auto& board : boards) {
         if (board->status == kRunning && !FileAllowed(*board, options, err)) return kExitFile;
+    }
+    for (auto& board : boards) {
+        if (board->status == kRunning)
+            board->session->SetReferenceVoltage(
+                options.refVoltage.value_or(board->session->Board().DefaultRefVoltage()));
+    }
+    std::vector<std::unique_ptr<CliPublisher>> publishers(boards.size());
+    const CliPublisher::FinishAllAtExit finishPublishing(publishers, err);
+    if (!options.publish.url.empty()) {
+        int status = kExitOk;
+        if (!StartPublishing(boards, options, publishers, err, status)) return status;
     }
 
     const auto opened =
