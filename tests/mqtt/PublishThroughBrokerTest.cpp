@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,70 @@ TEST_F(PublishThroughBroker, TheRetainedStatusAndTheWillAfterKill9) {
     TestSubscriber afterwards(broker.Url(), "tz4870/+/+/status");
     ASSERT_TRUE(afterwards.WaitFor([](const auto& messages) { return !messages.empty(); }));
     EXPECT_EQ(Text(afterwards.Messages().back().second, "state"), "offline");
+}
+
+// A capture of several boards publishes each board's codes, exactly those
+// of its own column, under its own topics.
+TEST_F(PublishThroughBroker, EveryBoardOfASeveralBoardCaptureIsPublishedAsItsOwnStation) {
+    TestBroker broker;
+    TestSubscriber subscriber(broker.Url(), "tz4870/#");
+    ChildProcess capture({TZ4870_CLI, "capture", "-n", "1500", "--device", "HXSIM0002", "--device",
+                          "HXSIM0001", "--publish", broker.Url()},
+                         {"TZ4870_SIMULATE=part=TZ48010C-2;seed=1|part=TZ48016C-6;seed=2;clock=virtual"});
+    ASSERT_EQ(capture.Wait(kLimit), 0) << capture.err;
+    ASSERT_TRUE(subscriber.WaitFor([](const auto& messages) { return RunsEnded(messages) == 2; }));
+    std::vector<std::vector<std::int32_t>> columns(2);
+    std::istringstream lines(capture.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto tab = line.find('\t');
+        columns[0].push_back(std::stoi(line.substr(0, tab)));
+        columns[1].push_back(std::stoi(line.substr(tab + 1)));
+    }
+    const std::vector<std::string> serials = {"HXSIM0002", "HXSIM0001"};
+    for (std::size_t board = 0; board < serials.size(); ++board) {
+        ASSERT_EQ(columns[board].size(), 1500u);
+        const auto published = Published(subscriber, "/" + serials[board]);
+        ASSERT_EQ(published.size(), columns[board].size()) << serials[board];
+        for (std::size_t i = 0; i < columns[board].size(); ++i)
+            ASSERT_EQ(published.at(static_cast<long long>(i)), columns[board][i])
+                << serials[board] << " " << i;
+    }
+}
+
+// Each board's latest state, by the serial in its status topic.
+std::map<std::string, std::string> LatestStates(
+    const std::vector<std::pair<std::string, std::string>>& messages) {
+    std::map<std::string, std::string> states;
+    for (const auto& [topic, payload] : messages) {
+        const auto end = topic.rfind('/');
+        const auto start = topic.rfind('/', end - 1) + 1;
+        states[topic.substr(start, end - start)] = Text(payload, "state");
+    }
+    return states;
+}
+
+// A monitor of several boards that dies leaves every board shown as dead:
+// each board's connection carries that board's own will.
+TEST_F(PublishThroughBroker, EveryBoardOfAKilledSeveralBoardMonitorGoesOffline) {
+    TestBroker broker;
+    TestSubscriber watcher(broker.Url(), "tz4870/+/+/status");
+    ChildProcess monitor(
+        {TZ4870_CLI, "monitor", "--all", "--publish", broker.Url()},
+        {"TZ4870_SIMULATE=part=TZ48010C-2;seed=1|part=TZ48016C-6;seed=2|part=TZ48018C-8;seed=3"});
+    const auto all = [](const std::string& state) {
+        return [state](const auto& messages) {
+            const auto states = LatestStates(messages);
+            return states.size() == 3 && std::all_of(states.begin(), states.end(), [&](const auto& board) {
+                       return board.second == state;
+                   });
+        };
+    };
+    ASSERT_TRUE(watcher.WaitFor(all("collecting"))) << monitor.err;
+    monitor.Signal(SIGKILL);
+    monitor.Wait(kLimit);
+    ASSERT_TRUE(watcher.WaitFor(all("offline")));
+    TestSubscriber afterwards(broker.Url(), "tz4870/+/+/status");
+    ASSERT_TRUE(afterwards.WaitFor(all("offline"))) << "retained";
 }
 
 // The broker going away mid-run costs the file nothing; what the station

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CliPublisher.h"
 #include "tools/cli/CommonOptions.h"
+#include "tools/cli/ControllerListing.h"
 #include "tools/cli/InterruptGuard.h"
 
 namespace tz4870 {
@@ -21,16 +23,32 @@ namespace tz4870 {
 namespace {
 
 // How often the command looks for a signal or a collection that ended by
-// itself; the collection and the publisher run on their own threads.
+// itself; the collections and the publishers run on their own threads.
 constexpr auto kLookEvery = std::chrono::milliseconds(50);
+constexpr int kRunning = -1;
+
+struct Board {
+    std::optional<std::string> serial;
+    std::shared_ptr<UsbDriver> driver;
+    KeptWorkerError errors;
+    std::unique_ptr<CaptureSession> session;
+    int status = kRunning;  // the exit status it would give alone, once it has one
+};
+
+bool AnyCollecting(const std::vector<std::unique_ptr<Board>>& boards) {
+    return std::any_of(boards.begin(), boards.end(), [](const auto& board) {
+        return board->status == kRunning && board->session->WorkerRunning();
+    });
+}
 
 int Monitor(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::optional<std::string> device;
+    std::vector<std::string> devices;
+    bool all = false;
     int readAhead = 1;
     std::optional<double> refVoltage;
     PublishOptions publish;
     CliOptions options("monitor", " (see --help)", CliOptions::MissingValue::NeedsValue);
-    AddDeviceOption(options, device);
+    AddDevicesOption(options, devices, all);
     options.Value("--read-ahead", [&readAhead](const std::string& value) {
         return CliOptions::Store(readAhead, ParseWholeIn(value, 1, DataCapture::kMaxReadAhead),
                                  "--read-ahead needs a whole number from 1 to " +
@@ -43,55 +61,104 @@ int Monitor(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         options.Fail("--publish URL is required", err);
         return kExitUsage;
     }
+    if (all && !devices.empty()) {
+        options.Fail("--all and --device exclude each other", err);
+        return kExitUsage;
+    }
+    if (all) {
+        const auto listed = ListedControllers(err);
+        if (!listed) return kExitUsage;
+        devices = *listed;
+        if (devices.empty()) {
+            err << "No device detected\n";
+            return 3;
+        }
+    }
 
-    const auto driver = MakeCliDriver(err, device);
-    if (!driver) return kExitUsage;
-    KeptWorkerError workerError;
-    CaptureSession session(driver, workerError);
-    session.SetReadAhead(readAhead);
+    const bool several = devices.size() > 1;
+    std::vector<std::unique_ptr<Board>> boards;
+    for (std::size_t i = 0; i < std::max<std::size_t>(devices.size(), 1); ++i) {
+        auto board = std::make_unique<Board>();
+        if (!devices.empty()) board->serial = devices[i];
+        board->driver = MakeCliDriver(err, board->serial);
+        if (!board->driver) return kExitUsage;
+        board->session = std::make_unique<CaptureSession>(board->driver, board->errors);
+        board->session->SetReadAhead(readAhead);
+        boards.push_back(std::move(board));
+    }
+    const auto prefix = [several](const Board& board) {
+        return several ? Printable(*board.serial) + ": " : std::string();
+    };
     const InterruptGuard interruptGuard;
-    try {
-        session.OpenLink(true);
-    } catch (const HardwareException& error) {
-        if (!InterruptGuard::Interrupted()) return ReportHardwareError(error, *driver, err);
+    for (auto& board : boards) {
+        try {
+            board->session->OpenLink(true);
+        } catch (const HardwareException& error) {
+            if (InterruptGuard::Interrupted()) return kExitOk;
+            err << prefix(*board);
+            board->status = ReportHardwareError(error, *board->driver, err);
+        }
     }
     if (InterruptGuard::Interrupted()) return kExitOk;
-    session.SetReferenceVoltage(refVoltage.value_or(session.Board().DefaultRefVoltage()));
-    int status = kExitOk;
-    std::unique_ptr<CliPublisher> publisher = CliPublisher::Start(publish, session, "monitor", err, status);
-    if (!publisher) return status;
-    const CliPublisher::FinishAtExit finishPublishing(publisher, err);
-    // Publishing is all a monitor does: a refused login ends it.
-    if (publisher->Refused()) return kExitFile;
-
-    session.StartCollection();
-    while (!InterruptGuard::Interrupted() && session.WorkerRunning()) std::this_thread::sleep_for(kLookEvery);
-    session.StopCollection();
-    if (const auto error = workerError.Error()) {
-        err << error->caption << ": " << error->text << '\n';
-        return error->fault == WorkerError::Fault::Reset ? 7 : 6;
+    // A publisher, and so a broker connection, per board: a last will
+    // belongs to a connection, and each board's status needs its own
+    // "offline" should the monitor die.
+    std::vector<std::unique_ptr<CliPublisher>> publishers(boards.size());
+    const CliPublisher::FinishAllAtExit finishPublishing(publishers, err);
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        Board& board = *boards[i];
+        if (board.status != kRunning) continue;
+        board.session->SetReferenceVoltage(refVoltage.value_or(board.session->Board().DefaultRefVoltage()));
+        int status = kExitOk;
+        publishers[i] = CliPublisher::Start(publish, *board.session, "monitor", err, status, prefix(board));
+        if (!publishers[i]) return status;
+        // Publishing is all a monitor does: a refused login ends it.
+        if (publishers[i]->Refused()) return kExitFile;
     }
-    out << "Monitoring stopped.\n";
-    return kExitOk;
+
+    for (auto& board : boards)
+        if (board->status == kRunning) board->session->StartCollection();
+    while (!InterruptGuard::Interrupted() && AnyCollecting(boards)) std::this_thread::sleep_for(kLookEvery);
+    int status = kExitOk;
+    for (auto& board : boards) {
+        if (board->status == kRunning) {
+            board->session->StopCollection();
+            board->status = kExitOk;
+            if (const auto error = board->errors.Error()) {
+                err << prefix(*board) << error->caption << ": " << error->text << '\n';
+                board->status = error->fault == WorkerError::Fault::Reset ? 7 : 6;
+            }
+        }
+        if (status == kExitOk) status = board->status;
+    }
+    if (status == kExitOk) out << "Monitoring stopped.\n";
+    return status;
 }
 
 const CliRegistration registration({
     "monitor",
     "collect continuously and publish to an MQTT broker until stopped",
     "usage: tz4870-cli monitor --publish URL [--read-ahead K] [--ref VOLTS]\n"
-    "                          [--device SERIAL] [--mqtt-... options]\n\n"
+    "                          [--device SERIAL]... [--all] [--mqtt-... options]\n\n"
     "The station's agent: finds the controller, collects as the window's Collect\n"
     "does, and publishes the station's status, its figures once a second and\n"
     "every code to the broker, until SIGINT or SIGTERM. The broker going away\n"
     "never stops the collection: codes wait in a bounded queue and go out when it\n"
-    "returns, the oldest dropped (and counted, and published as a gap) beyond it.\n\n"
+    "returns, the oldest dropped (and counted, and published as a gap) beyond it.\n"
+    "Several boards are collected together, each published as a station of its\n"
+    "own, under its own topics and connection (its own last will); a board that\n"
+    "fails ends its own collection, told after its serial number, and the others\n"
+    "go on.\n\n"
     "  --publish URL      mqtt://[user@]host[:port][/prefix] or mqtts://... (TLS),\n"
     "                     prefix default tz4870; topics PREFIX/HOST/SERIAL/status,\n"
     "                     figures, codes and run (see Publishing in the README)\n"
     "  --read-ahead K     keep up to K sample commands on their way, 1 to 64\n"
     "  --ref VOLTS        reference voltage for the figures in volts (default the\n"
     "                     part's: 5.0 for part codes 12 to 14, else 4.096)\n"
-    "  --device SERIAL    use only the device listed under SERIAL\n"
+    "  --device SERIAL    use only the device listed under SERIAL (default\n"
+    "                     TZ4870_DEVICE); given several times, monitors those\n"
+    "                     boards together\n"
+    "  --all              monitor every controller tz4870-cli list shows\n"
     "  --mqtt-ca FILE     certificate authorities for mqtts (default the system's)\n"
     "  --mqtt-password-file FILE  the broker password, first line of FILE\n"
     "                     (default TZ4870_MQTT_PASSWORD; never on the command line)\n"
@@ -101,7 +168,8 @@ const CliRegistration registration({
     "                     what is queued, 0 to 3600 (default 10)\n\n"
     "Exit status: 0 stopped by a signal; 2 usage; 3 no controller; 4 no supported\n"
     "board; 5 cannot open; 6 read failed; 7 reset failed; 8 the broker refused the\n"
-    "login or the password file cannot be read.\n",
+    "login or the password file cannot be read. With several boards, the status\n"
+    "of the first board in the order given that failed.\n",
     Monitor,
 });
 
