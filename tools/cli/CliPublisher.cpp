@@ -1,6 +1,8 @@
 #include "tools/cli/CliPublisher.h"
 
 #include <ostream>
+#include <sstream>
+#include <thread>
 
 #include "tools/cli/CliDriver.h"
 
@@ -24,6 +26,16 @@ std::unique_ptr<CliPublisher> CliPublisher::Start(const PublishOptions& options,
 void CliPublisher::Finish(std::ostream& err) {
     const SessionPublisher::Losses losses = publisher->Finish();
     if (!losses.message.empty()) err << prefix << losses.message << '\n';
+}
+
+CliPublisher::FinishAllAtExit::~FinishAllAtExit() {
+    std::vector<std::ostringstream> said(publishers.size());
+    std::vector<std::thread> finishing;
+    for (std::size_t i = 0; i < publishers.size(); ++i) {
+        if (publishers[i]) finishing.emplace_back([this, &said, i] { publishers[i]->Finish(said[i]); });
+    }
+    for (auto& thread : finishing) thread.join();
+    for (const auto& text : said) err << text.str();
 }
 
 }  // namespace tz4870

@@ -48,15 +48,14 @@ class CliPublisher {
         std::ostream& err;
     };
 
-    // The same for one publisher per board (null where a board has none).
+    // The same for one publisher per board (null where a board has none),
+    // all finished at once, so that they share one linger time; what each
+    // lost is said in the boards' order.
     class FinishAllAtExit {
       public:
         FinishAllAtExit(std::vector<std::unique_ptr<CliPublisher>>& publishers, std::ostream& err)
             : publishers(publishers), err(err) {}
-        ~FinishAllAtExit() {
-            for (auto& publisher : publishers)
-                if (publisher) publisher->Finish(err);
-        }
+        ~FinishAllAtExit();
         FinishAllAtExit(const FinishAllAtExit&) = delete;
         FinishAllAtExit& operator=(const FinishAllAtExit&) = delete;
 
