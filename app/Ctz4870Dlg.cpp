@@ -72,6 +72,7 @@ Ctz4870Dlg::Ctz4870Dlg(std::shared_ptr<UsbDriver> usb, Shell& shell, AppSettings
         {MainControlId::kPoints, [this] { SetPoints(!pointsMode); }},
         {kColors, [this] { OnColors(); }},
         {kOptions, [this] { OnOptions(); }},
+        {kPublishing, [this] { OnPublishing(); }},
         {kHelpContents, [this] { help.OnHelpContents(appFolder); }},
         {kProductPage, [this] { help.OnProductPage(QString::fromStdWString(PartName()).toStdString()); }},
         {kAbout, [this] { help.OnAbout(); }},
@@ -211,6 +212,7 @@ void Ctz4870Dlg::RestorePlacement() {
     }
     analysisArea->SetSize(placement.analysisWidth, placement.analysisHeight);
     panes->Remember(placement.boards);
+    publishing.Apply(placement.publishOn, placement.publishing);
     if (!placement.geometry.isEmpty()) restoreGeometry(placement.geometry);
     // A window remembered on a larger screen, or at a smaller scale, comes
     // back inside the screen it opens on.
@@ -228,10 +230,12 @@ std::string Ctz4870Dlg::SavePlacement() {
     placement.analysisHeight = analysisArea->Height();
     KeepShownSettings();
     placement.boards = panes->Remembered();
+    placement.publishOn = publishing.On();
+    placement.publishing = publishing.Options();
     const std::string failure = placement.Save(PlacementFile());
     if (failure.empty()) return {};
-    return "The window's size and panels could not be saved to \"" + PlacementFile().string() + "\": " + failure +
-           ".";
+    return "The window's size and panels could not be saved to \"" + PlacementFile().string() +
+           "\": " + failure + ".";
 }
 
 void Ctz4870Dlg::SaveSettingsForExit() {

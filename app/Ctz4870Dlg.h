@@ -20,6 +20,7 @@
 #include "app/LoggingView.h"
 #include "app/NoiseDock.h"
 #include "app/SineDock.h"
+#include "app/WindowPublishing.h"
 #include "display/DisplayModel.h"
 #include "platform/shell/Shell.h"
 #include "plot/Color.h"
@@ -106,6 +107,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     bool IsTimerRunning() const { return timer.IsRunning(); }
     double DisplayScale() const { return displayScale; }
     CaptureSession& Session() { return session; }
+    const WindowPublishing& Publishing() const { return publishing; }
     const LinePlot& GetLinePlot() const { return linePlot; }
     const HistogramPlot& GetHistogramPlot() const { return histogramPlot; }
     DisplayUnits Units() const { return units; }
@@ -207,6 +209,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     void OnResetZoomPan();
     void OnColors();
     void OnOptions();
+    void OnPublishing();
     void OnSaveData();
     void OnLoadData();
     void ShowLoaded(const std::optional<LoadedData>& loaded);
@@ -252,6 +255,7 @@ class Ctz4870Dlg : public QDialog, public WorkerErrorSink {
     const ShellOwner owner{static_cast<QWidget*>(this)};
     AppSettings settings;
     CaptureSession session;
+    WindowPublishing publishing{session, shell, owner};
     // What the further boards' panes open their links on.
     std::shared_ptr<UsbDriver> driver;
     std::unique_ptr<BoardPanes> panes;

@@ -125,7 +125,8 @@ void Ctz4870Dlg::ShowSelectedRunState() {
                                                     : MainControls::RunState::Idle);
         return;
     }
-    controls->ShowRunState(pane->Collecting() ? MainControls::RunState::Collecting : MainControls::RunState::Idle);
+    controls->ShowRunState(pane->Collecting() ? MainControls::RunState::Collecting
+                                              : MainControls::RunState::Idle);
 }
 
 void Ctz4870Dlg::ToggleOwnCollection() {
@@ -265,12 +266,14 @@ void Ctz4870Dlg::Shutdown() {
     timer.StopForGood();
     logging->StopForShutdown();
     panes->PauseAll();
+    publishing.Stop();
     SaveSettingsForExit();
 }
 
 void Ctz4870Dlg::ApplyDevice() {
     firstSearchPending = false;
     ShowBoard(session.Board().DefaultRefVoltage());
+    publishing.FollowBoard();
 }
 
 void Ctz4870Dlg::ShowBoard(double refVoltage) {

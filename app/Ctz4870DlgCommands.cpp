@@ -14,10 +14,10 @@
 
 #include "acquisition/StartGate.h"
 #include "app/Ctz4870Dlg.h"
-#include "datafiles/NumberedNames.h"
 #include "app/MainControls.h"
 #include "app/MainMenu.h"
 #include "app/StatusDisplay.h"
+#include "datafiles/NumberedNames.h"
 #include "platform/files/Files.h"
 #include "platform/shell/Shell.h"
 #include "report/PrintJob.h"
@@ -30,6 +30,7 @@
 #include "ui/LongEdit.h"
 #include "ui/OptionsTarget.h"
 #include "ui/PlotPanel.h"
+#include "ui/PublishingDlg.h"
 
 namespace tz4870 {
 
@@ -92,6 +93,13 @@ void Ctz4870Dlg::OnOptions() {
         return optionsDlg->exec() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
     });
     ApplyOptions();
+}
+
+void Ctz4870Dlg::OnPublishing() {
+    TimerPause pause(timer);
+    bool on = publishing.On();
+    PublishOptions options = publishing.Options();
+    if (PublishingDlg::Edit(shell, this, on, options)) publishing.Apply(on, options);
 }
 
 void Ctz4870Dlg::ApplyOptions() {
@@ -248,11 +256,12 @@ void Ctz4870Dlg::OnDataLogging() {
     }
     // The window's own board logs into the file the dialog names, each
     // further board into the next free numbered names after it.
-    const auto names = NumberedNames(ownFile, panes->Count(), [&ownFile](const std::filesystem::path& candidate) {
-        std::error_code ignored;
-        return candidate == ownFile ||
-               std::filesystem::symlink_status(candidate, ignored).type() != std::filesystem::file_type::not_found;
-    });
+    const auto names =
+        NumberedNames(ownFile, panes->Count(), [&ownFile](const std::filesystem::path& candidate) {
+            std::error_code ignored;
+            return candidate == ownFile || std::filesystem::symlink_status(candidate, ignored).type() !=
+                                               std::filesystem::file_type::not_found;
+        });
     if (!names) {
         shell.ShowMessageBox({owner, "Data Logging",
                               "\"" + ownFile.string() + "\" gives no numbered names for " +

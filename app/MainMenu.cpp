@@ -36,7 +36,8 @@ const std::vector<MainMenu::Popup>& MainMenu::Layout() {
             {"&Tools",
              {{kOptions, "&Options...", false},
               {kDataLogging, "&Data Logging...", false},
-              {kColors, "&Colors...", false}}},
+              {kColors, "&Colors...", false},
+              {kPublishing, "&Publishing...", false}}},
             {"&Help",
              {{kHelpContents, "&Contents...", false, "F1"},
               {kProductPage, "View Product &Page", false},
@@ -73,7 +74,8 @@ MainMenu::MainMenu(QMenuBar* bar, CommandSink sink) : QObject(bar), sink_(std::m
 void MainMenu::AddBoardCommands() {
     using namespace MenuCommand;
     if (tools_ == nullptr || Action(kCollectAll) != nullptr) return;
-    AddItems(tools_, {"", {{0, "", false}, {kCollectAll, "Collect &All", false}, {kPauseAll, "Pa&use All", false}}},
+    AddItems(tools_,
+             {"", {{0, "", false}, {kCollectAll, "Collect &All", false}, {kPauseAll, "Pa&use All", false}}},
              sink_, &actions_);
 }
 

@@ -45,6 +45,7 @@ inline constexpr int kDataLogging = 32776;
 inline constexpr int kCollectAll = 32830;
 inline constexpr int kPauseAll = 32831;
 inline constexpr int kColors = 32805;
+inline constexpr int kPublishing = 32832;
 inline constexpr int kHelpContents = 32778;
 inline constexpr int kProductPage = 32779;
 inline constexpr int kAbout = 32772;

@@ -22,6 +22,10 @@ constexpr const char* kAnalysisHeightKey = "window/analysisHeight";
 constexpr const char* kBoardsGroup = "boards";
 constexpr const char* kRefVoltageKey = "refVoltage";
 constexpr const char* kBinWidthKey = "binWidth";
+constexpr const char* kPublishOnKey = "publishing/on";
+constexpr const char* kPublishAddressKey = "publishing/address";
+constexpr const char* kPublishCaFileKey = "publishing/caFile";
+constexpr const char* kPublishPasswordFileKey = "publishing/passwordFile";
 
 bool IsSafe(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -107,6 +111,10 @@ WindowPlacement WindowPlacement::Load(const std::filesystem::path& file) {
         placement.boards[*serial] = kept;
     }
     settings.endGroup();
+    placement.publishOn = settings.value(kPublishOnKey, false).toBool();
+    placement.publishing.url = settings.value(kPublishAddressKey).toString().toStdString();
+    placement.publishing.caFile = settings.value(kPublishCaFileKey).toString().toStdString();
+    placement.publishing.passwordFile = settings.value(kPublishPasswordFileKey).toString().toStdString();
     return placement;
 }
 
@@ -137,6 +145,10 @@ std::string WindowPlacement::Save(const std::filesystem::path& file) const {
             settings.endGroup();
         }
         settings.endGroup();
+        settings.setValue(kPublishOnKey, publishOn);
+        settings.setValue(kPublishAddressKey, QString::fromStdString(publishing.url));
+        settings.setValue(kPublishCaFileKey, QString::fromStdString(publishing.caFile));
+        settings.setValue(kPublishPasswordFileKey, QString::fromStdString(publishing.passwordFile));
         settings.sync();
         if (settings.status() != QSettings::NoError) return "the settings could not be written";
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/BoardSettings.h"
+#include "mqtt/PublishOptions.h"
 
 namespace tz4870 {
 
@@ -29,6 +30,10 @@ struct WindowPlacement {
     // reaches another key or group. A value out of its field's range is left
     // out (the default).
     std::map<std::string, BoardSettings> boards;
+    // Tools > Publishing: on or off, and the address and files (never a
+    // password) under `publishing/`; the queue and linger stay the defaults.
+    bool publishOn = false;
+    PublishOptions publishing;
 
     static constexpr const char* kFileName = "window.ini";
 
