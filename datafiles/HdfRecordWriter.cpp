@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -40,17 +41,34 @@ void WriteTail(hid_t set, hid_t memoryType, hsize_t from, hsize_t n, const void*
     CheckHdf(H5Dwrite(set, memoryType, memorySpace.Get(), fileSpace.Get(), H5P_DEFAULT, data), "write", path);
 }
 
+hsize_t Extent(hid_t set, const std::filesystem::path& path) {
+    const HdfHandle space(CheckHdf(H5Dget_space(set), "resume", path), H5Sclose);
+    if (H5Sget_simple_extent_ndims(space.Get()) != 1)
+        throw DataFileError("Cannot resume \"" + path.string() + "\": not a record", path);
+    hsize_t size = 0;
+    CheckHdf(H5Sget_simple_extent_dims(space.Get(), &size, nullptr), "resume", path);
+    return size;
+}
+
+HdfHandle OpenSeries(hid_t file, const char* name, const std::filesystem::path& path) {
+    if (H5Lexists(file, name, H5P_DEFAULT) <= 0) return {};
+    return HdfHandle(CheckHdf(H5Dopen2(file, name, H5P_DEFAULT), "resume", path), H5Dclose);
+}
+
 }  // namespace
 
-HdfRecordWriter::HdfRecordWriter(std::filesystem::path recordPath, const RecordInfo& info, bool withTimes)
+HdfRecordWriter::HdfRecordWriter(std::filesystem::path recordPath, const RecordInfo& info, bool withTimes,
+                                 bool withGaps)
     : path(std::move(recordPath)) {
     SilenceHdfErrors();
     try {
-        Create(info, withTimes);
+        Create(info, withTimes, withGaps);
     } catch (const DataFileError&) {
         // Half a record is no record: a run that cannot start leaves none.
         codesSet.Reset();
         timesSet.Reset();
+        gapFirstSet.Reset();
+        gapCountSet.Reset();
         const bool created = file.Valid();
         file.Reset();
         std::error_code ignored;
@@ -62,7 +80,32 @@ HdfRecordWriter::HdfRecordWriter(std::filesystem::path recordPath, const RecordI
     lastFlush = std::chrono::steady_clock::now();
 }
 
-void HdfRecordWriter::Create(const RecordInfo& info, bool withTimes) {
+HdfRecordWriter::HdfRecordWriter(std::filesystem::path recordPath, Reopen) : path(std::move(recordPath)) {
+    SilenceHdfErrors();
+    Open();
+    lastFlush = std::chrono::steady_clock::now();
+}
+
+void HdfRecordWriter::Open() {
+    const HdfHandle access(CheckHdf(H5Pcreate(H5P_FILE_ACCESS), "resume", path), H5Pclose);
+    CheckHdf(H5Pset_libver_bounds(access.Get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST), "resume", path);
+    file = HdfHandle(CheckHdf(H5Fopen(path.c_str(), H5F_ACC_RDWR, access.Get()), "resume", path), H5Fclose);
+    codesSet = OpenSeries(file.Get(), "codes", path);
+    if (!codesSet.Valid()) throw DataFileError("Cannot resume \"" + path.string() + "\": not a record", path);
+    timesSet = OpenSeries(file.Get(), "times_ns", path);
+    gapFirstSet = OpenSeries(file.Get(), "gap_first", path);
+    gapCountSet = OpenSeries(file.Get(), "gap_count", path);
+    hsize_t size = Extent(codesSet.Get(), path);
+    if (timesSet.Valid()) size = std::min(size, Extent(timesSet.Get(), path));
+    // A code whose time a kill kept from the disk goes, as a cut line does.
+    CheckHdf(H5Dset_extent(codesSet.Get(), &size), "resume", path);
+    if (timesSet.Valid()) CheckHdf(H5Dset_extent(timesSet.Get(), &size), "resume", path);
+    count = static_cast<std::int64_t>(size);
+    CheckHdf(H5Fstart_swmr_write(file.Get()), "resume", path);
+    Flush();
+}
+
+void HdfRecordWriter::Create(const RecordInfo& info, bool withTimes, bool withGaps) {
     const HdfHandle access(CheckHdf(H5Pcreate(H5P_FILE_ACCESS), "create", path), H5Pclose);
     // The newest format is the one single-writer mode needs.
     CheckHdf(H5Pset_libver_bounds(access.Get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST), "create", path);
@@ -71,6 +114,10 @@ void HdfRecordWriter::Create(const RecordInfo& info, bool withTimes) {
                   H5Fclose);
     codesSet = CreateSeries(file.Get(), "codes", H5T_STD_I32LE, path);
     if (withTimes) timesSet = CreateSeries(file.Get(), "times_ns", H5T_STD_I64LE, path);
+    if (withGaps) {
+        gapFirstSet = CreateSeries(file.Get(), "gap_first", H5T_STD_I64LE, path);
+        gapCountSet = CreateSeries(file.Get(), "gap_count", H5T_STD_I64LE, path);
+    }
     RecordInfo started = info;
     started.complete = false;
     started.version = "tz4870 " TZ4870_VERSION;
@@ -84,6 +131,8 @@ void HdfRecordWriter::Create(const RecordInfo& info, bool withTimes) {
 HdfRecordWriter::~HdfRecordWriter() {
     codesSet.Reset();
     timesSet.Reset();
+    gapFirstSet.Reset();
+    gapCountSet.Reset();
     file.Reset();
 }
 
@@ -122,6 +171,20 @@ void HdfRecordWriter::Extend(std::span<const std::int32_t> codes, std::span<cons
     unflushed += static_cast<std::int64_t>(n);
 }
 
+void HdfRecordWriter::SetGaps(std::span<const std::int64_t> first, std::span<const std::int64_t> counts) {
+    if (!file.Valid() || !gapFirstSet.Valid() || first.size() != counts.size())
+        throw DataFileError("Cannot write \"" + path.string() + "\": the record takes no gaps", path);
+    CheckPathNamesHeldFile(path, Descriptor());
+    if (first.empty()) {
+        const hsize_t none = 0;
+        CheckHdf(H5Dset_extent(gapFirstSet.Get(), &none), "write", path);
+        CheckHdf(H5Dset_extent(gapCountSet.Get(), &none), "write", path);
+        return;
+    }
+    WriteTail(gapFirstSet.Get(), H5T_NATIVE_INT64, 0, first.size(), first.data(), path);
+    WriteTail(gapCountSet.Get(), H5T_NATIVE_INT64, 0, counts.size(), counts.data(), path);
+}
+
 void HdfRecordWriter::Flush() {
     CheckHdf(H5Fflush(file.Get(), H5F_SCOPE_LOCAL), "write", path);
     // A power cut keeps what the disk has, not what the cache had.
@@ -142,8 +205,10 @@ void HdfRecordWriter::Finish(bool complete) {
     // Each closed whatever became of the others.
     const bool codesClosed = codesSet.Reset();
     const bool timesClosed = timesSet.Reset();
+    const bool gapFirstClosed = gapFirstSet.Reset();
+    const bool gapCountClosed = gapCountSet.Reset();
     const bool fileClosed = file.Reset();
-    if (!codesClosed || !timesClosed || !fileClosed)
+    if (!codesClosed || !timesClosed || !gapFirstClosed || !gapCountClosed || !fileClosed)
         throw DataFileError("Cannot write \"" + path.string() + "\": closing the record failed", path);
 }
 

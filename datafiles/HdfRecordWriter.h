@@ -32,7 +32,17 @@ class HdfRecordWriter : public RecordWriter {
     // `withTimes` the record has no `times_ns` (a text file's codes, which
     // have none) and takes no times. Throws DataFileError when it cannot be
     // created (nothing is left then).
-    HdfRecordWriter(std::filesystem::path path, const RecordInfo& info, bool withTimes = true);
+    // With `withGaps` the record also has `gap_first` and `gap_count`
+    // (int64, one element a gap: codes lost from that index on), set by
+    // SetGaps.
+    HdfRecordWriter(std::filesystem::path path, const RecordInfo& info, bool withTimes = true,
+                    bool withGaps = false);
+    // Takes up the record at `path` that an earlier writer closed without
+    // ending it, to append to it; codes without their time are taken off.
+    // Throws DataFileError when it is no such record, or was never closed
+    // (its writer was killed: the library refuses to write it again).
+    struct Reopen {};
+    HdfRecordWriter(std::filesystem::path path, Reopen);
     // A record not ended keeps `complete` false.
     ~HdfRecordWriter() override;
 
@@ -47,10 +57,14 @@ class HdfRecordWriter : public RecordWriter {
     // Finish(true).
     void Finish(bool complete);
 
+    // Replaces the record's gaps (a record made withGaps).
+    void SetGaps(std::span<const std::int64_t> first, std::span<const std::int64_t> counts);
+
     std::int64_t Count() const { return count; }
 
   private:
-    void Create(const RecordInfo& info, bool withTimes);
+    void Create(const RecordInfo& info, bool withTimes, bool withGaps);
+    void Open();
     void Extend(std::span<const std::int32_t> codes, std::span<const std::int64_t> timesNs);
     void Flush();
     int Descriptor() const;
@@ -59,6 +73,8 @@ class HdfRecordWriter : public RecordWriter {
     HdfHandle file;
     HdfHandle codesSet;
     HdfHandle timesSet;
+    HdfHandle gapFirstSet;
+    HdfHandle gapCountSet;
     std::int64_t count = 0;
     std::int64_t unflushed = 0;
     std::chrono::steady_clock::time_point lastFlush;

@@ -4,16 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fstream>
 #include <numeric>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/DataFileWriter.h"
+#include "datafiles/HdfRecordReader.h"
 #include "mqtt/FlatJson.h"
 #include "mqtt/JsonText.h"
 #include "platform/files/WholeFile.h"
@@ -47,8 +50,9 @@ bool FinishedResult(const std::string& result) {
 
 }  // namespace
 
-RecordedRun::RecordedRun(std::filesystem::path runFolder, std::string runName, const Header& header)
-    : folder(std::move(runFolder)), run(std::move(runName)) {
+RecordedRun::RecordedRun(std::filesystem::path runFolder, std::string runName, const Header& header,
+                         bool hdfRecord)
+    : folder(std::move(runFolder)), run(std::move(runName)), hdf(hdfRecord) {
     struct stat existing {};
     if (::lstat(DataPath().c_str(), &existing) == 0) {
         if (!S_ISREG(existing.st_mode)) throw DataFileError::FromErrno("resume", DataPath(), EEXIST);
@@ -59,8 +63,10 @@ RecordedRun::RecordedRun(std::filesystem::path runFolder, std::string runName, c
     }
 }
 
+RecordedRun::~RecordedRun() = default;
+
 std::filesystem::path RecordedRun::DataPath() const {
-    return folder / (run + ".adc");
+    return folder / (run + (hdf ? ".h5" : ".adc"));
 }
 
 std::filesystem::path RecordedRun::AccountPath() const {
@@ -68,7 +74,7 @@ std::filesystem::path RecordedRun::AccountPath() const {
 }
 
 std::string RecordedRun::Shown() const {
-    return (folder.parent_path().filename() / folder.filename() / (run + ".adc")).string();
+    return (folder.parent_path().filename() / folder.filename() / DataPath().filename()).string();
 }
 
 bool RecordedRun::Finished() const {
@@ -89,6 +95,18 @@ void RecordedRun::Create(const Header& header) {
     if (!header.fromStart) message = "the run's start was not received: the header's reference is assumed";
     // The account first: a data file on disk always has one.
     WriteAccount();
+    if (hdf) {
+        RecordInfo info;
+        info.part = part;
+        info.bits = bits;
+        info.refVoltage = header.refVolts;
+        info.span = header.span;
+        info.serial = header.serial;
+        info.startUtc = header.startUtc;
+        info.announced = announced;
+        record = std::make_unique<HdfRecordWriter>(DataPath(), info, true, true);
+        return;
+    }
     const std::string problem = WriteWholeFile(DataPath(), fileHeader.Format());
     if (!problem.empty())
         throw DataFileError("Cannot create \"" + DataPath().string() + "\": " + problem, DataPath());
@@ -123,6 +141,10 @@ void RecordedRun::Resume() {
         } catch (const std::invalid_argument&) {
             result = "recording";
         }
+    }
+    if (hdf) {
+        ResumeRecord();
+        return;
     }
     // The data file: its code lines up to END; a line cut by a crash is
     // taken off so the next batch starts on a line of its own.
@@ -166,7 +188,25 @@ void RecordedRun::Resume() {
     if (!Finished()) result = "recording";
 }
 
-std::int64_t RecordedRun::Add(std::int64_t first, const std::vector<std::int32_t>& codes) {
+void RecordedRun::ResumeRecord() {
+    if (Finished()) {
+        written = HdfRecordReader(DataPath()).Count();
+    } else {
+        result = "recording";
+        record = std::make_unique<HdfRecordWriter>(DataPath(), HdfRecordWriter::Reopen{});
+        written = record->Count();
+    }
+    expected = written + Missing();
+}
+
+void RecordedRun::CloseRecord(bool complete) {
+    if (!record) return;
+    const std::unique_ptr<HdfRecordWriter> closing = std::move(record);
+    closing->Finish(complete);
+}
+
+std::int64_t RecordedRun::Add(std::int64_t first, const std::vector<std::int32_t>& codes,
+                              const std::vector<std::int64_t>& timesNs) {
     if (Finished()) return 0;
     const std::int64_t end = first + static_cast<std::int64_t>(codes.size());
     if (end <= expected) return 0;
@@ -176,6 +216,16 @@ std::int64_t RecordedRun::Add(std::int64_t first, const std::vector<std::int32_t
         AddMissing(expected, missing);
     }
     const std::size_t skip = static_cast<std::size_t>(std::max<std::int64_t>(0, expected - first));
+    if (record) {
+        const std::span<const std::int32_t> fresh = std::span(codes).subspan(skip);
+        std::vector<std::int64_t> times(fresh.size(), 0);
+        if (timesNs.size() == codes.size())
+            std::copy(timesNs.begin() + static_cast<std::ptrdiff_t>(skip), timesNs.end(), times.begin());
+        record->Append(fresh, times, false);
+        written += static_cast<std::int64_t>(fresh.size());
+        expected = end;
+        return missing;
+    }
     std::string text;
     text.reserve((codes.size() - skip) * 12);
     for (std::size_t i = skip; i < codes.size(); ++i) AppendCodeLine(text, codes[i]);
@@ -206,6 +256,7 @@ void RecordedRun::AddMissing(std::int64_t first, std::int64_t count) {
     // Said before the codes after it are written: the account never claims
     // fewer gaps than the file has.
     WriteAccount();
+    if (record) record->SetGaps(gapFirst, gapCount);
 }
 
 void RecordedRun::End(const std::string& endResult, std::int64_t codes, const std::string& endMessage) {
@@ -214,7 +265,10 @@ void RecordedRun::End(const std::string& endResult, std::int64_t codes, const st
     result = FinishedResult(endResult) ? endResult : "failed";
     message = endMessage;
     // A log ends with END unless it was cancelled.
-    if (result != "cancelled") Append("END\r\n");
+    if (record)
+        CloseRecord(result == "complete");
+    else if (result != "cancelled")
+        Append("END\r\n");
     WriteAccount();
 }
 
@@ -222,6 +276,7 @@ void RecordedRun::MarkIncomplete(const std::string& why) {
     if (Finished()) return;
     result = "incomplete";
     message = why;
+    CloseRecord(false);
     WriteAccount();
 }
 

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "datafiles/HdfRecordWriter.h"
 #include "mqtt/StationMessageParser.h"
 
 namespace tz4870 {
@@ -31,10 +33,16 @@ class RecordedRun {
         // False when the run's start never came: the header was made from
         // the station's status, its reference assumed.
         bool fromStart = true;
+        std::string serial;
+        std::string startUtc;
     };
 
-    // Creates the run's files, or takes up those already in `folder`.
-    RecordedRun(std::filesystem::path folder, std::string run, const Header& header);
+    // Creates the run's files, or takes up those already in `folder`: with
+    // `hdf` an HDF5 record FOLDER/RUN.h5 (HdfRecordWriter, with the gaps as
+    // `gap_first`/`gap_count` and `complete` true only after a complete end)
+    // in place of the `.adc`.
+    RecordedRun(std::filesystem::path folder, std::string run, const Header& header, bool hdf = false);
+    ~RecordedRun();
 
     const std::string& Name() const { return run; }
     // Shown in messages: HOST/SERIAL/RUN.adc.
@@ -52,7 +60,9 @@ class RecordedRun {
     // Codes from `first` on: what is already written is skipped (a message
     // the broker delivered twice), what is missing before them becomes a
     // gap. Returns the codes newly found missing.
-    std::int64_t Add(std::int64_t first, const std::vector<std::int32_t>& codes);
+    // `timesNs`: one per code, or none (a record then holds 0 for each).
+    std::int64_t Add(std::int64_t first, const std::vector<std::int32_t>& codes,
+                     const std::vector<std::int64_t>& timesNs = {});
     // Codes the station says are lost: a gap.
     std::int64_t AddGap(std::int64_t first, std::int64_t count);
     // The station's end: `result` complete, cancelled or failed. Codes the
@@ -69,12 +79,16 @@ class RecordedRun {
     std::filesystem::path AccountPath() const;
     void Create(const Header& header);
     void Resume();
+    void ResumeRecord();
+    void CloseRecord(bool complete);
     void AddMissing(std::int64_t first, std::int64_t count);
     void Append(const std::string& text);
     void WriteAccount();
 
     std::filesystem::path folder;
     std::string run;
+    bool hdf = false;
+    std::unique_ptr<HdfRecordWriter> record;
     std::string part;
     std::int32_t bits = 12;
     std::int64_t announced = 0;

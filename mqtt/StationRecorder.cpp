@@ -47,8 +47,9 @@ std::string Missing(const RecordedRun& run) {
 
 }  // namespace
 
-StationRecorder::StationRecorder(std::filesystem::path recordFolder, std::ostream& out, std::ostream& err)
-    : folder(std::move(recordFolder)), out(out), err(err) {
+StationRecorder::StationRecorder(std::filesystem::path recordFolder, std::ostream& out, std::ostream& err,
+                                 bool hdfRecords)
+    : folder(std::move(recordFolder)), hdf(hdfRecords), out(out), err(err) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder))
@@ -130,6 +131,7 @@ void StationRecorder::OnStart(Board& board, const std::filesystem::path& runFold
     header.span = start.span;
     header.refVolts = start.refVolts;
     header.announced = start.announced;
+    header.startUtc = start.timeUtc;
     RunOf(board, runFolder, start.run, header);
 }
 
@@ -142,8 +144,8 @@ void StationRecorder::OnCodes(Board& board, const std::filesystem::path& runFold
     RecordedRun* run = RunOf(board, runFolder, codes.run, header);
     if (!run || run->Finished()) return;
     const std::int64_t from = run->Expected();
-    const std::int64_t missing =
-        codes.gap > 0 ? run->AddGap(codes.first, codes.gap) : run->Add(codes.first, codes.codes);
+    const std::int64_t missing = codes.gap > 0 ? run->AddGap(codes.first, codes.gap)
+                                               : run->Add(codes.first, codes.codes, codes.timesNs);
     if (missing > 0)
         err << run->Shown() << ": " << CodeCount(missing) << " missing from " << from << " on"
             << (codes.gap > 0 ? " (lost by the station)" : "") << '\n';
@@ -160,7 +162,9 @@ RecordedRun* StationRecorder::RunOf(Board& board, const std::filesystem::path& r
     if (board.givenUp == run) return nullptr;
     if (board.run && board.run->Name() == run) return board.run.get();
     if (board.run) Close(board, "a later run of the board began before this one's end arrived");
-    board.run = std::make_unique<RecordedRun>(runFolder, run, header);
+    RecordedRun::Header named = header;
+    named.serial = runFolder.filename().string();
+    board.run = std::make_unique<RecordedRun>(runFolder, run, named, hdf);
     if (board.run->Finished()) return board.run.get();
     if (board.run->Resumed())
         out << board.run->Shown() << ": resumed after " << CodeCount(board.run->Written()) << std::endl;

@@ -13,7 +13,7 @@
 namespace tz4870 {
 
 // Files what stations publish: every run of every board into
-// FOLDER/HOST/SERIAL/RUN.adc (RecordedRun), the codes in order, gaps said,
+// FOLDER/HOST/SERIAL/RUN.h5 or RUN.adc (RecordedRun), the codes in order, gaps said,
 // each file ended when its run's end arrives, or marked incomplete when its
 // station goes offline (its last will) or a later run of the board begins.
 // Nothing from the broker can name a file outside FOLDER or stop the
@@ -31,7 +31,8 @@ class StationRecorder {
 
     // `out` gets a line when a file begins, resumes or ends; `err` what
     // went wrong. Throws DataFileError when FOLDER cannot be made.
-    StationRecorder(std::filesystem::path folder, std::ostream& out, std::ostream& err);
+    // With `hdf` each run is an HDF5 record RUN.h5 in place of RUN.adc.
+    StationRecorder(std::filesystem::path folder, std::ostream& out, std::ostream& err, bool hdf = false);
 
     void Take(const std::string& topic, const std::string& payload);
     // The recorder stops: every run still open is marked incomplete, to be
@@ -65,6 +66,7 @@ class StationRecorder {
     void Failed(Board& board, const std::string& why);
 
     std::filesystem::path folder;
+    bool hdf = false;
     std::ostream& out;
     std::ostream& err;
     std::map<std::string, Board> boards;

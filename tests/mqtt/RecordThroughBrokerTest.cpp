@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/HdfRecordReader.h"
 #include "tests/mqtt/TestBroker.h"
 #include "tests/tools/ChildProcess.h"
 
@@ -29,15 +30,29 @@ std::string Read(const fs::path& path) {
     return text.str();
 }
 
-// The one run the recorder filed for `serial` (on this host), and its account.
-fs::path RecordOf(const fs::path& records, const std::string& serial) {
+// The one run the recorder filed for `serial` (on this host) as `extension`.
+fs::path RecordOf(const fs::path& records, const std::string& serial, const std::string& extension) {
     for (const auto& entry : fs::recursive_directory_iterator(records))
-        if (entry.path().parent_path().filename() == serial && entry.path().extension() == ".adc")
+        if (entry.path().parent_path().filename() == serial && entry.path().extension() == extension)
             return entry.path();
     return {};
 }
 
-class RecordThroughBroker : public ::testing::Test {
+std::vector<std::int32_t> CodesOf(const fs::path& path) {
+    const HdfRecordReader record(path);
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(record.Count()));
+    record.ReadCodes(0, codes);
+    return codes;
+}
+
+bool CompleteRecord(const fs::path& path) {
+    return HdfRecordReader(path).Info().complete;
+}
+
+// Each case for both formats (the parameter: "h5" or "adc"); the stations
+// log in the same format, so that the recorder's file is compared with
+// theirs.
+class RecordThroughBroker : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
         fs::remove_all(folder);
@@ -49,7 +64,7 @@ class RecordThroughBroker : public ::testing::Test {
     std::unique_ptr<ChildProcess> StartRecorder(const fs::path& named = {}) {
         auto recorder = std::make_unique<ChildProcess>(
             std::vector<std::string>{TZ4870_CLI, "record", "--from", broker.Url(), "-o",
-                                     (named.empty() ? records : named).string()},
+                                     (named.empty() ? records : named).string(), "--format", GetParam()},
             std::vector<std::string>{});
         LinesUntil(*recorder, "Recording tz4870/+/+/+ from " + broker.Url());
         // A new session subscribes as the broker acknowledges the connection,
@@ -78,31 +93,47 @@ class RecordThroughBroker : public ::testing::Test {
             std::vector<std::string>{environment});
     }
 
-    fs::path folder =
-        fs::temp_directory_path() / ("tz4870-record-" + std::to_string(::getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    bool Hdf() const { return GetParam() == "h5"; }
+    std::string Extension() const { return "." + GetParam(); }
+    fs::path RecordOf(const std::string& serial) const {
+        return tz4870::RecordOf(records, serial, Extension());
+    }
+    // The recorder's run equals the station's own log: byte for byte (.adc),
+    // code for code and complete (.h5).
+    void ExpectSameRun(const fs::path& recorded, const fs::path& logged) const {
+        if (!Hdf()) {
+            EXPECT_EQ(Read(recorded), Read(logged)) << recorded;
+            return;
+        }
+        EXPECT_EQ(CodesOf(recorded), CodesOf(logged)) << recorded;
+        EXPECT_TRUE(CompleteRecord(recorded)) << recorded;
+    }
+
+    fs::path folder = fs::temp_directory_path() /
+                      ("tz4870-record-" + std::to_string(::getpid()) + "-" + GetParam() + "-" +
+                       std::to_string(::testing::UnitTest::GetInstance()->current_test_info()->line()));
     fs::path records = folder / "records";
     TestBroker broker;
 };
 
 // Three boards logged at once by their own publishers: the recorder files
 // each run exactly as its station's log, header and END included.
-TEST_F(RecordThroughBroker, TheRecordersFilesEqualTheStationsFiles) {
+TEST_P(RecordThroughBroker, TheRecordersFilesEqualTheStationsFiles) {
     auto recorder = StartRecorder();
     std::vector<std::unique_ptr<ChildProcess>> stations;
     const std::vector<std::string> serials = {"HXSIM0001", "HXSIM0002", "HXSIM0003"};
     for (const std::string& serial : serials)
         stations.push_back(
-            Station(serial, folder / (serial + ".adc"), 3000, "0", kBoards + ";clock=virtual"));
+            Station(serial, folder / (serial + Extension()), 3000, "0", kBoards + ";clock=virtual"));
     for (auto& station : stations) ASSERT_EQ(station->Wait(kLimit), 0) << station->err;
     std::string lines;
     for (int ended = 0; ended < 3; ++ended) lines += LinesUntil(*recorder, ": complete: 3000 of 3000 points");
     recorder->Signal(SIGTERM);
     ASSERT_EQ(recorder->Wait(kLimit), 0) << recorder->err;
     for (const std::string& serial : serials) {
-        const fs::path recorded = RecordOf(records, serial);
+        const fs::path recorded = RecordOf(serial);
         ASSERT_FALSE(recorded.empty()) << serial << "\n" << lines;
-        EXPECT_EQ(Read(recorded), Read(folder / (serial + ".adc"))) << serial;
+        ExpectSameRun(recorded, folder / (serial + Extension()));
         const std::string account = Read(fs::path(recorded).replace_extension(".json"));
         EXPECT_NE(account.find("\"result\":\"complete\""), std::string::npos) << account;
         EXPECT_NE(account.find("\"missing\":0"), std::string::npos) << account;
@@ -134,9 +165,9 @@ TEST_F(RecordThroughBroker, ThreeBoardsOnTwoPublishersAreFiledAsTheirLogs) {
 
 // The broker keeps the recorder's session while it is away: restarted mid-run
 // it resumes the file and loses nothing.
-TEST_F(RecordThroughBroker, ARecorderRestartedMidRunLosesNothing) {
+TEST_P(RecordThroughBroker, ARecorderRestartedMidRunLosesNothing) {
     auto recorder = StartRecorder();
-    const fs::path logged = folder / "station.adc";
+    const fs::path logged = folder / ("station" + Extension());
     auto station = Station("HXSIM0002", logged, 1500, "1", kBoards);
     LinesUntil(*recorder, ": recording");
     std::this_thread::sleep_for(300ms);
@@ -154,8 +185,8 @@ TEST_F(RecordThroughBroker, ARecorderRestartedMidRunLosesNothing) {
     LinesUntil(*recorder, ": complete: 1500 of 1500 points");
     recorder->Signal(SIGTERM);
     ASSERT_EQ(recorder->Wait(kLimit), 0) << recorder->err;
-    const fs::path recorded = RecordOf(records, "HXSIM0002");
-    EXPECT_EQ(Read(recorded), Read(logged));
+    const fs::path recorded = RecordOf("HXSIM0002");
+    ExpectSameRun(recorded, logged);
     EXPECT_NE(Read(fs::path(recorded).replace_extension(".json")).find("\"gap_first\":[],"),
               std::string::npos);
 }
@@ -163,9 +194,9 @@ TEST_F(RecordThroughBroker, ARecorderRestartedMidRunLosesNothing) {
 // A station killed mid-run: its will (retained offline) marks the run
 // incomplete; the file holds the codes that reached the broker, in order,
 // without END.
-TEST_F(RecordThroughBroker, AStationKilledMidRunLeavesAnIncompleteFile) {
+TEST_P(RecordThroughBroker, AStationKilledMidRunLeavesAnIncompleteFile) {
     auto recorder = StartRecorder();
-    const fs::path logged = folder / "station.adc";
+    const fs::path logged = folder / ("station" + Extension());
     auto station = Station("HXSIM0003", logged, 1000000, "1", kBoards);
     LinesUntil(*recorder, ": recording");
     std::this_thread::sleep_for(500ms);
@@ -175,21 +206,32 @@ TEST_F(RecordThroughBroker, AStationKilledMidRunLeavesAnIncompleteFile) {
     recorder->Signal(SIGTERM);
     ASSERT_EQ(recorder->Wait(kLimit), 0) << recorder->err;
 
-    const fs::path recorded = RecordOf(records, "HXSIM0003");
-    const std::string mine = Read(recorded);
-    const std::string theirs = Read(logged);
-    ASSERT_GT(mine.size(), 200u);
-    EXPECT_EQ(mine.find("END"), std::string::npos);
-    // Both hold the run's first codes in order; either may hold more.
-    const std::size_t common = std::min(mine.rfind('\n'), theirs.rfind('\n')) + 1;
-    EXPECT_EQ(mine.substr(0, common), theirs.substr(0, common));
+    const fs::path recorded = RecordOf("HXSIM0003");
+    if (Hdf()) {
+        EXPECT_FALSE(CompleteRecord(recorded));
+        const std::vector<std::int32_t> mine = CodesOf(recorded);
+        const std::vector<std::int32_t> theirs = CodesOf(logged);
+        ASSERT_GT(mine.size(), 20u);
+        // Both hold the run's first codes in order; either may hold more.
+        const std::size_t common = std::min(mine.size(), theirs.size());
+        EXPECT_TRUE(
+            std::equal(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(common), theirs.begin()));
+    } else {
+        const std::string mine = Read(recorded);
+        const std::string theirs = Read(logged);
+        ASSERT_GT(mine.size(), 200u);
+        EXPECT_EQ(mine.find("END"), std::string::npos);
+        // Both hold the run's first codes in order; either may hold more.
+        const std::size_t common = std::min(mine.rfind('\n'), theirs.rfind('\n')) + 1;
+        EXPECT_EQ(mine.substr(0, common), theirs.substr(0, common));
+    }
     const std::string account = Read(fs::path(recorded).replace_extension(".json"));
     EXPECT_NE(account.find("\"result\":\"incomplete\",\"message\":\"the station went offline after"),
               std::string::npos)
         << account;
 }
 
-TEST_F(RecordThroughBroker, BadOptionsAndAnUnwritableFolderAreSaid) {
+TEST_P(RecordThroughBroker, BadOptionsAndAnUnwritableFolderAreSaid) {
     const std::string file = (folder / "plain").string();
     std::ofstream(file) << "x";
     struct Case {
@@ -201,8 +243,8 @@ TEST_F(RecordThroughBroker, BadOptionsAndAnUnwritableFolderAreSaid) {
         {{"-o", records.string()}, 2, "--from URL is required"},
         {{"--from", broker.Url()}, 2, "-o DIR is required"},
         {{"--from", "mqtt://u:secret@host", "-o", records.string()}, 2, "--from:"},
-        {{"--from", broker.Url(), "-o", records.string(), "--format", "csv"}, 2, "--format takes adc"},
-        {{"--from", broker.Url(), "-o", file}, 8, "plain"},
+        {{"--from", broker.Url(), "-o", records.string(), "--format", "csv"}, 2, "--format takes h5 or adc"},
+        {{"--from", broker.Url(), "-o", file, "--format", GetParam()}, 8, "plain"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {TZ4870_CLI, "record"};
@@ -214,6 +256,9 @@ TEST_F(RecordThroughBroker, BadOptionsAndAnUnwritableFolderAreSaid) {
             << "a password is never shown: " << record.err;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, RecordThroughBroker, ::testing::Values("h5", "adc"),
+                         [](const auto& format) { return format.param; });
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/HdfHandle.h"
+#include "datafiles/HdfRecordReader.h"
 #include "mqtt/StationRecorder.h"
 #include "tests/mqtt/fuzz/StationMessageFuzz.h"
 
@@ -46,6 +48,25 @@ std::string End(const std::string& run, const std::string& result, int codes) {
 const std::string kHeader =
     "TZ48010C-2,101\r\nADC,4096,4.096,0.001,0.0\r\nChanID,0,0,CH0,0-4.096\r\n"
     "0,4.096,0.001,0.0,Volts\r\n10,1,    ,X\r\n";
+
+std::vector<std::int32_t> CodesOf(const fs::path& path) {
+    const HdfRecordReader record(path);
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(record.Count()));
+    record.ReadCodes(0, codes);
+    return codes;
+}
+
+// A whole int64 dataset of the record at `path`.
+std::vector<std::int64_t> SeriesOf(const fs::path& path, const char* name) {
+    const HdfHandle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, H5P_DEFAULT), H5Fclose);
+    const HdfHandle set(H5Dopen2(file.Get(), name, H5P_DEFAULT), H5Dclose);
+    const HdfHandle space(H5Dget_space(set.Get()), H5Sclose);
+    hsize_t size = 0;
+    H5Sget_simple_extent_dims(space.Get(), &size, nullptr);
+    std::vector<std::int64_t> values(size);
+    if (size > 0) H5Dread(set.Get(), H5T_NATIVE_INT64, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data());
+    return values;
+}
 
 class StationRecorderTest : public ::testing::Test {
   protected:
@@ -116,6 +137,55 @@ TEST_F(StationRecorderTest, ARestartedRecorderResumesTheRunItLeft) {
     EXPECT_NE(json.find("\"result\":\"cancelled\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"gap_first\":[0],\"gap_count\":[1]"), std::string::npos) << json;
     EXPECT_NE(out.str().find("h/S1/r1.adc: resumed after 2 codes\n"), std::string::npos) << out.str();
+}
+
+// An HDF5 record takes the codes batch by batch, duplicates once, the gaps
+// as datasets; a recorder stopped and started again reopens it and goes on;
+// `complete` is set only by a complete end.
+TEST_F(StationRecorderTest, AnHdfRecordHoldsTheCodesAndGapsAndResumesAfterARestart) {
+    const fs::path record = folder / "h" / "S1" / "r1.h5";
+    {
+        StationRecorder recorder(folder, out, err, true);
+        Take(recorder, "run", Start("r1", 10));
+        Take(recorder, "codes", Batch("r1", 0, {1, 2}));
+        Take(recorder, "codes", Batch("r1", 0, {1, 2}));
+        Take(recorder, "codes", Batch("r1", 4, {5, 6}));
+        recorder.Stop();
+    }
+    EXPECT_EQ(CodesOf(record), (std::vector<std::int32_t>{1, 2, 5, 6}));
+    const RecordInfo info = HdfRecordReader(record).Info();
+    EXPECT_FALSE(info.complete);
+    EXPECT_EQ(info.serial, "S1");
+    EXPECT_EQ(info.part, "TZ48010C-2");
+    EXPECT_EQ(info.startUtc, "2027-01-03T12:00:00.000Z");
+    EXPECT_EQ(info.announced, 10);
+    EXPECT_FALSE(fs::exists(data));
+
+    StationRecorder again(folder, out, err, true);
+    Take(again, "codes", Batch("r1", 6, {7, 8, 9}));
+    Take(again, "run", End("r1", "complete", 10));
+    EXPECT_EQ(CodesOf(record), (std::vector<std::int32_t>{1, 2, 5, 6, 7, 8, 9}));
+    EXPECT_TRUE(HdfRecordReader(record).Info().complete);
+    EXPECT_EQ(SeriesOf(record, "gap_first"), (std::vector<std::int64_t>{2, 9}));
+    EXPECT_EQ(SeriesOf(record, "gap_count"), (std::vector<std::int64_t>{2, 1}));
+    EXPECT_EQ(SeriesOf(record, "times_ns"), std::vector<std::int64_t>(7, 0)) << "none sent: 0";
+    EXPECT_NE(out.str().find("h/S1/r1.h5: resumed after 4 codes\n"), std::string::npos) << out.str();
+    const std::string json = Read(account);
+    EXPECT_NE(json.find("\"result\":\"complete\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"gap_first\":[2,9],\"gap_count\":[2,1]"), std::string::npos) << json;
+}
+
+// Cancelled or failed, a record is not complete.
+TEST_F(StationRecorderTest, AnHdfRecordOfARunNotCompleteSaysSo) {
+    for (const std::string result : {"cancelled", "failed"}) {
+        StationRecorder recorder(folder / result, out, err, true);
+        Take(recorder, "run", Start("r1", 10));
+        Take(recorder, "codes", Batch("r1", 0, {1, 2}));
+        Take(recorder, "run", End("r1", result, 2));
+        const fs::path record = folder / result / "h" / "S1" / "r1.h5";
+        EXPECT_FALSE(HdfRecordReader(record).Info().complete) << result;
+        EXPECT_EQ(CodesOf(record), (std::vector<std::int32_t>{1, 2})) << result;
+    }
 }
 
 // The station's last will ends its open run as incomplete, and so does a

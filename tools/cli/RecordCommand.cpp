@@ -54,7 +54,7 @@ int Record(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::string from;
     std::string folder;
     std::string filter;
-    std::string format = "adc";
+    std::string format = "h5";
     std::string clientId;
     std::string caFile;
     std::string passwordFile;
@@ -74,8 +74,9 @@ int Record(const std::vector<std::string>& args, std::ostream& out, std::ostream
     });
     options.Value("--format", [&format](const std::string& value) {
         format = value;
-        return value == "adc" ? std::optional<std::string>()
-                              : std::optional<std::string>("--format takes adc, not '" + value + "'");
+        return value == "h5" || value == "adc"
+                   ? std::optional<std::string>()
+                   : std::optional<std::string>("--format takes h5 or adc, not '" + value + "'");
     });
     options.Value("--client-id", [&clientId](const std::string& value) {
         clientId = value;
@@ -116,7 +117,7 @@ int Record(const std::vector<std::string>& args, std::ostream& out, std::ostream
     connection.caFile = caFile;
     std::optional<StationRecorder> recorder;
     try {
-        recorder.emplace(folder, out, err);
+        recorder.emplace(folder, out, err, format == "h5");
     } catch (const DataFileError& error) {
         err << "tz4870-cli record: " << error.what() << '\n';
         return kExitFile;
@@ -166,26 +167,30 @@ int Record(const std::vector<std::string>& args, std::ostream& out, std::ostream
 const CliRegistration registration({
     "record",
     "file what stations publish to an MQTT broker, one data file per run",
-    "usage: tz4870-cli record --from URL -o DIR [--topic FILTER] [--format adc]\n"
+    "usage: tz4870-cli record --from URL -o DIR [--topic FILTER] [--format h5|adc]\n"
     "                         [--client-id ID] [--mqtt-ca FILE]\n"
     "                         [--mqtt-password-file FILE]\n\n"
     "Subscribes to the stations' topics and writes every run of every board\n"
-    "into DIR/HOST/SERIAL/RUN.adc, the codes in order, growing as a log does,\n"
+    "into DIR/HOST/SERIAL/RUN.h5 (an HDF5 record: codes, times_ns, the board's\n"
+    "attributes, the gaps as gap_first/gap_count, complete true only after a\n"
+    "complete end) or RUN.adc, the codes in order, growing as a log does,\n"
     "beside DIR/HOST/SERIAL/RUN.json, the run's account: its result (recording,\n"
     "complete, cancelled, failed or incomplete), its end message and its gaps\n"
     "(codes the station lost or the recorder never got). A file is ended as the\n"
-    "station's log was (END unless cancelled) when the run's end arrives, and\n"
+    "station's log was (.adc: END unless cancelled) when the run's end arrives, and\n"
     "marked incomplete when the station goes offline (its last will, after a\n"
     "crash) or the recorder stops. Until SIGINT or SIGTERM. The broker keeps\n"
     "the recorder's session (clean session off, a client id stable per host\n"
     "and DIR): started again on the same DIR, it resumes every run it left\n"
-    "and loses nothing the broker kept meanwhile.\n\n"
+    "and loses nothing the broker kept meanwhile. An unfinished .h5 reopens only\n"
+    "if its recorder closed it (SIGINT, SIGTERM): after a kill -9 of the recorder\n"
+    "the record is refused (said; run `h5clear -s RUN.h5` first).\n\n"
     "  --from URL         mqtt://[user@]host[:port][/prefix] or mqtts://... (TLS),\n"
     "                     prefix default tz4870\n"
     "  -o, --output DIR   the folder of the records (made if missing)\n"
     "  --topic FILTER     the stations to record (default PREFIX/+/+/+; for\n"
     "                     example 'lab-a/bench-3/+/+')\n"
-    "  --format adc       the data files' format (.adc, the only one for now)\n"
+    "  --format h5|adc    the records' format (default h5; adc: text logs)\n"
     "  --client-id ID     the session's name at the broker (default\n"
     "                     tz4870-record-HOST-HASH of DIR)\n"
     "  --mqtt-ca FILE     certificate authorities for mqtts (default the system's)\n"
