@@ -142,14 +142,14 @@ TEST_P(RecordThroughBroker, TheRecordersFilesEqualTheStationsFiles) {
 
 // Three boards on two publishers, one command publishing two boards: the
 // recorder still files every board's run exactly as its station's log.
-TEST_F(RecordThroughBroker, ThreeBoardsOnTwoPublishersAreFiledAsTheirLogs) {
+TEST_P(RecordThroughBroker, ThreeBoardsOnTwoPublishersAreFiledAsTheirLogs) {
     auto recorder = StartRecorder();
     const std::string environment = kBoards + ";clock=virtual";
     ChildProcess two(
-        {TZ4870_CLI, "log", "-o", (folder / "{serial}.adc").string(), "--points", "3000", "--period", "0",
-         "--device", "HXSIM0001", "--device", "HXSIM0002", "--publish", broker.Url()},
+        {TZ4870_CLI, "log", "-o", (folder / ("{serial}" + Extension())).string(), "--points", "3000",
+         "--period", "0", "--device", "HXSIM0001", "--device", "HXSIM0002", "--publish", broker.Url()},
         {environment});
-    auto one = Station("HXSIM0003", folder / "HXSIM0003.adc", 3000, "0", environment);
+    auto one = Station("HXSIM0003", folder / ("HXSIM0003" + Extension()), 3000, "0", environment);
     ASSERT_EQ(two.Wait(kLimit), 0) << two.err;
     ASSERT_EQ(one->Wait(kLimit), 0) << one->err;
     std::string lines;
@@ -157,9 +157,9 @@ TEST_F(RecordThroughBroker, ThreeBoardsOnTwoPublishersAreFiledAsTheirLogs) {
     recorder->Signal(SIGTERM);
     ASSERT_EQ(recorder->Wait(kLimit), 0) << recorder->err;
     for (const std::string serial : {"HXSIM0001", "HXSIM0002", "HXSIM0003"}) {
-        const fs::path recorded = RecordOf(records, serial);
+        const fs::path recorded = RecordOf(serial);
         ASSERT_FALSE(recorded.empty()) << serial << "\n" << lines;
-        EXPECT_EQ(Read(recorded), Read(folder / (serial + ".adc"))) << serial;
+        ExpectSameRun(recorded, folder / (serial + Extension()));
     }
 }
 
