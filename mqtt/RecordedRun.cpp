@@ -66,7 +66,8 @@ RecordedRun::RecordedRun(std::filesystem::path runFolder, std::string runName, c
 RecordedRun::~RecordedRun() = default;
 
 std::filesystem::path RecordedRun::DataPath() const {
-    return folder / (run + (hdf ? ".h5" : ".adc"));
+    if (!hdf) return folder / (run + ".adc");
+    return folder / (run + (piece > 1 ? "_" + std::to_string(piece) : "") + ".h5");
 }
 
 std::filesystem::path RecordedRun::AccountPath() const {
@@ -189,14 +190,41 @@ void RecordedRun::Resume() {
 }
 
 void RecordedRun::ResumeRecord() {
+    std::int64_t earlier = 0;
+    const auto next = [this] {
+        ++piece;
+        const bool there = std::filesystem::is_regular_file(std::filesystem::symlink_status(DataPath()));
+        --piece;
+        return there;
+    };
+    for (; next(); ++piece) earlier += HdfRecordReader(DataPath()).Count();
     if (Finished()) {
-        written = HdfRecordReader(DataPath()).Count();
-    } else {
-        result = "recording";
-        record = std::make_unique<HdfRecordWriter>(DataPath(), HdfRecordWriter::Reopen{});
-        written = record->Count();
+        written = earlier + HdfRecordReader(DataPath()).Count();
+        expected = written + Missing();
+        return;
     }
+    result = "recording";
+    try {
+        record = std::make_unique<HdfRecordWriter>(DataPath(), HdfRecordWriter::Reopen{});
+    } catch (const DataFileError&) {
+        const HdfRecordReader killed(DataPath());
+        earlier += killed.Count();
+        ++piece;
+        record = std::make_unique<HdfRecordWriter>(DataPath(), killed.Info(), true, true);
+        record->SetGaps(gapFirst, gapCount);
+        message = Continued();
+    }
+    written = earlier + record->Count();
     expected = written + Missing();
+}
+
+std::string RecordedRun::Continued() const {
+    return "continued in " + DataPath().filename().string() +
+           " after a recorder stopped without closing the record";
+}
+
+std::string RecordedRun::Said(const std::string& text) const {
+    return piece > 1 ? text + "; " + Continued() : text;
 }
 
 void RecordedRun::CloseRecord(bool complete) {
@@ -263,7 +291,7 @@ void RecordedRun::End(const std::string& endResult, std::int64_t codes, const st
     if (Finished()) return;
     if (codes > expected) AddMissing(expected, codes - expected);
     result = FinishedResult(endResult) ? endResult : "failed";
-    message = endMessage;
+    message = Said(endMessage);
     // A log ends with END unless it was cancelled.
     if (record)
         CloseRecord(result == "complete");
@@ -275,7 +303,7 @@ void RecordedRun::End(const std::string& endResult, std::int64_t codes, const st
 void RecordedRun::MarkIncomplete(const std::string& why) {
     if (Finished()) return;
     result = "incomplete";
-    message = why;
+    message = Said(why);
     CloseRecord(false);
     WriteAccount();
 }

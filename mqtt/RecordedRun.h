@@ -81,6 +81,9 @@ class RecordedRun {
     void Resume();
     void ResumeRecord();
     void CloseRecord(bool complete);
+    std::string Continued() const;
+    // `text` for the account, the continuation said when there is one.
+    std::string Said(const std::string& text) const;
     void AddMissing(std::int64_t first, std::int64_t count);
     void Append(const std::string& text);
     void WriteAccount();
@@ -88,6 +91,9 @@ class RecordedRun {
     std::filesystem::path folder;
     std::string run;
     bool hdf = false;
+    // A record HDF5 refuses to reopen (its recorder was killed) is
+    // continued in RUN_2.h5, RUN_3.h5, …: the run is the parts in order.
+    int piece = 1;
     std::unique_ptr<HdfRecordWriter> record;
     std::string part;
     std::int32_t bits = 12;

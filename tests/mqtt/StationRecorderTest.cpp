@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -173,6 +174,41 @@ TEST_F(StationRecorderTest, AnHdfRecordHoldsTheCodesAndGapsAndResumesAfterAResta
     const std::string json = Read(account);
     EXPECT_NE(json.find("\"result\":\"complete\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"gap_first\":[2,9],\"gap_count\":[2,1]"), std::string::npos) << json;
+}
+
+// A recorder that died without closing its record (HDF5 then refuses to
+// write it again) is continued in RUN_2.h5: together the two hold the run.
+TEST_F(StationRecorderTest, AnHdfRecordLeftOpenByADeadRecorderIsContinuedInASecondFile) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* recorder = new StationRecorder(folder, out, err, true);
+        Take(*recorder, "run", Start("r1", 10));
+        Take(*recorder, "codes", Batch("r1", 0, {1, 2}));
+        // A batch a second later is flushed with those before it.
+        ::usleep(1100 * 1000);
+        Take(*recorder, "codes", Batch("r1", 2, {3}));
+        ::_exit(0);  // as a kill: nothing closed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    StationRecorder again(folder, out, err, true);
+    Take(again, "codes", Batch("r1", 3, {4, 5}));
+    Take(again, "run", End("r1", "complete", 5));
+    const fs::path first = folder / "h" / "S1" / "r1.h5";
+    const fs::path second = folder / "h" / "S1" / "r1_2.h5";
+    EXPECT_EQ(CodesOf(first), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(CodesOf(second), (std::vector<std::int32_t>{4, 5}));
+    EXPECT_FALSE(HdfRecordReader(first).Info().complete);
+    EXPECT_TRUE(HdfRecordReader(second).Info().complete);
+    EXPECT_EQ(HdfRecordReader(second).Info().serial, "S1");
+    EXPECT_NE(out.str().find("h/S1/r1_2.h5: resumed after 3 codes\n"), std::string::npos) << out.str();
+    const std::string json = Read(account);
+    EXPECT_NE(json.find("\"message\":\"5 of 10 points; continued in r1_2.h5 after a recorder stopped "
+                        "without closing the record\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"codes\":5,\"missing\":0"), std::string::npos) << json;
 }
 
 // Cancelled or failed, a record is not complete.

@@ -184,7 +184,7 @@ const CliRegistration registration({
     "and DIR): started again on the same DIR, it resumes every run it left\n"
     "and loses nothing the broker kept meanwhile. An unfinished .h5 reopens only\n"
     "if its recorder closed it (SIGINT, SIGTERM): after a kill -9 of the recorder\n"
-    "the record is refused (said; run `h5clear -s RUN.h5` first).\n\n"
+    "the run goes on in RUN_2.h5 (said in the account).\n\n"
     "  --from URL         mqtt://[user@]host[:port][/prefix] or mqtts://... (TLS),\n"
     "                     prefix default tz4870\n"
     "  -o, --output DIR   the folder of the records (made if missing)\n"
