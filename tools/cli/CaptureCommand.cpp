@@ -5,7 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "acquisition/StartGate.h"
 #include "rules/RequestRules.h"
@@ -162,11 +161,7 @@ int Capture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return CliOptions::Store(count, parsed && *parsed <= kMaxSamples ? parsed : std::nullopt,
                                  "-n needs a whole number of samples, not '" + value + "'");
     });
-    options.Value("--read-ahead", [&readAhead](const std::string& value) {
-        return CliOptions::Store(readAhead, ParseWholeIn(value, 1, DataCapture::kMaxReadAhead),
-                                 "--read-ahead needs a whole number from 1 to " +
-                                     std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value + "'");
-    });
+    AddReadAheadOption(options, readAhead);
     PublishOptions publish;
     AddPublishOptions(options, publish);
     if (!options.Parse(args, err)) return kExitUsage;

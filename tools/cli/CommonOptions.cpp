@@ -82,6 +82,15 @@ void AddBitsOption(CliOptions& options, std::optional<std::int32_t>& bits) {
     });
 }
 
+void AddReadAheadOption(CliOptions& options, int& readAhead) {
+    options.Value("--read-ahead", [&readAhead](const std::string& value) {
+        return CliOptions::Store(readAhead,
+                                 ParseWholeIn(value, static_cast<long long>(rules::kReadAhead.lowest),
+                                              static_cast<long long>(rules::kReadAhead.highest)),
+                                 "--read-ahead needs " + std::string(rules::kReadAhead.needs) + ", not '" + value + "'");
+    });
+}
+
 void AddBinWidthOption(CliOptions& options, std::int32_t& binWidth) {
     options.Value("--bin-width", [&binWidth](const std::string& codes) {
         return CliOptions::Store(binWidth, ParseWholeIn(codes, 1, kWidestCodeRange),

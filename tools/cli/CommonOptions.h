@@ -29,6 +29,9 @@ void AddForceOption(CliOptions& options, bool& force);
 void AddRefOption(CliOptions& options, std::optional<double>& ref);
 void AddBitsOption(CliOptions& options, std::optional<std::int32_t>& bits);
 
+// --read-ahead N of capture and monitor, by the engine's rule.
+void AddReadAheadOption(CliOptions& options, int& readAhead);
+
 // The histogram: --bin-width N and --center C.
 void AddBinWidthOption(CliOptions& options, std::int32_t& binWidth);
 void AddCenterOption(CliOptions& options, std::optional<std::int32_t>& center);

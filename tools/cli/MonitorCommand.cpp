@@ -5,7 +5,6 @@
 #include <ostream>
 #include <thread>
 
-#include "acquisition/DataCapture.h"
 #include "acquisition/Exceptions.h"
 #include "platform/text/NumberText.h"
 #include "session/CaptureSession.h"
@@ -49,11 +48,7 @@ int Monitor(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     PublishOptions publish;
     CliOptions options("monitor", " (see --help)", CliOptions::MissingValue::NeedsValue);
     AddDevicesOption(options, devices, all);
-    options.Value("--read-ahead", [&readAhead](const std::string& value) {
-        return CliOptions::Store(readAhead, ParseWholeIn(value, 1, DataCapture::kMaxReadAhead),
-                                 "--read-ahead needs a whole number from 1 to " +
-                                     std::to_string(DataCapture::kMaxReadAhead) + ", not '" + value + "'");
-    });
+    AddReadAheadOption(options, readAhead);
     AddRefOption(options, refVoltage);
     AddPublishOptions(options, publish);
     if (!options.Parse(args, err)) return kExitUsage;
