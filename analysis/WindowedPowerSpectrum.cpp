@@ -20,9 +20,15 @@ constexpr std::size_t kBatches = 12;
 // A batch may hold this much whatever the record's length: a short record
 // is then made in fewer passes, for a size that does not count.
 constexpr std::size_t kSmallBatchBytes = std::size_t{2} << 20;
-// Columns read at once: four cache lines of each row, so that the rows'
-// pages are visited a few times per batch rather than once per column.
-constexpr std::size_t kColumnBlock = 32;
+// Columns read at once, row by row: each row's codes of a block share a
+// cache line with the next block's, and the block's eight columns, written
+// a row at a time, stay in the nearest cache (wider blocks wait on their
+// writes, narrower ones on their reads: a record of 2^27 codes takes half
+// the time of one of 32 columns).
+constexpr std::size_t kColumnBlock = 8;
+// Rows ahead whose codes are fetched while a row is read: a block's codes
+// of a row lie within one cache line or two.
+constexpr std::size_t kPrefetchRows = 16;
 // Bins handed on at once from a whole-record transform.
 constexpr std::size_t kVisitRun = 4096;
 
@@ -99,8 +105,7 @@ void InTable(std::span<const std::int32_t> codes, double mean, const SpectrumWin
     });
     const int rowLength = static_cast<int>(n2);
     // The codes of a few neighbouring columns are read together, row by row,
-    // so that each cache line of the record is fetched once per batch rather
-    // than once per column.
+    // so that a cache line of the record serves several columns, not one.
     std::vector<double> block(kColumnBlock * n1);
     std::vector<double> windowed(2 * n2);
     std::vector<std::size_t> rowBins(n2);
@@ -117,8 +122,17 @@ void InTable(std::span<const std::int32_t> codes, double mean, const SpectrumWin
                 const std::size_t width = std::min(kColumnBlock, n2 - c);
                 for (std::size_t r = 0; r < n1; ++r) {
                     const std::int32_t* row = codes.data() + n2 * r + c;
-                    for (std::size_t j = 0; j < width; ++j)
-                        block[j * n1 + r] = static_cast<double>(row[j]) - mean;
+                    // The rows lie pages apart, where the processor does not
+                    // fetch ahead by itself: a long record would wait on
+                    // every row.
+                    if (r + kPrefetchRows < n1) __builtin_prefetch(row + n2 * kPrefetchRows);
+                    if (width == kColumnBlock) {
+                        for (std::size_t j = 0; j < kColumnBlock; ++j)
+                            block[j * n1 + r] = static_cast<double>(row[j]) - mean;
+                    } else {
+                        for (std::size_t j = 0; j < width; ++j)
+                            block[j * n1 + r] = static_cast<double>(row[j]) - mean;
+                    }
                 }
             }
             std::copy_n(block.data() + inBlock * n1, n1, column.get());
