@@ -81,7 +81,9 @@ AnalysisDescriptor Describe() {
     analysis.placementKey = "window/sinePanelOpen";
     analysis.summary = "SNR, THD, SINAD, SFDR and ENOB of a data file recorded with a sine at the input";
     analysis.description =
-        "Reads every code of the record (at most 134217728), fits a sine to them\n"
+        "Reads every code of the record (at most 134217728, held as 32-bit integers,\n"
+        "with at most 1.7 bytes a code more while it works: 8 for a length without a\n"
+        "divisor from 8 to its square root, such as a prime), fits a sine to them\n"
         "(IEEE 1057: frequency, amplitude, offset, phase) and takes the spectrum of\n"
         "the whole record through a window (IEEE 1241's DFT method, each bin counted\n"
         "once). dB are against the fundamental (dBc) unless the key says\n"
