@@ -32,7 +32,13 @@ class StreamingAllan {
     std::vector<AllanPoint> Points() const;
 
   private:
+    static constexpr std::size_t kOctavesTogether = 4;
+
     void AddBlock(std::span<const std::int32_t> block);
+    // The squared differences of `Octaves` octaves from m on, whose lagged
+    // sums are in `lagged`, for this block of `size` codes.
+    template <std::size_t Octaves>
+    void AddOctaves(std::size_t size, std::int64_t m, std::size_t level);
     // sums[t] = the sum of the codes before position count + t - lag, for
     // every t from where that position is 0 or more up to block.size().
     void LaggedSums(std::span<const std::int32_t> block, std::int64_t lag, std::vector<std::uint64_t>& sums);
@@ -47,8 +53,8 @@ class StreamingAllan {
     std::vector<std::uint64_t> laggedSum;  // per lag 2^i, the sum before position count - 2^i
     std::vector<long double> squares;      // per octave 2^i
     std::vector<std::uint64_t> current;
-    std::vector<std::uint64_t> shorter;
-    std::vector<std::uint64_t> longer;
+    // The lagged sums of the octaves taken together, and the one after.
+    std::vector<std::vector<std::uint64_t>> lagged;
 };
 
 }  // namespace tz4870
