@@ -170,12 +170,17 @@ void SetArguments(const AnalysisDescriptor& analysis, const py::dict& keywords,
 // and the notices for the package to warn with.
 py::tuple RunAnalysisFor(const std::string& name, const Codes& codes, const std::optional<Times>& times,
                          std::optional<std::int32_t> recordBits, double recordRef, double recordSpan,
-                         const py::dict& keywords) {
+                         std::optional<double> recordPeriodMs, const py::dict& keywords) {
     const AnalysisDescriptor* analysis = FindAnalysis(name);
     if (!analysis) throw py::value_error("no analysis '" + name + "'");
     if (codes.ndim() != 1) throw py::value_error("codes must be one-dimensional");
     AnalysisArguments arguments = analysis->Arguments();
     SetArguments(*analysis, keywords, arguments);
+    // A Recording's own spacing stands in for a period not given, as the
+    // command takes it from the record's host times (unless no period can
+    // be that far apart).
+    if (recordPeriodMs && arguments.Find("period") && !arguments.Given("period"))
+        arguments.SetNumber("period", *recordPeriodMs);
     if (arguments.Find("bits") && !arguments.Given("bits") && !recordBits) {
         throw py::value_error(
             "bits= is needed: an array of codes does not say which converter it came from (a Recording "
@@ -237,7 +242,7 @@ py::dict ResultDict(AnalysisResult&& result) {
 void BindAnalyses(py::module_& module) {
     module.def("analyses", &Describe);
     module.def("run_analysis", &RunAnalysisFor, "name"_a, "codes"_a, "times"_a, "record_bits"_a,
-               "record_ref"_a, "record_span"_a, "keywords"_a);
+               "record_ref"_a, "record_span"_a, "record_period_ms"_a, "keywords"_a);
 }
 
 }  // namespace tz4870::python

@@ -9,6 +9,7 @@
 #include "datafiles/DataFileFormatError.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/HdfRecordReader.h"
+#include "datafiles/MeasuredPeriod.h"
 #include "datafiles/RecordSet.h"
 #include "datafiles/RecordWriter.h"
 #include "display/DisplayModel.h"
@@ -37,6 +38,7 @@ namespace {
 DataRecording LoadRecord(const std::filesystem::path& path) {
     std::vector<std::int32_t> codes;
     std::vector<std::int64_t> times;
+    std::optional<double> periodMs;
     RecordInfo info;
     try {
         py::gil_scoped_release release;
@@ -48,6 +50,7 @@ DataRecording LoadRecord(const std::filesystem::path& path) {
             times.resize(codes.size());
             record.ReadTimes(0, times);
         }
+        periodMs = MeasuredPeriodMs({path});
     } catch (const DataFileFormatError&) {
         Raise(FailureKind::File, "'" + path.string() + "' is not a data file");
     } catch (const DataFileError& error) {
@@ -70,6 +73,7 @@ DataRecording LoadRecord(const std::filesystem::path& path) {
     }
     recording.codes = ToArray(std::move(codes));
     recording.timesNs = ToArray(std::move(times));
+    recording.periodMs = periodMs;
     return recording;
 }
 
@@ -146,6 +150,12 @@ DataRecording DataRecording::LoadSet(const std::vector<std::filesystem::path>& p
     }
     set.codes = ToArray(std::move(codes));
     set.timesNs = ToArray(std::move(times));
+    try {
+        py::gil_scoped_release release;
+        set.periodMs = MeasuredPeriodMs(paths);
+    } catch (const DataFileError& error) {
+        Raise(FailureKind::File, error.what());
+    }
     return set;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct DataRecording {
     // One host monotonic time (ns) per code, from an HDF5 record; empty for a
     // text file, which holds none.
     pybind11::array_t<std::int64_t> timesNs;
+    // The mean interval of the samples by those times (MeasuredPeriodMs);
+    // none without them.
+    std::optional<double> periodMs;
     std::int64_t announced = 0;  // the count on header line 5, a record's `announced`
     std::int64_t read = 0;       // the codes the file holds
     // Of them, lines read as 0 for not being a number, and numbers outside

@@ -162,6 +162,10 @@ the header, else a 12-bit part with a span of 1 at 4.096 V.)")
         .def_readonly("times_ns", &DataRecording::timesNs,
                       "The host's monotonic time of each code in ns, a numpy int64 array (the record's own,\n"
                       "not a copy); empty for a text file, which keeps no times.")
+        .def_readonly("period_ms", &DataRecording::periodMs,
+                      "The mean interval between the samples by their host times, in ms (each file's own\n"
+                      "intervals: a pause between separate logs counts in none); None without times. The\n"
+                      "analyses take it when no period_ms is given, as tz4870-cli does.")
         .def_readonly("serial", &DataRecording::serial,
                       "The controller's serial number (an HDF5 record's); empty for a text file.")
         .def_readonly("start_utc", &DataRecording::startUtc,

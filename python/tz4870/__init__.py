@@ -265,13 +265,13 @@ def _analysis_function(analysis):
         given = dict(bound.arguments)
         codes = given.pop(record)
         times = given.pop("times_ns", None)
-        bits, ref, span = None, 4.096, 1.0
+        bits, ref, span, period = None, 4.096, 1.0, None
         if isinstance(codes, Recording):
-            bits, ref, span = codes.bits, codes.ref_voltage, codes.span
+            bits, ref, span, period = codes.bits, codes.ref_voltage, codes.span, codes.period_ms
             codes = codes.codes
         run_codes = _int32_codes(numpy, codes)
         figures, notices = _tz4870.run_analysis(
-            analysis["name"], run_codes, _times_ns(numpy, times, run_codes.size), bits, ref, span, given
+            analysis["name"], run_codes, _times_ns(numpy, times, run_codes.size), bits, ref, span, period, given
         )
         for notice in notices:
             _warnings.warn(notice, stacklevel=2)

@@ -1,6 +1,7 @@
 """HDF5 records (.h5): logged by the CLI and by Python, read by the program
 and by h5py, left readable by a killed run, converted to and from text."""
 
+import json
 import os
 import signal
 import subprocess
@@ -165,3 +166,43 @@ def test_several_files_are_analysed_as_the_one_record_they_cut(tmp_path):
     assert b"is not of the board of" in refused.stderr and b"part TZ48010C-2 against TZ48016C-6" in refused.stderr
     with pytest.raises(tz4870.FileError, match="part TZ48010C-2 against TZ48016C-6"):
         tz4870.load([parts[0], other])
+
+
+def test_analyses_take_the_period_from_the_records_host_times(tmp_path):
+    # On the real clock, the in-process simulator's samples come some 0.1 ms
+    # apart: a period the rule allows.
+    env = {"TZ4870_SIMULATE": BOARD}
+    first, second = tmp_path / "first.h5", tmp_path / "second.h5"
+    for path, points in ((first, 1200), (second, 800)):
+        run_cli(["log", "-o", str(path), "--points", str(points), "--period", "0"], env)
+    spans = [read_h5py(path)[1] for path in (first, second)]
+    # Each file's own intervals: the pause between the two logs is neither's.
+    mean_ms = sum(int(t[-1] - t[0]) for t in spans) / sum(t.size - 1 for t in spans) * 1e-6
+    assert 0.001 <= mean_ms <= 100
+
+    for command in ("analyze", "sine"):
+        measured = run_cli([command, str(first), str(second), "--json"], {}, check=False)
+        given = run_cli([command, str(first), str(second), "--period", repr(mean_ms), "--json"], {}, check=False)
+        assert b"the mean interval of the record's host times" in measured.stderr, command
+        assert (measured.returncode, measured.stdout) == (given.returncode, given.stdout), command
+    assert json.loads(run_cli(["analyze", str(first), str(second), "--json"], {}).stdout)["sample_rate_hz"] == \
+        pytest.approx(1000 / mean_ms, rel=1e-12)
+    assert run_cli(["analyze", str(first), "--plot", str(tmp_path / "adev.png")], {}).returncode == 0
+
+    # A text file has no times: the record then has no period of its own.
+    text = tmp_path / "second.adc"
+    run_cli(["export", str(second), "-o", str(text)], {})
+    mixed = run_cli(["analyze", str(first), str(text), "--json"], {})
+    assert b"host times" not in mixed.stderr and "sample_rate_hz" not in json.loads(mixed.stdout)
+    refused = run_cli(["analyze", str(text), "--plot", str(tmp_path / "text.png")], {}, check=False)
+    assert refused.returncode == 2 and b"--plot needs --period for the time axis" in refused.stderr
+
+    # Python's Recording carries the same period, and the analyses take it.
+    rec = tz4870.load([first, second])
+    assert rec.period_ms == mean_ms
+    cli = json.loads(run_cli(["analyze", str(first), str(second), "--json"], {}).stdout)
+    figures = tz4870.analyze(rec)
+    assert figures["sample_rate_hz"] == cli["sample_rate_hz"]
+    assert numpy.array_equal(figures["adev"], numpy.array(cli["adev"]))
+    assert tz4870.analyze(rec, period_ms=1)["sample_rate_hz"] == 1000
+    assert tz4870.load(text).period_ms is None and "sample_rate_hz" not in tz4870.analyze(tz4870.load(text))

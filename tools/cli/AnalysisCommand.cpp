@@ -6,9 +6,12 @@
 
 #include "analysis/AnalysisRegistry.h"
 #include "analysis/DataFileCodes.h"
+#include "analysis/NumberFormat.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
+#include "datafiles/MeasuredPeriod.h"
 #include "platform/files/WholeFile.h"
+#include "rules/RequestRules.h"
 #include "rules/RuleFailure.h"
 #include "session/CaptureSession.h"
 #include "tools/cli/AnalysisPicture.h"
@@ -70,16 +73,25 @@ std::string Usage(const AnalysisDescriptor& analysis, const AnalysisPicture* pic
                 "analysed as one record in order; files of different boards are refused.",
                 78, 0) +
             "\n";
+    if (std::any_of(analysis.parameters.begin(), analysis.parameters.end(),
+                    [](const AnalysisParameter& parameter) { return parameter.cliName == "period"; })) {
+        text += Wrapped(
+                    "Without --period, a record of HDF5 files that all hold host times takes the mean "
+                    "interval between its samples as its period, each file's own (a pause between "
+                    "separate logs counts in none), and says so on standard error.",
+                    78, 0) +
+                "\n";
+    }
     for (const AnalysisParameter& parameter : analysis.parameters)
         text += OptionHelp("--" + parameter.cliName + " " + ValueText(parameter), parameter.help);
     text += OptionHelp("--json", "one JSON object instead" + analysis.jsonNote);
     if (picture) {
         text +=
-            OptionHelp("--plot OUT", picture->plotHelp + (picture->needsPeriod ? "; needs --period" : "") +
+            OptionHelp("--plot OUT", picture->plotHelp + (picture->needsPeriod ? "; needs a period" : "") +
                                          "; written whole, an existing OUT replaced only with --force");
         if (picture->csv)
             text +=
-                OptionHelp("--csv OUT", picture->csvHelp + (picture->needsPeriod ? "; needs --period" : "") +
+                OptionHelp("--csv OUT", picture->csvHelp + (picture->needsPeriod ? "; needs a period" : "") +
                                             "; written whole, an existing OUT replaced only with --force");
         text += OptionHelp("-f, --force", "replace an existing OUT");
     }
@@ -121,14 +133,21 @@ bool Parse(const AnalysisDescriptor& analysis, const AnalysisPicture* picture,
     if (outputs.inputs.empty() || outputs.inputs.front().empty())
         return options.Fail("no data file given", err);
     outputs.input = outputs.inputs.front();
-    const bool period = arguments.Find("period") && arguments.Given("period");
-    if (picture && picture->needsPeriod && !period) {
-        if (!outputs.plot.empty()) return options.Fail("--plot needs --period for the time axis", err);
-        if (!outputs.csv.empty()) return options.Fail("--csv needs --period for the averaging times", err);
-    }
     if (!outputs.csv.empty() && outputs.csv == outputs.plot)
         return options.Fail("--csv and --plot name the same file", err);
     return true;
+}
+
+// Without --period, an analysis that takes one reads it from the record's
+// host times where every file has them: the spacing a log measured is then
+// never lost. The mean interval found, whether or not the period's rule took
+// it; none when --period was given or the record has no times.
+std::optional<double> MeasuredPeriod(const std::vector<std::string>& inputs, AnalysisArguments& arguments) {
+    if (!arguments.Find("period") || arguments.Given("period")) return std::nullopt;
+    const std::optional<double> measured =
+        MeasuredPeriodMs(std::vector<std::filesystem::path>(inputs.begin(), inputs.end()));
+    if (measured) arguments.SetNumber("period", *measured);
+    return measured;
 }
 
 int WriteOutputs(const AnalysisDescriptor& analysis, const AnalysisPicture* picture, const Outputs& outputs,
@@ -167,6 +186,34 @@ int Run(const AnalysisDescriptor& analysis, const std::vector<std::string>& args
         }
     }
     const std::string prefix = "tz4870-cli " + analysis.name + ": ";
+    std::optional<double> measuredMs;
+    try {
+        measuredMs = MeasuredPeriod(outputs.inputs, arguments);
+    } catch (const DataFileFormatError&) {
+        err << prefix << "'" << outputs.input << "' is not a data file\n";
+        return kExitFile;
+    } catch (const DataFileError& error) {
+        err << prefix << error.what() << '\n';
+        return kExitFile;
+    }
+    // Known only once the files are open: whether the record has its own.
+    if (picture && picture->needsPeriod && !arguments.Number("period") &&
+        !(outputs.plot.empty() && outputs.csv.empty())) {
+        err << prefix
+            << (outputs.plot.empty() ? "--csv needs --period for the averaging times"
+                                     : "--plot needs --period for the time axis")
+            << " (see --help)\n";
+        return kExitUsage;
+    }
+    if (measuredMs && arguments.Given("period")) {
+        err << prefix << "period " << FormatNumber(*measuredMs, 6)
+            << " ms, the mean interval of the record's host times (--period gives another)\n";
+    } else if (measuredMs) {
+        err << prefix << "the record's host times space its samples " << FormatNumber(*measuredMs, 6)
+            << " ms apart, which no period can be (" << FormatNumber(rules::kAnalysisPeriodMs.lowest)
+            << " to " << FormatNumber(rules::kAnalysisPeriodMs.highest)
+            << " ms): analysed without one (--period gives one)\n";
+    }
     AnalysisRecord record;
     DataFileCodeCount counts;
     record.read = [&](const std::function<void(std::int64_t)>& announce,
