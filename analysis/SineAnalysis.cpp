@@ -244,9 +244,21 @@ const char* WindowName(SineOptions::Window window) {
     }
 }
 
+std::string TooLongForSine(std::optional<std::size_t> codes) {
+    const std::string most = std::to_string(kMostSineCodes);
+    const std::string held =
+        codes ? "the record holds " + std::to_string(*codes) + " codes, more than the " + most +
+                    " a sine analysis takes"
+              : "the record holds more than " + most + " codes, the most a sine analysis takes";
+    return held +
+           ": analyse a part of it (one file of a rotated set, or in Python a slice of the codes) or a "
+           "shorter record";
+}
+
 SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& times,
                        const SineOptions& options) {
     const std::size_t n = codes.size();
+    if (n > kMostSineCodes) throw std::invalid_argument(TooLongForSine(n));
     if (n < kFewestSamples) {
         throw std::invalid_argument("the record holds " + std::to_string(n) +
                                     " samples; a sine needs at least " + std::to_string(kFewestSamples));

@@ -11,6 +11,10 @@
 
 namespace tz4870 {
 
+// The most codes a sine analysis takes (512 MB as 32-bit codes): the fit and
+// the spectrum need the whole record at once.
+inline constexpr std::size_t kMostSineCodes = std::size_t{1} << 27;
+
 struct SineOptions {
     enum class Window { BlackmanHarris7, Rectangular, Hann };
     Window window = Window::BlackmanHarris7;
@@ -63,8 +67,12 @@ struct SineResult {
 // The name the command line gives a window: bh7, rect, hann.
 const char* WindowName(SineOptions::Window window);
 
+// Why a record of `codes` codes (none: more than kMostSineCodes, how many
+// more not known) is too long for a sine analysis, and what to do instead.
+std::string TooLongForSine(std::optional<std::size_t> codes);
+
 // Refused with std::invalid_argument and a message for the user that names
-// the cause and the remedy: too few samples, a constant record, no tone
+// the cause and the remedy: too few samples or more than kMostSineCodes, a constant record, no tone
 // above the noise, a tone too close to DC (fewer than 3 cycles) or within a
 // bin of Nyquist, a fit that does not settle on the tone, or samples' own
 // times with gaps. With the samples' own times, the spectrum takes them as

@@ -1,6 +1,7 @@
 #include "analysis/SineDescriptor.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "analysis/SineAnalysisResult.h"
@@ -23,10 +24,47 @@ std::vector<double> SecondsOf(std::span<const std::int64_t> stamps, std::size_t 
     return seconds;
 }
 
+// The codes of the whole record, held as they are when in memory; a record
+// longer than a sine takes is refused as soon as reading it passes the most.
+struct SineCodes {
+    std::vector<std::int32_t> storage;
+    std::span<const std::int32_t> codes;
+};
+
+SineCodes HoldSineCodes(const AnalysisRecord& record) {
+    SineCodes held;
+    if (!record.read) {
+        if (record.codes.size() > kMostSineCodes)
+            throw std::invalid_argument(TooLongForSine(record.codes.size()));
+        held.codes = record.codes;
+        return held;
+    }
+    // Room made once: grown block by block, the codes would take up to twice
+    // their size while the vector moves. A count announced is at most what
+    // the record holds (a text log cut short announces more): it refuses
+    // nothing by itself, only names the length of a record that is too long.
+    std::size_t announced = 0;
+    const auto makeRoom = [&](std::int64_t count) {
+        if (count <= 0) return;
+        announced = static_cast<std::size_t>(count);
+        held.storage.reserve(std::min(kMostSineCodes, announced));
+    };
+    const auto keep = [&](std::span<const std::int32_t> block) {
+        if (block.size() > kMostSineCodes - held.storage.size()) {
+            throw std::invalid_argument(
+                TooLongForSine(announced > kMostSineCodes ? std::optional(announced) : std::nullopt));
+        }
+        held.storage.insert(held.storage.end(), block.begin(), block.end());
+    };
+    record.read(makeRoom, keep);
+    held.codes = held.storage;
+    return held;
+}
+
 AnalysisResult Run(const AnalysisRecord& record, const AnalysisArguments& arguments) {
     SineOptions options = SineOptionsOf(arguments);
     options.bits = static_cast<int>(arguments.Number("bits").value_or(record.bits));
-    const HeldCodes held = Hold(record, kMostHeldCodes, nullptr);
+    const SineCodes held = HoldSineCodes(record);
     const std::optional<double> periodMs = arguments.Number("period");
     const std::vector<double> seconds =
         periodMs ? std::vector<double>() : SecondsOf(record.timesNs, held.codes.size());
@@ -37,8 +75,6 @@ AnalysisResult Run(const AnalysisRecord& record, const AnalysisArguments& argume
     spectrum.inJson = false;
     for (const auto& [hz, db] : sine.spectrum) spectrum.values.insert(spectrum.values.end(), {hz, db});
     result.AddCurve(std::move(spectrum));
-    if (static_cast<std::int64_t>(held.codes.size()) < held.total)
-        result.notices.push_back("analysing the first " + std::to_string(held.codes.size()) + " samples");
     return result;
 }
 
@@ -51,10 +87,10 @@ AnalysisDescriptor Describe() {
     analysis.placementKey = "window/sinePanelOpen";
     analysis.summary = "SNR, THD, SINAD, SFDR and ENOB of a data file recorded with a sine at the input";
     analysis.description =
-        "Reads the codes of the record (the first 33554432 of a longer one), fits a\n"
-        "sine to them (IEEE 1057: frequency, amplitude, offset, phase) and takes the\n"
-        "spectrum of the whole record through a window (IEEE 1241's DFT method, each\n"
-        "bin counted once). dB are against the fundamental (dBc) unless the key says\n"
+        "Reads every code of the record (at most 134217728), fits a sine to them\n"
+        "(IEEE 1057: frequency, amplitude, offset, phase) and takes the spectrum of\n"
+        "the whole record through a window (IEEE 1241's DFT method, each bin counted\n"
+        "once). dB are against the fundamental (dBc) unless the key says\n"
         "dBFS: against a full-scale sine of 2^(B-1) codes amplitude, B bits. Gives,\n"
         "key by key:\n\n"
         "  frequency_hz, amplitude_codes, offset_codes   of the fitted sine\n"
@@ -84,7 +120,8 @@ AnalysisDescriptor Describe() {
         "                 what the record resolves)\n\n"
         "The lobes taken each side of a tone's bin: bh7 +/-8 bins, hann +/-3, rect +/-1.\n";
     analysis.refusals =
-        "fewer than 256 samples, constant, no tone above the noise, a tone fewer than 3 cycles from DC or "
+        "fewer than 256 samples, more than 134217728, constant, no tone above the noise, a tone fewer than 3 "
+        "cycles from DC or "
         "within a bin of Nyquist, a fit that does not settle, the samples' own times with a gap";
     analysis.jsonNote =
         " (jitter_limit_db null without times; harmonics as [order, frequency_hz, dbc]; warnings)";

@@ -205,3 +205,14 @@ def test_sine_takes_the_codes_host_times_for_a_rate(tone_file):
     assert timed["frequency_hz"] == pytest.approx(tz4870.sine(codes, bits=16, period_ms=0.2)["frequency_hz"])
     with pytest.raises(ValueError, match="one host time"):
         tz4870.sine(codes, bits=16, times_ns=times[:-1])
+
+
+def test_a_record_longer_than_a_sine_takes_is_refused_unread():
+    # numpy's zeros are pages never touched: the refusal must not read them.
+    codes = numpy.zeros(2**27 + 1, dtype=numpy.int32)
+    with pytest.raises(tz4870.AnalysisError) as raised:
+        tz4870.sine(codes, bits=16)
+    assert raised.value.exit_code == 9
+    assert str(raised.value) == (
+        "the record holds 134217729 codes, more than the 134217728 a sine analysis takes: analyse a part of "
+        "it (one file of a rotated set, or in Python a slice of the codes) or a shorter record")
