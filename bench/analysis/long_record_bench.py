@@ -3,8 +3,9 @@ analyze --period` of a noise record and `tz4870-cli linearity` of a sine
 overdriving a 16-bit converter, each of 1M and 5M codes (HDF5), 5M codes
 (text) and N codes (HDF5, 100M unless --codes says otherwise), every run in
 a fresh process; its wall seconds and peak resident memory are the child's
-own, taken by wait4. numpy/scipy compute the same figures from the 5M file
-beside it, and both sets are compared where both give them.
+own, taken by wait4 in a small process that starts it. numpy/scipy compute
+the same figures from the 5M file beside it, and both sets are compared
+where both give them.
 
 Exits 1, after a "MISSED: ..." line for each, when the N-code run peaks over
 256 MB, takes more than 1.5 times the time per code of the 5M run, or is not
@@ -29,19 +30,33 @@ DISK_BYTES_PER_CODE = 12
 PERIOD_MS = "0.001"  # the generator's 1 MHz
 
 
+# Starts one child and writes its wall seconds, peak resident kilobytes and
+# exit status to the file argv[1]. A fresh, small interpreter: a child's peak
+# counts the memory of the process it was spawned from until its exec, and
+# this one's is below any analysis's.
+MEASURE = """
+import os, sys, time
+start = time.perf_counter()
+pid = os.posix_spawn(sys.argv[2], sys.argv[2:], os.environ)
+_, status, usage = os.wait4(pid, 0)
+seconds = time.perf_counter() - start
+with open(sys.argv[1], "w") as result:
+    result.write(f"{seconds} {usage.ru_maxrss} {os.waitstatus_to_exitcode(status)}")
+"""
+
+
 def run(command, output_path):
     """Wall seconds, peak resident bytes and stderr of one child."""
+    measured = output_path + ".measured"
     with open(output_path, "wb") as output, open(output_path + ".err", "wb+") as errors:
-        start = time.perf_counter()
-        child = subprocess.Popen(command, stdout=output, stderr=errors)
-        _, status, usage = os.wait4(child.pid, 0)
-        seconds = time.perf_counter() - start
-        child.returncode = os.waitstatus_to_exitcode(status)
+        subprocess.run([PYTHON, "-c", MEASURE, measured, *command], stdout=output, stderr=errors, check=True)
         errors.seek(0)
         message = errors.read().decode(errors="replace").strip()
-    if child.returncode != 0:
-        raise RuntimeError(f"{' '.join(command)} exited {child.returncode}: {message}")
-    return seconds, usage.ru_maxrss * 1024, message
+    with open(measured, encoding="utf-8") as result:
+        seconds, peak_kb, status = result.read().split()
+    if int(status) != 0:
+        raise RuntimeError(f"{' '.join(command)} exited {status}: {message}")
+    return float(seconds), int(peak_kb) * 1024, message
 
 
 def label(codes):
