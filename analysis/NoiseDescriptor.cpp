@@ -6,6 +6,7 @@
 #include "analysis/HeldCodeHistory.h"
 #include "analysis/NoiseAccumulator.h"
 #include "analysis/NoiseAnalysis.h"
+#include "analysis/RecordCodeHistory.h"
 #include "analysis/SpilledCodeHistory.h"
 #include "rules/RequestRules.h"
 #include "rules/RuleFailure.h"
@@ -20,9 +21,12 @@ AnalysisResult Run(const AnalysisRecord& record, const AnalysisArguments& argume
     if (periodMs) scale.sampleRateHz = 1000.0 / *periodMs;
     // Every code streams through: a file is read once, whatever its length,
     // and the Allan deviation reads the codes it needs again from where they
-    // are, the record in memory or a temporary copy of the file.
+    // are: the record in memory, an HDF5 record by position, or a temporary
+    // copy of a text file.
     std::unique_ptr<CodeHistory> history;
-    if (record.read) {
+    if (record.readAt) {
+        history = std::make_unique<RecordCodeHistory>(record.readAt);
+    } else if (record.read) {
         history = std::make_unique<SpilledCodeHistory>();
     } else {
         history = std::make_unique<HeldCodeHistory>(record.codes);
@@ -66,18 +70,19 @@ AnalysisDescriptor Describe() {
         "Whole numbers keep every digit; other figures have the digits that read\n"
         "back as the same value. A figure of the spread needs two codes: with one,\n"
         "it is left out (null in JSON).\n\n"
-        "With a period (the milliseconds between samples; a data file holds no\n"
-        "times) also sample_rate_hz, the noise density (the mean of the power\n"
+        "With a period (the milliseconds between samples; without --period, an HDF5\n"
+        "record's host times give it) also sample_rate_hz, the noise density (the mean of the power\n"
         "spectral density over its bins, as an amplitude: Welch, Hann window, 50 %\n"
         "overlap; white noise of std s reads s x sqrt(2/rate)) in codes/rtHz and\n"
         "nV/rtHz, and one 'adev: TAU_S VALUE' line per octave of the overlapping\n"
         "Allan deviation in codes (m = 1, 2, 4, ... codes up to a quarter of the\n"
         "record, each over every start). Both curves cover every code of a record of\n"
-        "any length, a file read once in a few megabytes; past 131072 codes a file's\n"
-        "codes are also copied (4 bytes a code: 400 MB for 100,000,000) to a nameless\n"
-        "temporary file in $TMPDIR (else /tmp), gone when the command ends, for the\n"
-        "longest averaging times to read back; a folder that cannot take the copy is\n"
-        "a file error. Codes in memory are read where they are.\n";
+        "any length, a file read once in a few megabytes. The longest averaging\n"
+        "times read their codes again: from an HDF5 record where it lies; past\n"
+        "131072 codes of a text file (or a set with one), from a copy (4 bytes a\n"
+        "code: 400 MB for 100,000,000) in a nameless temporary file in $TMPDIR (else\n"
+        "/tmp), gone when the command ends; a folder that cannot take the copy is a\n"
+        "file error. Codes in memory are read where they are.\n";
     analysis.refusals = "";
     analysis.jsonNote =
         "; with a period it adds \"asd\" ([frequency_hz, codes/rtHz] pairs), \"adev\" ([tau_s, codes] "
