@@ -52,6 +52,7 @@ std::vector<AllanPoint> OverlappingAllanDeviation(std::span<const double> sample
 }
 
 std::vector<AllanPoint> OverlappingAllanDeviation(std::span<const std::int32_t> codes, double sampleRateHz) {
+    if (!(sampleRateHz > 0)) return {};
     HeldCodeHistory history(codes);
     StreamingAllan allan(sampleRateHz, history);
     allan.Add(codes);

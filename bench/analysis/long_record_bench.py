@@ -25,8 +25,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MB = 1 << 20
 RSS_LIMIT = 256 * MB
 TIME_RATIO_LIMIT = 1.5
-# One code in an HDF5 record: 4 bytes of code, 8 of time.
-DISK_BYTES_PER_CODE = 12
+# One code: 4 bytes of code and 8 of time in the HDF5 record, 4 in the
+# temporary copy analyze makes in $TMPDIR.
+DISK_BYTES_PER_CODE = 16
 PERIOD_MS = "0.001"  # the generator's 1 MHz
 # The fastest of three runs of each: the machine's other work only ever adds time.
 ROUNDS = 3

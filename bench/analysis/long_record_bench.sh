@@ -8,7 +8,8 @@
 # or not over every code, or a figure that differs. --codes N replaces 100M
 # (at least 1000000; the time rule only above 5M) for a quick run.
 # The records are made one at a time in a temporary folder under $TMPDIR
-# (/tmp unless set), removed on exit: 12 bytes a code, 1.2 GB for 100M.
+# (/tmp unless set), removed on exit: with analyze's own temporary copy there,
+# 16 bytes a code, 1.6 GB for 100M.
 #   bench/analysis/long_record_bench.sh [BUILD_DIR] [--codes N]
 set -eu
 build=build
