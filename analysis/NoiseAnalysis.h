@@ -20,9 +20,8 @@ struct NoiseScale {
 
 // The noise analysis as one result, shared by `tz4870-cli analyze` and the
 // noise analysis panel, of a run in memory: `figures` and the curves cover
-// every code of `run`. Figures of the spread need two
-// codes, the density a segment of the spectrum: a shorter run leaves them
-// without a value.
+// every code of `run`. Figures of the spread need two codes, the density a
+// segment of the spectrum: a shorter run leaves them without a value.
 //
 // Figures: count, mean, std, min, max, peak_to_peak, peak_to_peak_6p6sigma
 // (codes); effective_resolution_bits, noise_free_resolution_bits,

@@ -18,7 +18,9 @@ namespace tz4870 {
 // powers of two, so each is read once per block for the two octaves that
 // share it. The differences are whole numbers, and their squares are summed
 // in long double in the order of j, as in memory, so each point is the same
-// to the last bit whatever the blocks.
+// to the last bit whatever the blocks. The run's length is not known until
+// its end, so every octave up to half the codes so far is taken; Points
+// leaves out those above a quarter of the run.
 class StreamingAllan {
   public:
     static constexpr std::size_t kBlockCodes = 16384;

@@ -2,16 +2,16 @@
 analyze --period` of a noise record and `tz4870-cli linearity` of a sine
 overdriving a 16-bit converter, each of 1M and 5M codes (HDF5), 5M codes
 (text) and N codes (HDF5, 100M unless --codes says otherwise), every run in
-a fresh process; its wall seconds and peak resident memory are the child's
-own, taken by wait4 in a small process that starts it. numpy/scipy compute
-the same figures from the 5M file beside it, and both sets are compared
-where both give them.
+a fresh process (the fastest of three, and the highest peak of them); its
+wall seconds and peak resident memory are the child's own, taken by wait4
+in a small process that starts it. numpy/scipy compute the same figures from
+the 5M file beside it, and both sets are compared where both give them.
 
 Exits 1, after a "MISSED: ..." line for each, when the N-code run peaks over
-256 MB, takes more than 1.5 times the time per code of the 5M run, or is not
-over every code (the count, and the Allan deviation's last octave within
-N/4), or a figure differs (from numpy's, or between the HDF5 and text files
-of the same codes); 2 when the records cannot be made or an analysis fails."""
+256 MB, takes more than 1.5 times the time per code of the 5M run (when
+longer than it), or is not over every code (the count, and the Allan
+deviation's last octave within N/4), or a figure differs (from numpy's, or
+between the HDF5 and text files of the same codes); 2 when the records cannot be made or an analysis fails."""
 import argparse
 import json
 import os
@@ -25,9 +25,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MB = 1 << 20
 RSS_LIMIT = 256 * MB
 TIME_RATIO_LIMIT = 1.5
-# One code in an HDF5 record: 4 bytes of code, 8 of time.
+# One code: 4 bytes of code and 8 of time in the HDF5 record (analyze reads
+# a record's older codes again where they lie, with no copy of its own).
 DISK_BYTES_PER_CODE = 12
 PERIOD_MS = "0.001"  # the generator's 1 MHz
+# The fastest of three runs of each: the machine's other work only ever adds time.
+ROUNDS = 3
 
 
 # Starts one child and writes its wall seconds, peak resident kilobytes and
@@ -77,17 +80,14 @@ class Bench:
         subprocess.run([self.generator, kind, str(codes), path], check=True)
         return path, time.perf_counter() - start
 
-    def analyse(self, command, path, rounds):
-        """The fastest of `rounds` runs of the analysis of `path`, and its figures."""
-        best = None
-        for _ in range(rounds):
-            output = os.path.join(self.work, "out.json")
-            seconds, peak, message = run(command + [path], output)
-            if best is None or seconds < best[0]:
-                best = (seconds, peak, message)
+    def analyse(self, command, path):
+        """The fastest of ROUNDS runs of the analysis of `path`, the highest
+        peak of them, its stderr and its figures."""
+        output = os.path.join(self.work, "out.json")
+        runs = [run(command + [path], output) for _ in range(ROUNDS)]
         with open(output, encoding="utf-8") as text:
             figures = json.load(text)
-        return best + (figures,)
+        return min(r[0] for r in runs), max(r[1] for r in runs), runs[-1][2], figures
 
     def numpy(self, mode, path, *extra):
         output = os.path.join(self.work, "numpy.json")
@@ -109,14 +109,13 @@ class Bench:
             if not agrees:
                 self.missed.append(f"{what}: {key} {a} against {b}")
 
-    def measure(self, kind, command, rounds_small):
+    def measure(self, kind, command):
         sizes = [(1_000_000, ".h5"), (5_000_000, ".h5"), (5_000_000, ".adc"), (self.codes, ".h5")]
         rows = []
         kept = {}
         for codes, suffix in sizes:
             path, made = self.generate(kind, codes, suffix)
-            rounds = rounds_small if codes <= 5_000_000 else 1
-            seconds, peak, message, figures = self.analyse(command, path, rounds)
+            seconds, peak, message, figures = self.analyse(command, path)
             rows.append((codes, suffix, seconds, peak, message, made))
             last = figures
             if codes == 5_000_000:
@@ -147,13 +146,15 @@ class Bench:
         if peak > RSS_LIMIT:
             self.missed.append(f"{title.split(' ')[0]} of {codes:,} codes peaks at {peak / MB:.1f} MB, "
                                f"over {RSS_LIMIT // MB} MB")
-        if ratio > TIME_RATIO_LIMIT:
+        # Below 5M the program's start outweighs the codes: a quick run's time
+        # per code says nothing of flatness.
+        if codes > 5_000_000 and ratio > TIME_RATIO_LIMIT:
             self.missed.append(f"{title.split(' ')[0]} of {codes:,} codes takes {ratio:.2f}x the time per code "
                                f"of 5M, over {TIME_RATIO_LIMIT}x")
 
     def noise(self):
         command = [self.cli, "analyze", "--period", PERIOD_MS, "--json"]
-        rows, kept, last = self.measure("noise", command, 3)
+        rows, kept, last = self.measure("noise", command)
         self.report(f"analyze --period {PERIOD_MS} (20-bit TZ48076C-1, about 3 codes of noise)", rows)
         # The Allan deviation over every code reaches the last octave within N/4.
         octave = 1 << ((self.codes // 4).bit_length() - 1)
@@ -182,7 +183,7 @@ class Bench:
 
     def linearity(self):
         command = [self.cli, "linearity", "--json"]
-        rows, kept, last = self.measure("linearity", command, 3)
+        rows, kept, last = self.measure("linearity", command)
         self.report("linearity (16-bit TZ48016C-6, a sine overdriving it)", rows)
         if last["samples"] != self.codes:
             self.missed.append(f"linearity of {self.codes:,} codes took {last['samples']:,} of them")
