@@ -1,19 +1,21 @@
 #include "analysis/AllanDeviation.h"
 
 #include <cmath>
-#include <type_traits>
+
+#include "analysis/HeldCodeHistory.h"
+#include "analysis/StreamingAllan.h"
 
 namespace tz4870 {
 
 namespace {
 
 // The two adjacent window sums slide one sample per step, so each octave
-// costs O(N) and no copy of the run is made. Codes slide in integers, which
-// is exact; other samples slide in long double about the first sample,
-// which keeps the rounding that builds up over millions of steps far below
-// the differences it measures.
-template <typename Sample, typename Sum>
-std::vector<AllanPoint> Overlapping(std::span<const Sample> y, double sampleRateHz) {
+// costs O(N) and no copy of the run is made. The samples slide in long
+// double about the first sample, which keeps the rounding that builds up
+// over millions of steps far below the differences it measures. (Codes
+// slide in integers, exactly, in StreamingAllan.)
+std::vector<AllanPoint> Overlapping(std::span<const double> y, double sampleRateHz) {
+    using Sum = long double;
     std::vector<AllanPoint> points;
     const std::size_t n = y.size();
     if (n < 4 || !(sampleRateHz > 0)) return points;
@@ -46,11 +48,15 @@ std::vector<AllanPoint> Overlapping(std::span<const Sample> y, double sampleRate
 }  // namespace
 
 std::vector<AllanPoint> OverlappingAllanDeviation(std::span<const double> samples, double sampleRateHz) {
-    return Overlapping<double, long double>(samples, sampleRateHz);
+    return Overlapping(samples, sampleRateHz);
 }
 
 std::vector<AllanPoint> OverlappingAllanDeviation(std::span<const std::int32_t> codes, double sampleRateHz) {
-    return Overlapping<std::int32_t, std::int64_t>(codes, sampleRateHz);
+    if (!(sampleRateHz > 0)) return {};
+    HeldCodeHistory history(codes);
+    StreamingAllan allan(sampleRateHz, history);
+    allan.Add(codes);
+    return allan.Points();
 }
 
 }  // namespace tz4870

@@ -29,6 +29,9 @@ struct AnalysisRecord {
 
     std::span<const std::int32_t> codes;  // in memory; empty when `read` is set
     Reader read;
+    // Where the file reads any code by its position (HDF5 records): codes
+    // [first, first + out.size()) of those `read` has given. Empty: not so.
+    std::function<void(std::int64_t first, std::span<std::int32_t> out)> readAt;
     // Host times in nanoseconds, one per code; empty: unknown.
     std::span<const std::int64_t> timesNs;
     std::int32_t bits = 12;

@@ -54,10 +54,9 @@ DataFileCodeCount ReadCodes(std::istream& in, const std::filesystem::path& path,
     return result;
 }
 
-DataFileCodeCount ReadRecordCodes(const std::filesystem::path& path,
+DataFileCodeCount ReadRecordCodes(const HdfRecordReader& record,
                                   const std::function<void(std::int64_t)>& announced,
                                   const std::function<void(std::span<const std::int32_t>)>& visit) {
-    const HdfRecordReader record(path);
     DataFileCodeCount result;
     result.announced = record.Info().announced;
     result.present = record.Count();
@@ -96,10 +95,25 @@ DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
 DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
                                     const std::function<void(std::int64_t)>& announced,
                                     const std::function<void(std::span<const std::int32_t>)>& visit) {
-    if (IsHdfRecordPath(path)) return ReadRecordCodes(path, announced, visit);
+    if (IsHdfRecordPath(path)) return ReadRecordCodes(HdfRecordReader(path), announced, visit);
     // A pipe or a device would never end: refused like every data file.
     std::ifstream in = OpenDataFile(path);
     return ReadCodes(in, path, announced, visit);
+}
+
+DataFileCodeCount ReadRecordSetCodes(const HdfRecordSet& set,
+                                     const std::function<void(std::int64_t)>& announced,
+                                     const std::function<void(std::span<const std::int32_t>)>& visit) {
+    if (announced) announced(set.Count());
+    DataFileCodeCount sum;
+    for (const HdfRecordReader& record : set.Records()) {
+        const DataFileCodeCount one = ReadRecordCodes(record, nullptr, visit);
+        sum.announced += one.announced;
+        sum.present += one.present;
+        sum.outOfRange += one.outOfRange;
+        sum.limits = one.limits;
+    }
+    return sum;
 }
 
 DataFileCodeCount ReadDataFileSetCodes(const std::vector<std::filesystem::path>& paths,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafiles/CodeLine.h"
+#include "datafiles/HdfRecordSet.h"
 
 namespace tz4870 {
 
@@ -56,6 +57,11 @@ DataFileCodeCount ReadDataFileCodes(const std::filesystem::path& path,
 DataFileCodeCount ReadDataFileSetCodes(const std::vector<std::filesystem::path>& paths,
                                        const std::function<void(std::int64_t)>& announced,
                                        const std::function<void(std::span<const std::int32_t>)>& visit);
+// HDF5 records opened as one record, by the same rules: what
+// ReadDataFileSetCodes gives of their files, read from these readers.
+DataFileCodeCount ReadRecordSetCodes(const HdfRecordSet& set,
+                                     const std::function<void(std::int64_t)>& announced,
+                                     const std::function<void(std::span<const std::int32_t>)>& visit);
 // The same from a stream of a text file's bytes; `path` only names the file
 // in errors.
 DataFileCodeCount ReadDataFileCodes(std::istream& in, const std::filesystem::path& path,

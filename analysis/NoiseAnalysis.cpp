@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/AllanDeviation.h"
 #include "analysis/AllanInterval.h"
-#include "analysis/SpectralDensity.h"
+#include "analysis/HeldCodeHistory.h"
 
 namespace tz4870 {
 
@@ -52,13 +51,20 @@ void AddFigures(AnalysisResult& result, const NoiseFigures& f, const NoiseScale&
 
 AnalysisResult AnalyseNoise(const NoiseFigures& figures, std::span<const std::int32_t> run,
                             const NoiseScale& scale) {
+    HeldCodeHistory history(run);
+    NoiseCurves curves(scale.sampleRateHz.value_or(0.0), history);
+    if (scale.sampleRateHz) curves.Add(run);
+    return AnalyseNoise(figures, curves, scale);
+}
+
+AnalysisResult AnalyseNoise(const NoiseFigures& figures, const NoiseCurves& curves, const NoiseScale& scale) {
     AnalysisResult result;
     AddFigures(result, figures, scale);
     if (!scale.sampleRateHz) return result;
     const double rate = *scale.sampleRateHz;
     result.Add("sample_rate_hz", rate, "Hz");
 
-    const std::vector<SpectrumPoint> spectrum = WelchAsd(run, rate);
+    const std::vector<SpectrumPoint> spectrum = curves.Asd();
     const std::optional<double> density = NoiseDensity(spectrum);
     result.Add("noise_density_codes_per_rthz", density, "codes/rtHz");
     result.Add("noise_density_nv_per_rthz",
@@ -72,9 +78,10 @@ AnalysisResult AnalyseNoise(const NoiseFigures& figures, std::span<const std::in
 
     AnalysisCurve adev{"adev", {"tau_s", "codes"}, {}, true};
     AnalysisCurve bounds{"adev_bounds", {"tau_s", "low_codes", "high_codes"}, {}, false};
-    for (const AllanPoint& point : OverlappingAllanDeviation(run, rate)) {
+    const auto count = static_cast<std::size_t>(curves.Count());
+    for (const AllanPoint& point : curves.Adev()) {
         adev.values.insert(adev.values.end(), {point.tauSeconds, point.deviation});
-        const AllanInterval interval = WhiteNoiseAllanInterval(point, run.size());
+        const AllanInterval interval = WhiteNoiseAllanInterval(point, count);
         bounds.values.insert(bounds.values.end(), {point.tauSeconds, interval.low, interval.high});
     }
     result.curves = {std::move(asd), std::move(adev), std::move(bounds)};

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "analysis/AnalysisResult.h"
+#include "analysis/NoiseCurves.h"
 #include "analysis/NoiseFigures.h"
 
 namespace tz4870 {
@@ -18,10 +19,9 @@ struct NoiseScale {
 };
 
 // The noise analysis as one result, shared by `tz4870-cli analyze` and the
-// noise analysis panel. `figures` covers every code (a file may be longer
-// than `run`); the curves come from `run`. Figures of the spread need two
-// codes, the density a segment of the spectrum: a shorter run leaves them
-// without a value.
+// noise analysis panel, of a run in memory: `figures` and the curves cover
+// every code of `run`. Figures of the spread need two codes, the density a
+// segment of the spectrum: a shorter run leaves them without a value.
 //
 // Figures: count, mean, std, min, max, peak_to_peak, peak_to_peak_6p6sigma
 // (codes); effective_resolution_bits, noise_free_resolution_bits,
@@ -33,6 +33,9 @@ struct NoiseScale {
 // low_codes, high_codes).
 AnalysisResult AnalyseNoise(const NoiseFigures& figures, std::span<const std::int32_t> run,
                             const NoiseScale& scale);
+// The same of a run streamed through `curves` (made with the scale's rate;
+// unused without one), so that a record need not be held.
+AnalysisResult AnalyseNoise(const NoiseFigures& figures, const NoiseCurves& curves, const NoiseScale& scale);
 
 // The spread that holds 99.9 % of normally distributed noise: 6.6 standard
 // deviations, the convention noise-free resolution is quoted by.

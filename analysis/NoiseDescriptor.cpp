@@ -1,10 +1,13 @@
 #include "analysis/NoiseDescriptor.h"
 
 #include <cmath>
-#include <string>
+#include <memory>
 
+#include "analysis/HeldCodeHistory.h"
 #include "analysis/NoiseAccumulator.h"
 #include "analysis/NoiseAnalysis.h"
+#include "analysis/RecordCodeHistory.h"
+#include "analysis/SpilledCodeHistory.h"
 #include "rules/RequestRules.h"
 #include "rules/RuleFailure.h"
 
@@ -14,26 +17,32 @@ namespace {
 
 AnalysisResult Run(const AnalysisRecord& record, const AnalysisArguments& arguments) {
     const std::optional<double> periodMs = arguments.Number("period");
-    NoiseAccumulator accumulator;
-    // The figures take every code; only the curves need the run at once.
-    const HeldCodes held = Hold(record, periodMs ? kMostHeldCodes : 0,
-                                [&](std::span<const std::int32_t> block) { accumulator.Add(block); });
-    if (accumulator.Count() == 0) throw RuleFailure(FailureKind::EmptyRecord, "no samples");
     NoiseScale scale;
+    if (periodMs) scale.sampleRateHz = 1000.0 / *periodMs;
+    // Every code streams through: a file is read once, whatever its length,
+    // and the Allan deviation reads the codes it needs again from where they
+    // are: the record in memory, an HDF5 record by position, or a temporary
+    // copy of a text file.
+    std::unique_ptr<CodeHistory> history;
+    if (record.readAt) {
+        history = std::make_unique<RecordCodeHistory>(record.readAt);
+    } else if (record.read) {
+        history = std::make_unique<SpilledCodeHistory>();
+    } else {
+        history = std::make_unique<HeldCodeHistory>(record.codes);
+    }
+    NoiseCurves curves(scale.sampleRateHz.value_or(0.0), *history);
+    NoiseAccumulator accumulator;
+    Hold(record, 0, [&](std::span<const std::int32_t> block) {
+        accumulator.Add(block);
+        if (periodMs) curves.Add(block);
+    });
+    if (accumulator.Count() == 0) throw RuleFailure(FailureKind::EmptyRecord, "no samples");
     scale.resolutionBits = static_cast<std::int32_t>(arguments.Number("bits").value_or(record.bits));
     const double ref = arguments.Number("ref").value_or(record.refVoltage);
     const double span = arguments.Number("span").value_or(record.span);
     scale.voltsPerCode = ref / std::ldexp(1.0, scale.resolutionBits) * span;
-    std::vector<std::string> notices;
-    if (periodMs) {
-        scale.sampleRateHz = 1000.0 / *periodMs;
-        if (static_cast<std::int64_t>(held.codes.size()) < held.total)
-            notices.push_back("spectrum and Allan deviation over the first " +
-                              std::to_string(held.codes.size()) + " samples");
-    }
-    AnalysisResult result = AnalyseNoise(accumulator.Figures(scale.resolutionBits), held.codes, scale);
-    result.notices = std::move(notices);
-    return result;
+    return AnalyseNoise(accumulator.Figures(scale.resolutionBits), curves, scale);
 }
 
 AnalysisDescriptor Describe() {
@@ -61,12 +70,19 @@ AnalysisDescriptor Describe() {
         "Whole numbers keep every digit; other figures have the digits that read\n"
         "back as the same value. A figure of the spread needs two codes: with one,\n"
         "it is left out (null in JSON).\n\n"
-        "With a period (the milliseconds between samples; a data file holds no\n"
-        "times) also sample_rate_hz, the noise density (the mean of the power\n"
+        "With a period (the milliseconds between samples; without --period, an HDF5\n"
+        "record's host times give it) also sample_rate_hz, the noise density (the mean of the power\n"
         "spectral density over its bins, as an amplitude: Welch, Hann window, 50 %\n"
         "overlap; white noise of std s reads s x sqrt(2/rate)) in codes/rtHz and\n"
         "nV/rtHz, and one 'adev: TAU_S VALUE' line per octave of the overlapping\n"
-        "Allan deviation in codes; the curves over at most the first 33554432 codes.\n";
+        "Allan deviation in codes (m = 1, 2, 4, ... codes up to a quarter of the\n"
+        "record, each over every start). Both curves cover every code of a record of\n"
+        "any length, a file read once in a few megabytes. The longest averaging\n"
+        "times read their codes again: from an HDF5 record where it lies; past\n"
+        "131072 codes of a text file (or a set with one), from a copy (4 bytes a\n"
+        "code: 400 MB for 100,000,000) in a nameless temporary file in $TMPDIR (else\n"
+        "/tmp), gone when the command ends; a folder that cannot take the copy is a\n"
+        "file error. Codes in memory are read where they are.\n";
     analysis.refusals = "";
     analysis.jsonNote =
         "; with a period it adds \"asd\" ([frequency_hz, codes/rtHz] pairs), \"adev\" ([tau_s, codes] "

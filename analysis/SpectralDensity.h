@@ -28,6 +28,12 @@ std::vector<SpectrumPoint> WelchAsd(std::span<const double> samples, double samp
 std::vector<SpectrumPoint> WelchAsd(std::span<const std::int32_t> codes, double sampleRateHz,
                                     std::size_t segmentLength = 0);
 
+// The longest segment DefaultSegmentLength chooses, and the shortest run
+// that has it: from there on every run is cut the same way, so a stream of
+// codes can be taken segment by segment before its length is known.
+inline constexpr std::size_t kLongestWelchSegment = 8192;
+inline constexpr std::size_t kWelchSettledLength = 4 * kLongestWelchSegment;
+
 // The largest power of two that fits into a quarter of the run (about seven
 // averaged segments, enough to tame the variance of each bin), from 16 up to
 // 8192 samples; shorter runs use their largest power of two.

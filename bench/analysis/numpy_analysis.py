@@ -1,7 +1,9 @@
 """The figures of analysis_bench computed the way one would with numpy and
-scipy, from the same codes: run as numpy_analysis.py linearity|sine FILE.
-Prints the figures, the seconds taken and the peak memory growth beyond the
-codes, as analysis_bench does."""
+scipy, from the same codes: run as numpy_analysis.py linearity|sine FILE, or
+numpy_analysis.py noise FILE PERIOD_MS for the figures of `tz4870-cli
+analyze --period PERIOD_MS`. FILE holds raw 32-bit codes, or is an HDF5
+record (`.h5`, its `codes` read with h5py). Prints the figures, the seconds
+taken and the peak memory growth beyond the codes, as analysis_bench does."""
 import json
 import resource
 import sys
@@ -38,6 +40,39 @@ def linearity(codes):
     inl = (levels[:-1] - (a + b * i[:-1])) / b
     return {"dnl_min": float(dnl.min()), "dnl_max": float(dnl.max()), "inl_min": float(inl.min()),
             "inl_max": float(inl.max()), "missing": int(np.count_nonzero(hits[1:-1] == 0))}
+
+
+def noise(codes, rate_hz):
+    """The noise figures: Welch's density (Hann, 8192-sample segments
+    overlapping by half, each segment's mean removed, one-sided), its mean
+    over the bins from fs/L to below fs/2 as an amplitude, and the
+    overlapping Allan deviation at octave taus from cumulative sums."""
+    n = codes.size
+    total = int(codes.sum(dtype=np.int64))
+    mean = total / n
+    x = codes.astype(np.float64)
+    std = float(np.sqrt(np.mean((x - mean) ** 2)))
+    _, psd = scipy.signal.welch(x, fs=rate_hz, window="hann", nperseg=min(8192, n), noverlap=min(8192, n) // 2,
+                                detrend="constant", scaling="density", return_onesided=True)
+    del x
+    sums = np.concatenate(([0], np.cumsum(codes, dtype=np.int64)))
+    adev = []
+    m = 1
+    while m <= n // 4:
+        # m times the difference of the means of the m codes from j + m and from j.
+        steps = (sums[2 * m:] - 2 * sums[m:-m] + sums[:-2 * m]).astype(np.float64) / m
+        adev.append([m / rate_hz, float(np.sqrt(np.sum(steps ** 2) / (2 * (n - 2 * m + 1))))])
+        m *= 2
+    return {"count": int(n), "mean": mean, "std": std, "peak_to_peak": int(codes.max()) - int(codes.min()),
+            "noise_density_codes_per_rthz": float(np.sqrt(psd[1:-1].mean())), "adev": adev}
+
+
+def read_codes(path):
+    if path.endswith(".h5"):
+        import h5py
+        with h5py.File(path, "r") as record:
+            return record["codes"][:]
+    return np.fromfile(path, dtype=np.int32)
 
 
 def fit(x, t, omega):
@@ -111,11 +146,15 @@ def sine(codes):
 
 def main():
     mode, path = sys.argv[1], sys.argv[2]
-    codes = np.fromfile(path, dtype=np.int32)
+    codes = read_codes(path)
     before = peak_bytes()
     start = time.perf_counter()
-    figures = linearity(codes) if mode == "linearity" else sine(codes)
-    figures = {k: (round(float(v), 6) if isinstance(v, float) else v) for k, v in figures.items()}
+    if mode == "noise":
+        figures = noise(codes, 1000.0 / float(sys.argv[3]))
+    else:
+        figures = linearity(codes) if mode == "linearity" else sine(codes)
+    if mode != "noise":
+        figures = {k: (round(float(v), 6) if isinstance(v, float) else v) for k, v in figures.items()}
     figures.update(seconds=time.perf_counter() - start, growth_bytes=peak_bytes() - before,
                    codes_bytes=codes.nbytes)
     print(json.dumps(figures))

@@ -46,6 +46,21 @@ def test_analyze_of_a_recording_is_the_clis_json(noise_file, args, kwargs):
         assert figures["adev_bounds"].shape == (len(figures["adev"]), 3)
 
 
+def test_analyze_of_a_long_recording_in_memory_is_the_clis_streamed_json(tmp_path):
+    # 600000 codes: the command streams the file through a temporary copy
+    # that its longest averaging times read back, the module analyses the
+    # codes where they are; every number is the same, to its last digit.
+    n = 600000
+    rng = numpy.random.default_rng(11)
+    codes = numpy.round(30000 + rng.normal(0, 5, n) + numpy.cumsum(rng.normal(0, 0.1, n))).astype(numpy.int64)
+    path = tmp_path / "long.adc"
+    path.write_bytes((HEADER + f"{n},1,    ,X\r\n" + "".join(f"{c}\r\n" for c in codes) + "END\r\n").encode())
+    figures = tz4870.analyze(tz4870.load(path), period_ms=0.5)
+    assert same(figures, cli_json(path, ["--period", "0.5"]))
+    assert figures["count"] == n
+    assert figures["adev"][-1][0] == (1 << ((n // 4).bit_length() - 1)) * 0.5e-3
+
+
 def test_analyze_of_plain_codes_takes_the_converter_from_its_arguments(noise_file):
     recording = tz4870.load(noise_file)
     expected = tz4870.analyze(recording, period_ms=1)

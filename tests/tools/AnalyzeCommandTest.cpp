@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -258,7 +259,8 @@ TEST_F(AnalyzeCommand, EveryCommandThatReadsCodesSaysHowManyWereOutOfRange) {
     file.close();
     const QString in = Path("wild.adc");
     const std::string told =
-        ": 3 codes out of range -32768 to 32767, read as written (beyond 32 bits as the nearest 32-bit code)\n";
+        ": 3 codes out of range -32768 to 32767, read as written (beyond 32 bits as the nearest 32-bit "
+        "code)\n";
     const QStringList commands[] = {
         {"analyze", in},
         {"stats", in},
@@ -274,8 +276,9 @@ TEST_F(AnalyzeCommand, EveryCommandThatReadsCodesSaysHowManyWereOutOfRange) {
     EXPECT_TRUE(output.contains("\nmin: -1048576\nmax: 2147483647\n")) << output.toStdString();
     QFile csv(Path("wild.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(csv.readAll().split('\n').mid(1, 5).join('|').toStdString(),
-              "0,100,100\r|1,2147483647,2147483647\r|2,32768,32768\r|3,-1048576,-1048576\r|4,-32768,-32768\r");
+    EXPECT_EQ(
+        csv.readAll().split('\n').mid(1, 5).join('|').toStdString(),
+        "0,100,100\r|1,2147483647,2147483647\r|2,32768,32768\r|3,-1048576,-1048576\r|4,-32768,-32768\r");
 }
 
 class StatsCommand : public AnalysisCliFixture {};
@@ -319,6 +322,47 @@ TEST_F(StatsCommand, PlotAndReportTakeTheWholeCodeRangeOfA20BitPart) {
             << command << ": " << errors;
         EXPECT_EQ(Run({command, file, "-o", out, "--force", "--center", "1048577"}), 2) << command;
     }
+}
+
+// A record four times longer than the codes the Allan deviation holds, so
+// that its longest averaging times read their codes back from a temporary
+// copy: every octave up to a quarter of the record, nothing left behind,
+// and a folder that cannot take the copy said as other file errors are.
+TEST_F(AnalyzeCommand, TakesTheCurvesOverEveryCodeThroughATemporaryCopy) {
+    constexpr std::size_t n = 600000;
+    const QString file = WriteDataFile("long.adc", NoiseCodes(n, 6.0, 30000.0, 8));
+    const QString temporary = Path("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    // The commands run here see TMPDIR as set for the test, and the later
+    // tests as they found it.
+    struct Restored {
+        QByteArray value = qgetenv("TMPDIR");
+        bool set = qEnvironmentVariableIsSet("TMPDIR");
+        ~Restored() { set ? qputenv("TMPDIR", value) : qunsetenv("TMPDIR"); }
+    } restored;
+    qputenv("TMPDIR", temporary.toUtf8());
+    const QJsonObject json = Json({file, "--period", "2"});
+    EXPECT_TRUE(errors.empty()) << errors;
+    EXPECT_TRUE(QDir(temporary).isEmpty());
+    EXPECT_EQ(json["count"].toInteger(), static_cast<qint64>(n));
+    const QJsonArray adev = json["adev"].toArray();
+    ASSERT_EQ(adev.size(), 18);  // m = 1 .. 131072 <= 150000
+    EXPECT_EQ(adev.last().toArray()[0].toDouble(), 131072 * 0.002);
+    // White noise: sigma / sqrt(m), here at m = 4096 (some 400 degrees of
+    // freedom).
+    EXPECT_NEAR(adev[12].toArray()[1].toDouble(), 6.0 / 64.0, 0.1 * 6.0 / 64.0);
+
+    const QString missing = Path("no-such-folder");
+    qputenv("TMPDIR", missing.toUtf8());
+    EXPECT_EQ(Run({"analyze", file, "--period", "2"}), 8);
+    EXPECT_NE(errors.find("tz4870-cli analyze: cannot make the temporary copy of the record (4 "
+                          "bytes a code) in '" +
+                          missing.toStdString() + "': No such file or directory"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(output.isEmpty());
+    // Without a period there are no curves, and no copy is needed.
+    EXPECT_EQ(Run({"analyze", file}), 0) << errors;
 }
 
 struct ExitCase {

@@ -9,7 +9,9 @@
 #include "analysis/NumberFormat.h"
 #include "datafiles/DataFileError.h"
 #include "datafiles/DataFileFormatError.h"
+#include "datafiles/HdfRecordSet.h"
 #include "datafiles/MeasuredPeriod.h"
+#include "datafiles/RecordWriter.h"
 #include "platform/files/WholeFile.h"
 #include "rules/RequestRules.h"
 #include "rules/RuleFailure.h"
@@ -216,14 +218,26 @@ int Run(const AnalysisDescriptor& analysis, const std::vector<std::string>& args
     }
     AnalysisRecord record;
     DataFileCodeCount counts;
+    const std::vector<std::filesystem::path> paths(outputs.inputs.begin(), outputs.inputs.end());
     record.read = [&](const std::function<void(std::int64_t)>& announce,
                       const AnalysisRecord::Blocks& visit) {
-        counts = ReadDataFileSetCodes(
-            std::vector<std::filesystem::path>(outputs.inputs.begin(), outputs.inputs.end()), announce,
-            visit);
+        counts = ReadDataFileSetCodes(paths, announce, visit);
     };
+    std::optional<HdfRecordSet> records;
     AnalysisResult result;
     try {
+        // Records are read again by position where an analysis needs it,
+        // from the readers that stream them: nothing of them is copied.
+        if (std::all_of(paths.begin(), paths.end(), IsHdfRecordPath)) {
+            records.emplace(paths);
+            record.read = [&](const std::function<void(std::int64_t)>& announce,
+                              const AnalysisRecord::Blocks& visit) {
+                counts = ReadRecordSetCodes(*records, announce, visit);
+            };
+            record.readAt = [&](std::int64_t first, std::span<std::int32_t> out) {
+                records->ReadCodes(first, out);
+            };
+        }
         const Recording recording = Recording::FromHeader(outputs.input);
         record.bits = recording.board.resolutionBits;
         record.refVoltage = recording.refVoltage;
