@@ -60,9 +60,10 @@ constexpr double kPeakToToneBins = 3.0;
 // which costs little.
 constexpr std::size_t kMostHeldWhole = std::size_t{1} << 20;
 constexpr std::size_t kMostGuessCodes = std::size_t{1} << 18;
-// Guessed bins held beyond this share of the spectrum cost more than a
-// second pass: the first pass then finds the peak only.
-constexpr std::size_t kMostGuessedShare = 8;
+// Guessed bins beyond this share of the spectrum (an eighth of a byte a
+// code; many harmonics of a long record) are not held: the first pass then
+// finds the peak only, and a second holds the bins around it.
+constexpr std::size_t kMostGuessedShare = 32;
 
 SpectrumWindow WindowFor(SineOptions::Window window) {
     switch (window) {
