@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace tz4870 {
 
-BinLedger::BinLedger(std::span<const double> power, std::size_t n, const SpectrumWindow& window)
-    : power(power),
-      n(n),
-      taken(power.size(), false),
+BinLedger::BinLedger(const SineSpectrum& spectrum, const SpectrumWindow& window)
+    : spectrum(spectrum),
+      n(spectrum.Records()),
+      taken(spectrum.Bins(), false),
       scale(1.0 / (static_cast<double>(n) * static_cast<double>(n) * window.MeanSquare())),
       lobe(static_cast<std::size_t>(window.LobeBins())) {}
 
@@ -17,14 +18,15 @@ double BinLedger::Weight(std::size_t k) const {
 }
 
 double BinLedger::Power(std::size_t k) const {
-    return Weight(k) * power[k] * scale;
+    return Weight(k) * spectrum.At(k) * scale;
 }
 
 BinLedger::Share BinLedger::Take(double centre) {
     const auto middle = static_cast<std::size_t>(std::lround(centre));
     Share share;
     const std::size_t from = middle > lobe ? middle - lobe : 0;
-    for (std::size_t k = from; k <= std::min(power.size() - 1, middle + lobe); ++k) {
+    for (std::size_t k = from; k <= std::min(spectrum.Bins() - 1, middle + lobe); ++k) {
+        if (!spectrum.Holds(k)) throw std::logic_error("a lobe of the spectrum that was not kept");
         if (taken[k]) continue;
         taken[k] = true;
         share.power += Power(k);
@@ -37,12 +39,28 @@ BinLedger::Share BinLedger::Rest(std::size_t& largest) const {
     Share share;
     largest = 0;
     bool any = false;
-    for (std::size_t k = 0; k < power.size(); ++k) {
-        if (taken[k]) continue;
-        share.power += Power(k);
-        share.weight += Weight(k);
-        if (!any || power[k] > power[largest]) largest = k;
+    double largestPower = 0.0;
+    const auto consider = [&](std::size_t k, double p) {
+        if (!any || p > largestPower || (p == largestPower && k < largest)) {
+            largest = k;
+            largestPower = p;
+        }
         any = true;
+    };
+    for (const SineSpectrum::Range& range : spectrum.Held()) {
+        for (std::size_t k = range.from; k <= range.to; ++k) {
+            if (taken[k]) continue;
+            const double p = spectrum.At(k);
+            share.power += Weight(k) * p * scale;
+            share.weight += Weight(k);
+            consider(k, p);
+        }
+    }
+    const SineSpectrum::Outside& outside = spectrum.OutsideHeld();
+    if (outside.weight > 0) {
+        share.power += outside.weightedPower * scale;
+        share.weight += outside.weight;
+        consider(outside.largest, outside.largestPower);
     }
     return share;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <vector>
 
+#include "analysis/SineSpectrum.h"
 #include "analysis/SpectrumWindow.h"
 
 namespace tz4870 {
@@ -13,7 +13,9 @@ namespace tz4870 {
 // bookkeeping. Each bin is weighted by the two-sided bins it stands for (1 at
 // DC and N/2, 2 elsewhere) and scaled to codes², so that a sine of amplitude
 // A holds A²/2 in its lobe and white noise of σ² codes² holds σ² per unit of
-// weight times N over the whole band.
+// weight times N over the whole band. Lobes are taken from the bins the
+// spectrum holds one by one (taking any other is a caller's mistake); the
+// rest is those left of them and the spectrum's sums of the others.
 class BinLedger {
   public:
     struct Share {
@@ -21,9 +23,10 @@ class BinLedger {
         double weight = 0.0;  // two-sided bins
     };
 
-    BinLedger(std::span<const double> power, std::size_t n, const SpectrumWindow& window);
+    BinLedger(const SineSpectrum& spectrum, const SpectrumWindow& window);
 
     double Weight(std::size_t k) const;
+    // A bin held, or the largest of the others.
     double Power(std::size_t k) const;
     // The bins of the lobe around `centre` (± the window's lobe) not yet
     // taken, taken now.
@@ -32,7 +35,7 @@ class BinLedger {
     Share Rest(std::size_t& largest) const;
 
   private:
-    std::span<const double> power;
+    const SineSpectrum& spectrum;
     std::size_t n;
     std::vector<bool> taken;
     double scale;

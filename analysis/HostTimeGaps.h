@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
+
+#include "analysis/SampleTimes.h"
 
 namespace tz4870 {
 
-// Where the host's times of a record, in seconds, break its even spacing:
-// an interval longer than kGapIntervalRatio times the median one is a
-// missed sample or a longer gap.
+// Where the host's times of a record break its even spacing: an interval
+// longer than kGapIntervalRatio times the median one is a missed sample or
+// a longer gap.
 struct HostTimeGaps {
     std::size_t gaps = 0;
     std::size_t firstGapAt = 0;  // the sample after the first gap
@@ -17,6 +18,9 @@ struct HostTimeGaps {
     double gapFreeSpreadSeconds = 0.0;
 };
 
-HostTimeGaps FindHostTimeGaps(std::span<const double> seconds);
+// From the samples' own times (nothing for uniform ones); the intervals are
+// read from the times again for each figure rather than kept, so that a
+// long record's take nothing of their size.
+HostTimeGaps FindHostTimeGaps(const SampleTimes& times);
 
 }  // namespace tz4870

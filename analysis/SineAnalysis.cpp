@@ -1,6 +1,7 @@
 #include "analysis/SineAnalysis.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "analysis/HostTimeGaps.h"
 #include "analysis/LinearityResult.h"
 #include "analysis/NumberFormat.h"
+#include "analysis/SineSpectrum.h"
 #include "analysis/SpectrumWindow.h"
 #include "analysis/WindowedPowerSpectrum.h"
 
@@ -47,6 +49,21 @@ constexpr double kFitSlackBins = 1e-3;
 // alias.
 constexpr double kNyquistHarmonicBins = 0.25;
 
+// The drawn spectrum's points at most: the largest bin of each run of bins.
+constexpr std::size_t kMostSpectrumPoints = 4096;
+// The fitted tone lies less than this many bins from the spectrum's peak:
+// the fit starts within 1.5 bins of it and settles within 1.5 of its start.
+constexpr double kPeakToToneBins = 3.0;
+// A record up to this long holds every bin (8 MB at most, a size that does
+// not count); a longer one first guesses where its tone lies from the
+// spectrum of its first part, a sixteenth of it up to kMostGuessCodes,
+// which costs little.
+constexpr std::size_t kMostHeldWhole = std::size_t{1} << 20;
+constexpr std::size_t kMostGuessCodes = std::size_t{1} << 18;
+// Guessed bins held beyond this share of the spectrum cost more than a
+// second pass: the first pass then finds the peak only.
+constexpr std::size_t kMostGuessedShare = 8;
+
 SpectrumWindow WindowFor(SineOptions::Window window) {
     switch (window) {
         case SineOptions::Window::Rectangular:
@@ -80,14 +97,69 @@ double FoldedBin(double cycles, std::size_t n) {
     return wrapped > total / 2 ? total - wrapped : wrapped;
 }
 
+// The bins the analysis takes one by one when the tone lies from `lowest` to
+// `highest` bins: DC's lobe, and the lobes of the tone and of each harmonic
+// (folded into the first Nyquist zone) wherever in that span it lies, a bin
+// more each side for where a lobe's middle rounds to.
+std::vector<SineSpectrum::Range> BinsAround(std::size_t n, double lowest, double highest, int highestHarmonic,
+                                            std::size_t lobe) {
+    const double half = static_cast<double>(n) / 2.0;
+    std::vector<SineSpectrum::Range> ranges{{0, lobe}};
+    for (int order = 1; order <= highestHarmonic; ++order) {
+        const double from = order * lowest;
+        const double to = order * highest;
+        if (to - from >= half) return {{0, n / 2}};
+        // Folding is monotonic between the multiples of N/2, and the span
+        // holds one of them at most, which folds to DC or Nyquist.
+        double low = std::min(FoldedBin(from, n), FoldedBin(to, n));
+        double high = std::max(FoldedBin(from, n), FoldedBin(to, n));
+        const double fold = std::ceil(from / half) * half;
+        if (fold < to) {
+            low = std::min(low, FoldedBin(fold, n));
+            high = std::max(high, FoldedBin(fold, n));
+        }
+        const double reach = static_cast<double>(lobe + 1);
+        ranges.push_back({static_cast<std::size_t>(std::max(0.0, std::floor(low) - reach)),
+                          static_cast<std::size_t>(std::min(half, std::ceil(high) + reach))});
+    }
+    return ranges;
+}
+
+// The bins to hold on a first pass over the spectrum: all of a short
+// record's; for a longer one those around the tone of its first part (a
+// power of two long), each of whose bins is as wide as n / part of the
+// whole record's.
+std::vector<SineSpectrum::Range> GuessedBins(std::span<const std::int32_t> codes,
+                                             const SpectrumWindow& window, int highestHarmonic) {
+    const std::size_t n = codes.size();
+    if (n <= kMostHeldWhole) return {{0, n / 2}};
+    const std::size_t guessCodes = std::min(kMostGuessCodes, std::bit_floor(n / 16));
+    const std::span<const std::int32_t> part = codes.first(guessCodes);
+    double sum = 0.0;
+    for (const std::int32_t code : part) sum += code;
+    const std::vector<double> power =
+        WindowedPowerSpectrum(part, sum / static_cast<double>(part.size()), window);
+    const auto peak = static_cast<double>(std::max_element(power.begin() + 1, power.end()) - power.begin());
+    const double scale = static_cast<double>(n) / static_cast<double>(guessCodes);
+    const double doubt = scale + kPeakToToneBins;
+    const auto lobe = static_cast<std::size_t>(window.LobeBins());
+    std::vector<SineSpectrum::Range> ranges =
+        BinsAround(n, peak * scale - doubt, peak * scale + doubt, highestHarmonic, lobe);
+    std::size_t held = 0;
+    for (const SineSpectrum::Range& range : ranges) held += range.to - range.from + 1;
+    if (held > (n / 2) / kMostGuessedShare) return {{0, lobe}};
+    return ranges;
+}
+
 // The tone's position between bins from the peak and its neighbours, by a
 // parabola through their logarithms.
-double InterpolatedPeak(const double* power, std::size_t peak, std::size_t bins) {
-    if (peak == 0 || peak + 1 >= bins) return static_cast<double>(peak);
+double InterpolatedPeak(const SineSpectrum& spectrum) {
+    const std::size_t peak = spectrum.Peak();
+    if (peak == 0 || peak + 1 >= spectrum.Bins()) return static_cast<double>(peak);
     const auto log = [](double p) { return std::log(std::max(p, 1e-300)); };
-    const double left = log(power[peak - 1]);
-    const double centre = log(power[peak]);
-    const double right = log(power[peak + 1]);
+    const double left = log(spectrum.At(peak - 1));
+    const double centre = log(spectrum.At(peak));
+    const double right = log(spectrum.At(peak + 1));
     const double curvature = left - 2.0 * centre + right;
     const double shift = curvature < 0 ? 0.5 * (left - right) / curvature : 0.0;
     return static_cast<double>(peak) + std::clamp(shift, -0.5, 0.5);
@@ -147,9 +219,10 @@ struct Powers {
 // IEEE 1241's DFT method: every bin counted once, as the fundamental's, a
 // harmonic's or the noise's; the noise's mean per bin stands for the bins
 // under the DC and fundamental lobes, where it cannot be measured.
-Powers FromBins(const std::vector<double>& power, std::size_t n, const SpectrumWindow& window,
-                const std::vector<Component>& components, std::size_t peak) {
-    BinLedger ledger(power, n, window);
+Powers FromBins(const SineSpectrum& spectrum, const SpectrumWindow& window,
+                const std::vector<Component>& components) {
+    const std::size_t n = spectrum.Records();
+    BinLedger ledger(spectrum, window);
     ledger.Take(0.0);
     Powers result;
     result.fundamental = ledger.Take(components.front().bin).power;
@@ -170,7 +243,7 @@ Powers FromBins(const std::vector<double>& power, std::size_t n, const SpectrumW
         result.noiseAndDistortion = harmonicsPower + perWeight * (total - harmonicsWeight);
         // A single bin stands for a tone whose peak it is: scaled by the
         // fundamental's ratio of lobe to peak.
-        result.largestOther = power[largest] * result.fundamental / power[peak];
+        result.largestOther = spectrum.At(largest) * result.fundamental / spectrum.At(spectrum.Peak());
         result.largestOtherBin = largest;
     }
     return result;
@@ -180,7 +253,7 @@ Powers FromBins(const std::vector<double>& power, std::size_t n, const SpectrumW
 // its harmonics and an offset; the noise is what the fit leaves, over the
 // degrees of freedom it leaves. The spectrum outside the lobes still gives
 // the largest other tone.
-Powers FromFit(std::span<const std::int32_t> codes, const std::vector<double>& power,
+Powers FromFit(std::span<const std::int32_t> codes, const SineSpectrum& spectrum,
                const SpectrumWindow& window, const std::vector<Component>& components) {
     const std::size_t n = codes.size();
     std::vector<int> orders;
@@ -201,7 +274,7 @@ Powers FromFit(std::span<const std::int32_t> codes, const std::vector<double>& p
     const auto count = static_cast<double>(n);
     result.noise = fit.residualSquares / (count - static_cast<double>(2 * orders.size() + 2));
     result.noiseAndDistortion = (fit.residualSquares + count * harmonicsPower) / (count - 4.0);
-    BinLedger ledger(power, n, window);
+    BinLedger ledger(spectrum, window);
     ledger.Take(0.0);
     for (const Component& component : components) ledger.Take(component.bin);
     std::size_t largest = 0;
@@ -269,8 +342,8 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
                                     "): no tone");
     }
     HostTimeGaps gaps;
-    if (!times.seconds.empty()) {
-        gaps = FindHostTimeGaps(times.seconds);
+    if (!times.Uniform()) {
+        gaps = FindHostTimeGaps(times);
         if (gaps.gaps > 0) {
             throw std::invalid_argument(
                 "the host times break the record's even spacing: " + std::to_string(gaps.gaps) +
@@ -293,18 +366,33 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
     double sum = 0.0;
     for (const std::int32_t code : codes) sum += code;
     const SpectrumWindow window = WindowFor(options.window);
-    const std::vector<double> spectrum = WindowedPowerSpectrum(codes, sum / static_cast<double>(n), window);
-    const double* power = spectrum.data();
     const std::size_t bins = n / 2 + 1;
     const auto lobe = static_cast<std::size_t>(window.LobeBins());
     if (bins <= 2 * lobe + 2)
         throw std::invalid_argument("the record is too short for the window's main lobe");
+    const double mean = sum / static_cast<double>(n);
+    const std::size_t runLength = (bins + kMostSpectrumPoints - 1) / kMostSpectrumPoints;
+    // The bins to hold are those around where the tone and its harmonics
+    // may lie: as a short first part of the record puts them, or, where it
+    // misleads, as a first pass over the whole record's bins finds the tone.
+    const auto spectrumHolding = [&](std::vector<SineSpectrum::Range> held) {
+        SineSpectrum spectrum(n, std::move(held), runLength);
+        WindowedPowerSpectrum(
+            codes, mean, window,
+            [&](std::span<const std::size_t> k, std::span<const double> p) { spectrum.Add(k, p); });
+        return spectrum;
+    };
+    SineSpectrum spectrum = spectrumHolding(GuessedBins(codes, window, options.highestHarmonic));
+    const std::size_t peak = spectrum.Peak();
+    std::vector<SineSpectrum::Range> needed =
+        BinsAround(n, static_cast<double>(peak) - kPeakToToneBins,
+                   static_cast<double>(peak) + kPeakToToneBins, options.highestHarmonic, lobe);
+    if (!spectrum.HoldsAll(needed)) spectrum = spectrumHolding(std::move(needed));
 
     // The tone is the largest bin but DC; beside DC its lobe reaches into
     // DC's, which then counts as the tone's.
-    const std::size_t peak = static_cast<std::size_t>(std::max_element(power + 1, power + bins) - power);
     {
-        BinLedger ledger(spectrum, n, window);
+        BinLedger ledger(spectrum, window);
         double tone = ledger.Take(static_cast<double>(peak)).power;
         if (peak <= 2 * lobe + 1) tone += ledger.Take(0.0).power;
         std::size_t largest = 0;
@@ -315,7 +403,7 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
                 "no tone found: the largest peak stands less than 10 dB above the noise");
         }
     }
-    double startBin = InterpolatedPeak(power, peak, bins);
+    double startBin = InterpolatedPeak(spectrum);
     const bool besideAnEdge = peak < 2 * lobe + 3 || bins - 1 - peak < 2 * lobe + 3;
     if (besideAnEdge) {
         // Own times without gaps are nearly even: the grid takes their mean
@@ -369,8 +457,8 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
         components.push_back({order, bin});
     }
     const bool fromBins = LobesApart(components, n, window.LobeBins());
-    const Powers powers = fromBins ? FromBins(spectrum, n, window, components, peak)
-                                   : FromFit(codes, spectrum, window, components);
+    const Powers powers =
+        fromBins ? FromBins(spectrum, window, components) : FromFit(codes, spectrum, window, components);
     if (!fromBins) {
         result.warnings.push_back("the tone (bin " + FormatNumber(cycles, 5) +
                                   ") or a harmonic lies within " + WindowName(options.window) + "'s lobe (±" +
@@ -466,14 +554,10 @@ SineResult AnalyseSine(std::span<const std::int32_t> codes, const SampleTimes& t
             " dB below the fundamental, above every harmonic: it sets the SFDR and counts as noise");
     }
 
-    constexpr std::size_t kMostSpectrumPoints = 4096;
-    const std::size_t stride = (bins + kMostSpectrumPoints - 1) / kMostSpectrumPoints;
-    const double peakPower = power[peak];
-    for (std::size_t from = 1; from < bins; from += stride) {
-        const std::size_t to = std::min(bins, from + stride);
-        const std::size_t top = static_cast<std::size_t>(std::max_element(power + from, power + to) - power);
+    const double peakPower = spectrum.At(peak);
+    for (const auto& [top, topPower] : spectrum.RunPeaks()) {
         result.spectrum.emplace_back(static_cast<double>(top) * binHz,
-                                     10.0 * std::log10(std::max(power[top] / peakPower, kUnresolved)));
+                                     10.0 * std::log10(std::max(topPower / peakPower, kUnresolved)));
     }
     return result;
 }

@@ -11,17 +11,11 @@ namespace tz4870 {
 
 namespace {
 
-// The sample times in seconds from the first, when every code has one and
-// they move forward; empty otherwise.
-std::vector<double> SecondsOf(std::span<const std::int64_t> stamps, std::size_t codes) {
-    if (codes == 0 || stamps.size() != codes || stamps.back() <= stamps.front() ||
-        !std::all_of(stamps.begin(), stamps.end(), [](std::int64_t stamp) { return stamp >= 0; }))
-        return {};
-    std::vector<double> seconds;
-    seconds.reserve(codes);
-    for (const std::int64_t stamp : stamps)
-        seconds.push_back(static_cast<double>(stamp - stamps.front()) * 1e-9);
-    return seconds;
+// Whether every code has its own time and they move forward: then the
+// analysis takes them (as they are, without a copy).
+bool OwnTimes(std::span<const std::int64_t> stamps, std::size_t codes) {
+    return codes > 0 && stamps.size() == codes && stamps.back() > stamps.front() &&
+           std::all_of(stamps.begin(), stamps.end(), [](std::int64_t stamp) { return stamp >= 0; });
 }
 
 // The codes of the whole record, held as they are when in memory; a record
@@ -66,11 +60,11 @@ AnalysisResult Run(const AnalysisRecord& record, const AnalysisArguments& argume
     options.bits = static_cast<int>(arguments.Number("bits").value_or(record.bits));
     const SineCodes held = HoldSineCodes(record);
     const std::optional<double> periodMs = arguments.Number("period");
-    const std::vector<double> seconds =
-        periodMs ? std::vector<double>() : SecondsOf(record.timesNs, held.codes.size());
-    const SampleTimes times{seconds, periodMs.value_or(1000.0) / 1000.0};
+    const bool ownTimes = !periodMs && OwnTimes(record.timesNs, held.codes.size());
+    SampleTimes times{{}, periodMs.value_or(1000.0) / 1000.0, {}};
+    if (ownTimes) times.stampsNs = record.timesNs;
     const SineResult sine = AnalyseSine(held.codes, times, options);
-    AnalysisResult result = SineAnalysisResult(sine, periodMs.has_value() || !seconds.empty());
+    AnalysisResult result = SineAnalysisResult(sine, periodMs.has_value() || ownTimes);
     AnalysisCurve spectrum{"spectrum", {"frequency_hz", "dbc"}, {}, false};
     spectrum.inJson = false;
     for (const auto& [hz, db] : sine.spectrum) spectrum.values.insert(spectrum.values.end(), {hz, db});
@@ -87,7 +81,9 @@ AnalysisDescriptor Describe() {
     analysis.placementKey = "window/sinePanelOpen";
     analysis.summary = "SNR, THD, SINAD, SFDR and ENOB of a data file recorded with a sine at the input";
     analysis.description =
-        "Reads every code of the record (at most 134217728), fits a sine to them\n"
+        "Reads every code of the record (at most 134217728, held as 32-bit integers,\n"
+        "with at most 1.7 bytes a code more while it works: 8 for a length without a\n"
+        "divisor from 8 to its square root, such as a prime), fits a sine to them\n"
         "(IEEE 1057: frequency, amplitude, offset, phase) and takes the spectrum of\n"
         "the whole record through a window (IEEE 1241's DFT method, each bin counted\n"
         "once). dB are against the fundamental (dBc) unless the key says\n"

@@ -53,7 +53,7 @@ bool Solve(Matrix4& m, std::array<double, 4>& x, int size) {
 template <typename Visit>
 void ForEachPhase(std::size_t n, const SampleTimes& times, double middle, double omega, std::size_t stride,
                   Visit&& visit) {
-    if (!times.seconds.empty()) {
+    if (!times.Uniform()) {
         for (std::size_t i = 0; i < n; i += stride) {
             const double t = times.At(i) - middle;
             visit(i, t, std::cos(omega * t), std::sin(omega * t));
@@ -94,7 +94,7 @@ SineFitResult FitSine(std::span<const std::int32_t> codes, const SampleTimes& ti
     // A long, evenly spaced record is first fitted over every few samples,
     // which span it all and so settle the frequency nearly as well; two
     // passes over every sample then finish the fit.
-    std::size_t stride = times.seconds.empty() ? std::max<std::size_t>(1, n / kCoarseSamples) : 1;
+    std::size_t stride = times.Uniform() ? std::max<std::size_t>(1, n / kCoarseSamples) : 1;
     for (int iteration = 0; iteration < kMostIterations; ++iteration) {
         // The first pass fits only a, b and c, to have a and b for the
         // frequency column.

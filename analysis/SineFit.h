@@ -3,18 +3,9 @@
 #include <cstdint>
 #include <span>
 
+#include "analysis/SampleTimes.h"
+
 namespace tz4870 {
-
-// When each sample was taken: its own time (the host's stamps, in seconds),
-// or uniformly one period apart from 0.
-struct SampleTimes {
-    std::span<const double> seconds;  // empty: uniform
-    double periodSeconds = 1.0;
-
-    double At(std::size_t index) const {
-        return seconds.empty() ? static_cast<double>(index) * periodSeconds : seconds[index];
-    }
-};
 
 // y = offset + amplitude·cos(2π·f·t + phase), fitted by least squares.
 struct SineFitResult {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -8,18 +9,30 @@
 
 namespace tz4870 {
 
+// A run of the spectrum's bins as they are made: powers[i] is |X[bins[i]]|².
+using SpectrumBinsVisit =
+    std::function<void(std::span<const std::size_t> bins, std::span<const double> powers)>;
+
 // |X[k]|², k = 0 to N/2, of the DFT of the whole record (the codes less
-// `mean`, through `window`), as FFTW's forward transform scales it.
+// `mean`, through `window`), as FFTW's forward transform scales it, each bin
+// handed to `visit` once, in no particular order.
 //
 // The record is held only as its codes: a length with a divisor from 8 to
 // √N is taken as an N1 x N2 table (Cooley-Tukey's four steps), and the
 // spectrum's rows are made a few at a time, each batch from a fresh pass
-// over the codes, so that the only large buffers are the result (N/2 + 1
-// doubles, the codes' own size) and a batch of about N/8 complex values.
-// Both FFTW plans are of the short sides, whose tables are small; the
-// twiddles between the steps are computed exactly from each index. Other
-// lengths take one transform of the whole record in a buffer of N + 2
-// doubles.
+// over the codes, so that the only large buffer is a batch of about N/24
+// complex values (a sixth of the codes' size; at least 2 MB for a shorter
+// record, which is then made in fewer passes). The window is applied to
+// the spectrum, as the convolution of its cosine terms with the bins of the
+// plain transform (a batch takes the rows of its lobe each side too), so
+// that a pass reads the codes and transforms them, nothing more. Both FFTW
+// plans are of the short sides, whose tables are small; the twiddles between
+// the steps are computed exactly from each index. Other lengths take one
+// transform of the whole record in a buffer of N + 2 doubles.
+void WindowedPowerSpectrum(std::span<const std::int32_t> codes, double mean, const SpectrumWindow& window,
+                           const SpectrumBinsVisit& visit);
+
+// The same bins in one vector, bin k at k.
 std::vector<double> WindowedPowerSpectrum(std::span<const std::int32_t> codes, double mean,
                                           const SpectrumWindow& window);
 

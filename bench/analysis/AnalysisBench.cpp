@@ -1,8 +1,12 @@
-// The code-density and sine analyses of 5,000,000 codes, timed and with the
-// memory they take beyond the codes themselves, for run_analysis_bench.sh to
-// set beside numpy/scipy computing the same figures from the same codes.
+// The code-density and sine analyses of 5,000,000 codes (the sine also of
+// the 2^27 codes it takes at most), timed and with the memory they take
+// beyond the codes themselves, for run_analysis_bench.sh to set beside
+// numpy/scipy computing the same figures from the same codes.
 //
 //   analysis_bench generate DIR      writes DIR/linearity.i32 and DIR/sine.i32
+//   analysis_bench generate-longest DIR
+//                                    writes DIR/sine_longest.i32, 2^27 codes
+//                                    of the same sine (512 MB)
 //   analysis_bench linearity FILE    prints the figures, seconds and growth
 //   analysis_bench sine FILE
 //   analysis_bench fft FILE          one bare FFTW transform of the codes, the
@@ -34,6 +38,8 @@ namespace {
 
 constexpr std::size_t kCodes = 5000000;
 constexpr double kRateHz = 1e6;
+const std::string kSineConfiguration =
+    "part=TZ48016C-6;noise=312.5;signal=sine;freq=10000.3;amp=9;offset=0;harmonic=3:-70,5:-80";
 
 // Peak resident memory so far, bytes.
 long PeakBytes() {
@@ -42,12 +48,12 @@ long PeakBytes() {
     return usage.ru_maxrss * 1024L;
 }
 
-bool Write(const std::string& path, const std::string& configuration) {
+bool Write(const std::string& path, const std::string& configuration, std::size_t count = kCodes) {
     const SimulationConfig config = SimulationConfig::Parse(configuration);
     const BoardCoding coding = BoardCatalogue::CodingFor(config.part, config.BoardName());
     NoiseModel model(config);
-    std::vector<std::int32_t> codes(kCodes);
-    for (std::size_t i = 0; i < kCodes; ++i)
+    std::vector<std::int32_t> codes(count);
+    for (std::size_t i = 0; i < count; ++i)
         codes[i] = model.NextCode(static_cast<double>(i) / kRateHz, coding);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(codes.data()), static_cast<std::streamsize>(codes.size() * 4));
@@ -68,7 +74,8 @@ std::vector<std::int32_t> Read(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: analysis_bench generate DIR | linearity FILE | sine FILE\n";
+        std::cerr << "usage: analysis_bench generate DIR | generate-longest DIR | linearity FILE | sine FILE "
+                     "| fft FILE\n";
         return 2;
     }
     const std::string mode = argv[1];
@@ -78,10 +85,12 @@ int main(int argc, char** argv) {
         const bool ok = Write(dir + "/linearity.i32",
                               "part=TZ48016C-6;noise=50;signal=sine;freq=1237;amp=10.5;offset=0;carry=15:0.5;"
                               "missing=1000") &&
-                        Write(dir + "/sine.i32",
-                              "part=TZ48016C-6;noise=312.5;signal=sine;freq=10000.3;amp=9;offset=0;"
-                              "harmonic=3:-70,5:-80");
+                        Write(dir + "/sine.i32", kSineConfiguration);
         return ok ? 0 : 1;
+    }
+    if (mode == "generate-longest") {
+        // The longest record a sine analysis takes, of the same sine.
+        return Write(std::string(argv[2]) + "/sine_longest.i32", kSineConfiguration, kMostSineCodes) ? 0 : 1;
     }
     const auto readStart = std::chrono::steady_clock::now();
     const std::vector<std::int32_t> codes = Read(argv[2]);

@@ -3,9 +3,12 @@
 # computing the same figures from the same codes, each in a fresh process
 # (tz4870's the fastest of three runs), with the ratios of time and the
 # memory each takes beyond the codes, and the sine beside its physical
-# limit: reading the codes and one bare FFTW transform of them. Exits 1 when
-# an analysis is slower than numpy/scipy or takes more than twice the codes'
-# size beyond them, or when the sine takes more than three times its limit.
+# limit: reading the codes and one bare FFTW transform of them; then the
+# sine of the longest record it takes, 2^27 codes (512 MB on disk), for its
+# memory. Exits 1 when an analysis is slower than numpy/scipy or takes more
+# than twice the codes' size beyond them, when the sine takes more than
+# three times its limit, or more than 1.7 bytes a code (0.425 times the
+# codes' size) beyond them at either length.
 #   bench/analysis/run_analysis_bench.sh [BUILD_DIR]
 set -eu
 build=${1:-build}
@@ -46,6 +49,8 @@ if ours["seconds"] >= theirs["seconds"]:
     missed.append("not faster than numpy/scipy")
 if ours["growth_bytes"] > 2 * codes:
     missed.append("more than twice the codes' size beyond them")
+if mode == "sine" and ours["growth_bytes"] > 0.425 * codes:
+    missed.append("more than 1.7 bytes a code beyond them")
 if mode == "sine":
     floor = limit["read_seconds"] + limit["seconds"]
     print(f"sine: {ours['seconds'] / floor:.2f}x its physical limit ({floor:.3f} s: reading the codes "
@@ -61,4 +66,22 @@ PY
     status=1
   fi
 done
+# One run: what it holds does not vary from run to run.
+"$bench" generate-longest "$work"
+longest=$("$bench" sine "$work/sine_longest.i32")
+rm -f "$work/sine_longest.i32"
+echo "sine of 2^27 codes: $longest"
+if ! "$python" - "$longest" <<'PY'
+import json, sys
+ours = json.loads(sys.argv[1])
+ratio = ours["growth_bytes"] / ours["codes_bytes"]
+print(f"sine of 2^27 codes: {ours['seconds']:.1f} s; beyond the codes {ratio:.2f}x their size "
+      f"({ours['growth_bytes'] / (ours['codes_bytes'] / 4):.2f} bytes a code)")
+if ratio > 0.425:
+    print("sine of 2^27 codes: MISSED: more than 1.7 bytes a code beyond them")
+    sys.exit(1)
+PY
+then
+  status=1
+fi
 exit $status

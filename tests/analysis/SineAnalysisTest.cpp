@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/SineAnalysis.h"
+#include "analysis/SpectrumWindow.h"
 #include "tests/analysis/SimulatedRecord.h"
 
 namespace tz4870 {
@@ -51,8 +52,11 @@ TEST(SineAnalysis, SinadFollowsTheNoise) {
         EXPECT_NEAR(result.fitSinadDb.value(), expected, 0.3) << noiseLsb;
         EXPECT_NEAR(result.snrDb.value(), expected, 0.3) << noiseLsb;
         EXPECT_NEAR(result.enobBits.value(), (expected - 1.76) / 6.02, 0.05) << noiseLsb;
-        EXPECT_NEAR(result.enobFsBits.value(), result.enobBits.value() + std::log2(10.24 / 9.0), 0.01) << noiseLsb;
-        EXPECT_NEAR(result.noiseFloorDb.value(), -result.snrDb.value() - 10.0 * std::log10(kSamples / 2.0), 0.1) << noiseLsb;
+        EXPECT_NEAR(result.enobFsBits.value(), result.enobBits.value() + std::log2(10.24 / 9.0), 0.01)
+            << noiseLsb;
+        EXPECT_NEAR(result.noiseFloorDb.value(), -result.snrDb.value() - 10.0 * std::log10(kSamples / 2.0),
+                    0.1)
+            << noiseLsb;
     }
 }
 
@@ -97,7 +101,8 @@ TEST(SineAnalysis, JitterLowersEnobAsTheFormulaSays) {
         const double expected =
             -10.0 * std::log10(std::pow(10.0, -sinad / 10.0) + std::pow(10.0, -jitterSnr / 10.0));
         EXPECT_NEAR(jittered.sinadDb.value(), expected, 0.3) << jitterUs;
-        EXPECT_NEAR(clean.enobBits.value() - jittered.enobBits.value(), (sinad - expected) / 6.02, 0.06) << jitterUs;
+        EXPECT_NEAR(clean.enobBits.value() - jittered.enobBits.value(), (sinad - expected) / 6.02, 0.06)
+            << jitterUs;
     }
 }
 
@@ -162,6 +167,83 @@ TEST(SineAnalysis, RecordsWithoutAToneAreRefused) {
     refuses(std::vector<std::int32_t>(100, 5), "at least 256");
     refuses(std::vector<std::int32_t>(4096, 5), "constant");
     refuses(SimulatedCodes("part=TZ48016C-6;noise=3000;volts=0", 4096, kRateHz), "no tone");
+}
+
+// A record longer than a first guess of its tone covers, with the tone's
+// third harmonic at -80 dBc and white noise σ; `burst` a louder tone
+// (twice the amplitude) in its first 65536 samples only, which the guess
+// from the record's start takes for the tone. Every bin still counts once:
+// the burst as noise, as much of it as the window passes.
+TEST(SineAnalysis, ALongRecordIsMeasuredOverEveryBinWhereverItsStartPointsTo) {
+    constexpr std::size_t kLong = 1500000;
+    constexpr double kAmplitude = 10000.0;
+    constexpr double kSigma = 2.0;
+    constexpr std::size_t kBurst = 65536;
+    for (const bool burst : {false, true}) {
+        SCOPED_TRACE(burst ? "a louder tone at the start" : "one tone");
+        std::mt19937_64 generator(9);
+        std::normal_distribution<double> noise(0.0, kSigma);
+        std::vector<std::int32_t> codes(kLong);
+        const double omega = 2.0 * std::numbers::pi * 77777.7 / kLong;
+        for (std::size_t i = 0; i < kLong; ++i) {
+            const double t = static_cast<double>(i);
+            double x = kAmplitude * std::sin(omega * t) + kAmplitude * 1e-4 * std::sin(3.0 * omega * t) +
+                       noise(generator);
+            if (burst && i < kBurst) x += 2.0 * kAmplitude * std::sin(0.7 * t);
+            codes[i] = static_cast<std::int32_t>(std::lround(x));
+        }
+        SineOptions options;
+        options.bits = 20;
+        const SineResult result = AnalyseSine(codes, SampleTimes{{}, 1e-6}, options);
+        EXPECT_NEAR(result.frequencyHz * kLong * 1e-6, 77777.7, 1e-4);
+        double noisePower = kSigma * kSigma + 1.0 / 12.0;
+        if (burst) {
+            // The burst as the window lets it through.
+            std::vector<double> window(kLong, 1.0);
+            SpectrumWindow::BlackmanHarris7().Apply(window.data(), kLong);
+            double inBurst = 0.0;
+            double whole = 0.0;
+            for (std::size_t i = 0; i < kLong; ++i) {
+                whole += window[i] * window[i];
+                if (i < kBurst) inBurst += window[i] * window[i];
+            }
+            noisePower += 2.0 * kAmplitude * kAmplitude * inBurst / whole;
+        }
+        ASSERT_TRUE(result.snrDb && result.thdDb);
+        EXPECT_NEAR(*result.snrDb, 10.0 * std::log10(kAmplitude * kAmplitude / 2.0 / noisePower), 0.1);
+        if (!burst) {
+            EXPECT_NEAR(*result.thdDb, -80.0, 0.1);
+        }
+    }
+}
+
+// Stamps in nanoseconds are read as the seconds from the first they stand
+// for: the same figures, the same refusal of a gap.
+TEST(SineAnalysis, TheHostsStampsGiveWhatTheirSecondsGive) {
+    const auto codes = SimulatedCodes(kTone + "noise=312.5", kSamples, kRateHz);
+    std::mt19937_64 generator(7);
+    std::normal_distribution<double> jitter(0.0, 20.0);
+    for (const std::size_t gapAt : {std::size_t{0}, std::size_t{4321}}) {
+        std::vector<std::int64_t> stamps(kSamples);
+        std::vector<double> seconds(kSamples);
+        for (std::size_t i = 0; i < kSamples; ++i) {
+            stamps[i] = 5000000000 + static_cast<std::int64_t>(i) * 1000 + std::llround(jitter(generator)) +
+                        (gapAt > 0 && i >= gapAt ? 1000 : 0);
+            seconds[i] = static_cast<double>(stamps[i] - stamps.front()) * 1e-9;
+        }
+        const auto outcome = [&](const SampleTimes& times) {
+            try {
+                const SineResult r = AnalyseSine(codes, times, SineOptions{});
+                return std::vector<double>{r.frequencyHz,     r.amplitudeCodes,        r.snrDb.value(),
+                                           r.sinadDb.value(), r.jitterLimitDb.value(), r.fitSinadDb.value()};
+            } catch (const std::invalid_argument& refusal) {
+                return std::vector<double>{static_cast<double>(std::string(refusal.what()).size())};
+            }
+        };
+        const std::vector<double> fromStamps = outcome(SampleTimes{{}, 0.0, stamps});
+        EXPECT_EQ(fromStamps, outcome(SampleTimes{seconds, 0.0}));
+        EXPECT_EQ(fromStamps.size(), gapAt > 0 ? 1U : 6U);
+    }
 }
 
 }  // namespace

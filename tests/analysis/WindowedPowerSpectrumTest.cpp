@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "analysis/FftwMemory.h"
 #include "analysis/WindowedPowerSpectrum.h"
 
 namespace tz4870 {
@@ -38,8 +40,9 @@ std::vector<double> DirectPower(const std::vector<std::int32_t>& codes, double m
 }
 
 // Lengths whose table has even and odd sides (the rows that are their own
-// mirror differ), a batch of one row, and lengths without a side worth a
-// table.
+// mirror differ), a batch of one row, a short side the window's taps reach
+// around (8), and lengths without a side worth a table; every bin handed on
+// once.
 TEST(WindowedPowerSpectrum, EveryBinIsTheTransformsOwnForEveryShapeOfLength) {
     const std::size_t lengths[] = {1024, 900, 1000, 1016, 1155, 1018, 1021, 256};
     const SpectrumWindow windows[] = {SpectrumWindow::BlackmanHarris7(), SpectrumWindow::Hann(),
@@ -57,14 +60,59 @@ TEST(WindowedPowerSpectrum, EveryBinIsTheTransformsOwnForEveryShapeOfLength) {
         const double mean = sum / static_cast<double>(n);
         for (const SpectrumWindow& window : windows) {
             const std::vector<double> expected = DirectPower(codes, mean, window);
-            const std::vector<double> power = WindowedPowerSpectrum(codes, mean, window);
-            ASSERT_EQ(power.size(), expected.size()) << n;
+            std::vector<double> power(expected.size());
+            std::vector<int> visits(expected.size());
+            WindowedPowerSpectrum(codes, mean, window,
+                                  [&](std::span<const std::size_t> bins, std::span<const double> powers) {
+                                      ASSERT_EQ(bins.size(), powers.size());
+                                      for (std::size_t i = 0; i < bins.size(); ++i) {
+                                          ASSERT_LT(bins[i], power.size());
+                                          power[bins[i]] = powers[i];
+                                          ++visits[bins[i]];
+                                      }
+                                  });
+            ASSERT_EQ(std::count(visits.begin(), visits.end(), 1), static_cast<std::ptrdiff_t>(visits.size()))
+                << "every bin once, length " << n;
             double largest = 0.0;
             for (const double p : expected) largest = std::max(largest, p);
             for (std::size_t k = 0; k < power.size(); ++k) {
                 ASSERT_NEAR(power[k], expected[k], 1e-9 * expected[k] + 1e-13 * largest)
                     << "length " << n << ", bin " << k << ", lobe " << window.LobeBins();
             }
+        }
+    }
+}
+
+// A record long enough to be made in several batches, against one FFTW
+// transform of the whole record windowed sample by sample.
+TEST(WindowedPowerSpectrum, ARecordMadeInSeveralBatchesIsTheWholeTransformsOwn) {
+    constexpr std::size_t kN = 600000;  // a table of 750 x 800: three batches
+    std::mt19937_64 generator(11);
+    std::normal_distribution<double> noise(0.0, 2.0);
+    std::vector<std::int32_t> codes(kN);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < kN; ++i) {
+        codes[i] = static_cast<std::int32_t>(
+            std::lround(30000.0 * std::sin(0.0123456 * static_cast<double>(i)) + noise(generator)));
+        sum += codes[i];
+    }
+    const double mean = sum / static_cast<double>(kN);
+    for (const SpectrumWindow& window : {SpectrumWindow::BlackmanHarris7(), SpectrumWindow::Rectangular()}) {
+        std::vector<double> data(kN + 2);
+        for (std::size_t i = 0; i < kN; ++i) data[i] = codes[i] - mean;
+        window.Apply(data.data(), kN);
+        auto* spectrum = reinterpret_cast<fftw_complex*>(data.data());
+        const FftwPlan plan = MakeFftwPlan(
+            [&] { return fftw_plan_dft_r2c_1d(static_cast<int>(kN), data.data(), spectrum, FFTW_ESTIMATE); });
+        fftw_execute(plan.get());
+        const std::vector<double> power = WindowedPowerSpectrum(codes, mean, window);
+        double largest = 0.0;
+        for (std::size_t k = 0; k <= kN / 2; ++k)
+            largest = std::max(largest, spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1]);
+        for (std::size_t k = 0; k <= kN / 2; ++k) {
+            const double expected = spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1];
+            ASSERT_NEAR(power[k], expected, 1e-9 * expected + 1e-15 * largest)
+                << "bin " << k << ", lobe " << window.LobeBins();
         }
     }
 }
