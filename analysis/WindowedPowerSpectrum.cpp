@@ -14,9 +14,13 @@ namespace {
 // nearly the whole record.
 constexpr std::size_t kShortestSide = 8;
 // The rows N1/2 + 1 are made in this many batches: a batch holds about N/24
-// complex values, a sixth of the codes' size. Each batch is a pass over
-// the codes: fewer would hold more, more would read the codes more often.
+// complex values, a sixth of the codes' size, or from kLongRecord codes on
+// N/16, a quarter (beside those, FFTW's tables and the batch's floor weigh
+// little there). Each batch is a pass over the codes: fewer would hold
+// more, more would read the codes more often.
 constexpr std::size_t kBatches = 12;
+constexpr std::size_t kLongRecord = std::size_t{1} << 24;
+constexpr std::size_t kLongRecordBatches = 8;
 // A batch may hold this much whatever the record's length: a short record
 // is then made in fewer passes, for a size that does not count.
 constexpr std::size_t kSmallBatchBytes = std::size_t{2} << 20;
@@ -93,8 +97,9 @@ void InTable(std::span<const std::int32_t> codes, double mean, const SpectrumWin
     const std::vector<double> taps = SpectrumTaps(window);
     const std::size_t reach = taps.size() / 2;
     const std::size_t smallBatch = kSmallBatchBytes / (sizeof(fftw_complex) * n2);
+    const std::size_t batches = n >= kLongRecord ? kLongRecordBatches : kBatches;
     const std::size_t batch =
-        std::max((rows + kBatches - 1) / kBatches, smallBatch > 2 * reach ? smallBatch - 2 * reach : 0);
+        std::max((rows + batches - 1) / batches, smallBatch > 2 * reach ? smallBatch - 2 * reach : 0);
     const std::size_t madeMost = batch + 2 * reach;
 
     auto table = FftwArray<fftw_complex>(madeMost * n2);

@@ -21,8 +21,8 @@ using SpectrumBinsVisit =
 // √N is taken as an N1 x N2 table (Cooley-Tukey's four steps), and the
 // spectrum's rows are made a few at a time, each batch from a fresh pass
 // over the codes, so that the only large buffer is a batch of about N/24
-// complex values (a sixth of the codes' size; at least 2 MB for a shorter
-// record, which is then made in fewer passes). The window is applied to
+// complex values (a sixth of the codes' size, a quarter from 2^24 codes on;
+// at least 2 MB for a shorter record, which is then made in fewer passes). The window is applied to
 // the spectrum, as the convolution of its cosine terms with the bins of the
 // plain transform (a batch takes the rows of its lobe each side too), so
 // that a pass reads the codes and transforms them, nothing more. Both FFTW
