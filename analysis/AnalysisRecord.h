@@ -1,19 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
-#include <vector>
 
 namespace tz4870 {
-
-// The most codes an analysis holds at once, 2^25 (128 MB as 32-bit codes):
-// the spectra, the Allan deviation and the sine fit need their run whole, so
-// a longer record is analysed over its first kMostHeldCodes (the figures an
-// analysis can take code by code still cover every code).
-inline constexpr std::size_t kMostHeldCodes = std::size_t{1} << 25;
 
 // What an analysis reads: a record's codes, either in memory (a capture, the
 // window's samples, a script's array) or read block by block from a file, so
@@ -39,14 +30,9 @@ struct AnalysisRecord {
     double span = 1.0;
 };
 
-// The first `most` codes of a record, held for an analysis that needs them at
-// once, each code also handed to `visit` (which may be empty): a record in
-// memory is held without a copy.
-struct HeldCodes {
-    std::vector<std::int32_t> storage;
-    std::span<const std::int32_t> codes;
-    std::int64_t total = 0;  // every code of the record
-};
-HeldCodes Hold(const AnalysisRecord& record, std::size_t most, const AnalysisRecord::Blocks& visit);
+// Every code of a record handed to `visit` in blocks, in order, whether it
+// is in memory or read from a file; what `visit` or the reading throws goes
+// on to the caller.
+void VisitCodes(const AnalysisRecord& record, const AnalysisRecord::Blocks& visit);
 
 }  // namespace tz4870

@@ -81,10 +81,6 @@ struct AnalysisCurve {
 struct AnalysisResult {
     std::vector<AnalysisFigure> figures;
     std::vector<AnalysisCurve> curves;
-    // What the user should know of how the record was read ("analysing the
-    // first 33554432 samples"): on standard error, or as a Python warning,
-    // never among the figures.
-    std::vector<std::string> notices;
 
     // Adds a figure; a value that is not finite counts as none.
     AnalysisFigure& Add(std::string name, std::optional<double> value, std::string unit);

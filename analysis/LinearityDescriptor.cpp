@@ -11,7 +11,7 @@ namespace {
 AnalysisResult Run(const AnalysisRecord& record, const AnalysisArguments& arguments) {
     CodeDensityOptions options = LinearityOptions(arguments);
     CodeHistogram histogram;
-    Hold(record, 0, [&](std::span<const std::int32_t> block) { histogram.Add(block); });
+    VisitCodes(record, [&](std::span<const std::int32_t> block) { histogram.Add(block); });
     // The whole range must be overdriven; a window of codes need only lie
     // inside the codes hit.
     if (!options.window)

@@ -33,7 +33,7 @@ AnalysisResult Run(const AnalysisRecord& record, const AnalysisArguments& argume
     }
     NoiseCurves curves(scale.sampleRateHz.value_or(0.0), *history);
     NoiseAccumulator accumulator;
-    Hold(record, 0, [&](std::span<const std::int32_t> block) {
+    VisitCodes(record, [&](std::span<const std::int32_t> block) {
         accumulator.Add(block);
         if (periodMs) curves.Add(block);
     });

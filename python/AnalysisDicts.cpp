@@ -166,9 +166,9 @@ void SetArguments(const AnalysisDescriptor& analysis, const py::dict& keywords,
 
 // The analysis `name` of `codes` (with their host times, when given) from a
 // converter of `recordBits` (None: the codes do not say; `bits` must then be
-// given), read against `recordRef` volts and `recordSpan`. Gives the dict
-// and the notices for the package to warn with.
-py::tuple RunAnalysisFor(const std::string& name, const Codes& codes, const std::optional<Times>& times,
+// given), read against `recordRef` volts and `recordSpan`: the dict of its
+// figures and curves.
+py::dict RunAnalysisFor(const std::string& name, const Codes& codes, const std::optional<Times>& times,
                          std::optional<std::int32_t> recordBits, double recordRef, double recordSpan,
                          std::optional<double> recordPeriodMs, const py::dict& keywords) {
     const AnalysisDescriptor* analysis = FindAnalysis(name);
@@ -210,9 +210,7 @@ py::tuple RunAnalysisFor(const std::string& name, const Codes& codes, const std:
         Raise(failure->Kind(),
               failure->Kind() == FailureKind::EmptyRecord ? "no codes to analyse" : failure->what());
     }
-    py::list notices;
-    for (const std::string& notice : result.notices) notices.append(notice);
-    return py::make_tuple(ResultDict(std::move(result)), notices);
+    return ResultDict(std::move(result));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
-#include "analysis/AnalysisRecord.h"
 #include "python/AnalysisDicts.h"
 #include "python/CaptureAll.h"
 #include "python/DataRecording.h"
@@ -203,7 +202,6 @@ PYBIND11_MODULE(_tz4870, m) {
     using namespace tz4870::python;
     m.doc() = "The compiled part of the tz4870 package; import tz4870 instead.";
     m.attr("__version__") = TZ4870_VERSION;
-    m.attr("MOST_HELD_CODES") = tz4870::kMostHeldCodes;
     AddErrors(m);
     BindDevice(m);
     BindRecording(m);

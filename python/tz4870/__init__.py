@@ -36,7 +36,6 @@ AnalysisError (9).
 """
 
 import inspect as _inspect
-import warnings as _warnings
 
 from tz4870 import _tz4870
 from tz4870._tz4870 import (
@@ -270,12 +269,9 @@ def _analysis_function(analysis):
             bits, ref, span, period = codes.bits, codes.ref_voltage, codes.span, codes.period_ms
             codes = codes.codes
         run_codes = _int32_codes(numpy, codes)
-        figures, notices = _tz4870.run_analysis(
+        return _tz4870.run_analysis(
             analysis["name"], run_codes, _times_ns(numpy, times, run_codes.size), bits, ref, span, period, given
         )
-        for notice in notices:
-            _warnings.warn(notice, stacklevel=2)
-        return figures
 
     run.__name__ = run.__qualname__ = analysis["name"]
     run.__module__ = __name__

@@ -174,7 +174,6 @@ TEST(StreamingCurves, AFileRecordAnalysesAsTheSameCodesInMemory) {
     const AnalysisResult held = NoiseDescriptor().run(inMemory, arguments);
     const AnalysisResult streamed = NoiseDescriptor().run(fromFile, arguments);
 
-    EXPECT_TRUE(streamed.notices.empty());
     ASSERT_EQ(streamed.figures.size(), held.figures.size());
     for (std::size_t i = 0; i < held.figures.size(); ++i) {
         EXPECT_EQ(streamed.figures[i].name, held.figures[i].name);

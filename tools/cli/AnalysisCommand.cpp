@@ -259,7 +259,6 @@ int Run(const AnalysisDescriptor& analysis, const std::vector<std::string>& args
         return ExitStatusOf(failure.Kind());
     }
     WarnUnreadCodes(analysis.name, counts, err);
-    for (const std::string& notice : result.notices) err << prefix << notice << '\n';
     if (const int failed = WriteOutputs(analysis, picture, outputs, result, err)) return failed;
     if (outputs.json) {
         PrintJson(result, out);
