@@ -5,11 +5,16 @@
 #include <string>
 
 #include "analysis/SineAnalysisResult.h"
+#include "analysis/WindowedPowerSpectrum.h"
 #include "rules/RequestRules.h"
 
 namespace tz4870 {
 
 namespace {
+
+// The longest record of any length analysed whole, as one transform when
+// it does not split: a few tens of MB at most.
+constexpr std::size_t kLongestUnsplitSineCodes = std::size_t{1} << 20;
 
 // Whether every code has its own time and they move forward: then the
 // analysis takes them (as they are, without a copy).
@@ -61,9 +66,21 @@ AnalysisResult Run(const AnalysisRecord& record, const AnalysisArguments& argume
     const SineCodes held = HoldSineCodes(record);
     const std::optional<double> periodMs = arguments.Number("period");
     const bool ownTimes = !periodMs && OwnTimes(record.timesNs, held.codes.size());
+    // A long record of a length whose transform does not split (a prime, one
+    // with a large prime factor: about half of all lengths) would take many
+    // times its size and time in one transform: it is analysed without its
+    // last few codes instead, and says so.
+    std::size_t analysed = held.codes.size();
+    if (analysed > kLongestUnsplitSineCodes) analysed = QuickSpectrumLength(analysed);
     SampleTimes times{{}, periodMs.value_or(1000.0) / 1000.0, {}};
-    if (ownTimes) times.stampsNs = record.timesNs;
-    const SineResult sine = AnalyseSine(held.codes, times, options);
+    if (ownTimes) times.stampsNs = record.timesNs.first(analysed);
+    SineResult sine = AnalyseSine(held.codes.first(analysed), times, options);
+    if (analysed < held.codes.size()) {
+        sine.warnings.push_back("the last " + std::to_string(held.codes.size() - analysed) + " of the " +
+                                std::to_string(held.codes.size()) +
+                                " codes are left out: a transform of that length does not split into short "
+                                "ones, and would take many times the record's size and time");
+    }
     AnalysisResult result = SineAnalysisResult(sine, periodMs.has_value() || ownTimes);
     AnalysisCurve spectrum{"spectrum", {"frequency_hz", "dbc"}, {}, false};
     spectrum.inJson = false;
@@ -82,8 +99,9 @@ AnalysisDescriptor Describe() {
     analysis.summary = "SNR, THD, SINAD, SFDR and ENOB of a data file recorded with a sine at the input";
     analysis.description =
         "Reads every code of the record (at most 134217728, held as 32-bit integers,\n"
-        "with at most 1.7 bytes a code more while it works: 8 for a length without a\n"
-        "divisor from 8 to its square root, such as a prime), fits a sine to them\n"
+        "with at most 1.7 bytes a code more while it works; past 1048576 codes, a\n"
+        "length whose transform does not split into short ones, such as a prime, is\n"
+        "analysed without its last few codes, with a warning), fits a sine to them\n"
         "(IEEE 1057: frequency, amplitude, offset, phase) and takes the spectrum of\n"
         "the whole record through a window (IEEE 1241's DFT method, each bin counted\n"
         "once). dB are against the fundamental (dBc) unless the key says\n"

@@ -204,7 +204,25 @@ void InTable(std::span<const std::int32_t> codes, double mean, const SpectrumWin
     }
 }
 
+std::size_t LargestPrimeFactor(std::size_t n) {
+    std::size_t largest = 1;
+    for (std::size_t factor = 2; factor * factor <= n; ++factor) {
+        for (; n % factor == 0; n /= factor) largest = factor;
+    }
+    return std::max(largest, n);
+}
+
 }  // namespace
+
+std::size_t QuickSpectrumLength(std::size_t n) {
+    for (; n > 0; --n) {
+        const std::size_t side = ShortSide(n);
+        if (side > 0 && LargestPrimeFactor(side) <= kLargestQuickFactor &&
+            LargestPrimeFactor(n / side) <= kLargestQuickFactor)
+            return n;
+    }
+    return 0;
+}
 
 void WindowedPowerSpectrum(std::span<const std::int32_t> codes, double mean, const SpectrumWindow& window,
                            const SpectrumBinsVisit& visit) {

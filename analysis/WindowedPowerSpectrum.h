@@ -32,6 +32,14 @@ using SpectrumBinsVisit =
 void WindowedPowerSpectrum(std::span<const std::int32_t> codes, double mean, const SpectrumWindow& window,
                            const SpectrumBinsVisit& visit);
 
+// The longest length up to `n` whose spectrum is made quickly in the
+// bounded memory above: one with a divisor from 8 to its square root whose
+// two sides have no prime factor above kLargestQuickFactor (FFTW splits them
+// with small tables). Most lengths are; of those that are not (a prime, twice
+// a prime, one with a large prime factor), one a few codes shorter is.
+inline constexpr std::size_t kLargestQuickFactor = 1024;
+std::size_t QuickSpectrumLength(std::size_t n);
+
 // The same bins in one vector, bin k at k.
 std::vector<double> WindowedPowerSpectrum(std::span<const std::int32_t> codes, double mean,
                                           const SpectrumWindow& window);

@@ -10,6 +10,7 @@
 #include "analysis/AnalysisRegistry.h"
 #include "analysis/SineAnalysis.h"
 #include "rules/RuleFailure.h"
+#include "tests/analysis/SimulatedRecord.h"
 
 namespace tz4870 {
 
@@ -88,6 +89,52 @@ TEST(SineDescriptor, AFileLongerThanASineTakesIsRefusedAsItPassesTheMost) {
         EXPECT_EQ(refusal.rfind(c.held, 0), 0U) << refusal;
         EXPECT_EQ(refusal.substr(refusal.find(':')), kRemedy);
         EXPECT_EQ(handed, blocksToTheMost + 1);
+    }
+}
+
+}  // namespace
+
+}  // namespace tz4870
+
+namespace tz4870 {
+
+namespace {
+
+std::vector<std::string> Warnings(const AnalysisResult& result) {
+    const AnalysisFigure* warnings = result.Figure("warnings");
+    return warnings ? warnings->texts : std::vector<std::string>();
+}
+
+// A long record of a length whose transform does not split is analysed
+// without its last codes, as the same record cut to the length that does,
+// and says so; a short one is analysed whole, whatever its length.
+TEST(SineDescriptor, ALongRecordOfAnAwkwardLengthLeavesOutItsLastFewCodesAndSaysSo) {
+    const std::vector<std::int32_t> codes =
+        SimulatedCodes("part=TZ48016C-6;signal=sine;freq=10000.3;amp=9;offset=0.05;noise=300", 1048583, 1e6);
+    AnalysisArguments arguments = FindAnalysis("sine")->Arguments();
+    ASSERT_FALSE(arguments.SetText("period", "0.001"));
+    const auto run = [&](std::size_t n) {
+        AnalysisRecord record;
+        record.codes = std::span(codes).first(n);
+        record.bits = 16;
+        return RunAnalysis(*FindAnalysis("sine"), record, arguments);
+    };
+    const AnalysisResult awkward = run(1048583);  // a prime above 2^20
+    const AnalysisResult cut = run(1048582);
+    const std::vector<std::string> warned = Warnings(awkward);
+    ASSERT_FALSE(warned.empty());
+    EXPECT_EQ(warned.back(),
+              "the last 1 of the 1048583 codes are left out: a transform of that length does not split into "
+              "short ones, and would take many times the record's size and time");
+    EXPECT_EQ(std::vector<std::string>(warned.begin(), warned.end() - 1), Warnings(cut));
+    for (const AnalysisFigure& figure : cut.figures) {
+        if (figure.name == "warnings") continue;
+        ASSERT_NE(awkward.Figure(figure.name), nullptr) << figure.name;
+        EXPECT_EQ(awkward.Figure(figure.name)->value, figure.value) << figure.name;
+    }
+    for (const AnalysisResult& whole : {cut, run(1048573)}) {  // a split length; a prime below 2^20
+        for (const std::string& warning : Warnings(whole))
+            EXPECT_EQ(warning.find("left out"), std::string::npos);
     }
 }
 

@@ -120,3 +120,31 @@ TEST(WindowedPowerSpectrum, ARecordMadeInSeveralBatchesIsTheWholeTransformsOwn) 
 }  // namespace
 
 }  // namespace tz4870
+
+namespace tz4870 {
+
+namespace {
+
+// A length splits quickly when its short side is at least 8 and neither
+// side has a prime factor above the bound; the longest such length up to n
+// is n itself or lies a few codes below it.
+TEST(QuickSpectrumLength, IsTheLongestLengthUpToNWhoseTransformSplitsQuickly) {
+    const struct {
+        std::size_t n;
+        std::size_t quick;
+    } cases[] = {
+        {std::size_t{1} << 20, std::size_t{1} << 20},  // 1024 x 1024
+        {40000000, 40000000},                          // 5000 x 8000
+        {40000003, 40000000},                          // a prime
+        {40000001, 40000000},                          // 53 x 754717: a large prime side
+        {40000088, 40000086},                          // 8 x 5000011: the short side alone is not enough
+        {1048583, 1048582},                            // a prime just above 2^20
+        {64, 64},                                      // 8 x 8
+        {63, 0},                                       // no divisor from 8 to its square root below 64
+    };
+    for (const auto& c : cases) EXPECT_EQ(QuickSpectrumLength(c.n), c.quick) << c.n;
+}
+
+}  // namespace
+
+}  // namespace tz4870
