@@ -15,6 +15,7 @@ class CodeRing {
 
     void Keep(std::span<const std::int32_t> codes);
 
+    std::size_t Size() const { return ring.size(); }
     // Codes kept so far, and the first of them the ring still holds.
     std::int64_t Kept() const { return kept; }
     std::int64_t Oldest() const;

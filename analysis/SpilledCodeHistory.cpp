@@ -14,7 +14,7 @@
 namespace tz4870 {
 
 SpilledCodeHistory::SpilledCodeHistory(std::size_t heldCodes, std::filesystem::path directory)
-    : ring(std::max<std::size_t>(heldCodes, 1)), directory(std::move(directory)) {}
+    : recent(heldCodes), directory(std::move(directory)) {}
 
 SpilledCodeHistory::~SpilledCodeHistory() {
     // The file has no name left and its codes are wanted no more: there is
@@ -23,30 +23,21 @@ SpilledCodeHistory::~SpilledCodeHistory() {
 }
 
 void SpilledCodeHistory::Keep(std::span<const std::int32_t> codes) {
-    const std::size_t held = ring.size();
-    if (!Spilled() && static_cast<std::size_t>(kept) + codes.size() > held) {
+    if (!Spilled() && static_cast<std::size_t>(recent.Kept()) + codes.size() > recent.Size()) {
         OpenSpill();
         // Until now the ring held the whole run, from its start.
-        Append(std::span<const std::int32_t>(ring).first(static_cast<std::size_t>(kept)));
+        Append(recent.FromStart());
     }
     if (Spilled()) Append(codes);
-    const std::size_t skipped = codes.size() > held ? codes.size() - held : 0;
-    for (std::size_t i = skipped; i < codes.size(); ++i)
-        ring[static_cast<std::size_t>(kept + static_cast<std::int64_t>(i)) % held] = codes[i];
-    kept += static_cast<std::int64_t>(codes.size());
+    recent.Keep(codes);
 }
 
 std::span<const std::int32_t> SpilledCodeHistory::Read(std::int64_t first, std::size_t count) {
-    const std::size_t held = ring.size();
-    const std::int64_t ringStart = std::max<std::int64_t>(0, kept - static_cast<std::int64_t>(held));
-    const std::size_t at = static_cast<std::size_t>(first) % held;
-    if (first >= ringStart && at + count <= held)
-        return std::span<const std::int32_t>(ring).subspan(at, count);
-
+    if (recent.HoldsInOnePiece(first, count)) return recent.Piece(first, count);
     readBuffer.resize(count);
     std::size_t done = 0;
-    if (first < ringStart) {
-        const std::size_t fromFile = std::min(count, static_cast<std::size_t>(ringStart - first));
+    if (first < recent.Oldest()) {
+        const std::size_t fromFile = std::min(count, static_cast<std::size_t>(recent.Oldest() - first));
         auto* bytes = reinterpret_cast<char*>(readBuffer.data());
         const std::size_t wanted = fromFile * sizeof(std::int32_t);
         std::size_t got = 0;
@@ -61,8 +52,7 @@ std::span<const std::int32_t> SpilledCodeHistory::Read(std::int64_t first, std::
         }
         done = fromFile;
     }
-    for (; done < count; ++done)
-        readBuffer[done] = ring[static_cast<std::size_t>(first + static_cast<std::int64_t>(done)) % held];
+    for (; done < count; ++done) readBuffer[done] = recent.At(first + static_cast<std::int64_t>(done));
     return readBuffer;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/CodeHistory.h"
+#include "analysis/CodeRing.h"
 
 namespace tz4870 {
 
@@ -36,8 +37,7 @@ class SpilledCodeHistory : public CodeHistory {
     void Append(std::span<const std::int32_t> codes);
     [[noreturn]] void Fail(const char* what, int error) const;
 
-    std::vector<std::int32_t> ring;
-    std::int64_t kept = 0;
+    CodeRing recent;
     std::filesystem::path directory;
     int spill = -1;
     std::vector<std::int32_t> readBuffer;

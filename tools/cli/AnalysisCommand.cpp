@@ -188,34 +188,6 @@ int Run(const AnalysisDescriptor& analysis, const std::vector<std::string>& args
         }
     }
     const std::string prefix = "tz4870-cli " + analysis.name + ": ";
-    std::optional<double> measuredMs;
-    try {
-        measuredMs = MeasuredPeriod(outputs.inputs, arguments);
-    } catch (const DataFileFormatError&) {
-        err << prefix << "'" << outputs.input << "' is not a data file\n";
-        return kExitFile;
-    } catch (const DataFileError& error) {
-        err << prefix << error.what() << '\n';
-        return kExitFile;
-    }
-    // Known only once the files are open: whether the record has its own.
-    if (picture && picture->needsPeriod && !arguments.Number("period") &&
-        !(outputs.plot.empty() && outputs.csv.empty())) {
-        err << prefix
-            << (outputs.plot.empty() ? "--csv needs --period for the averaging times"
-                                     : "--plot needs --period for the time axis")
-            << " (see --help)\n";
-        return kExitUsage;
-    }
-    if (measuredMs && arguments.Given("period")) {
-        err << prefix << "period " << FormatNumber(*measuredMs, 6)
-            << " ms, the mean interval of the record's host times (--period gives another)\n";
-    } else if (measuredMs) {
-        err << prefix << "the record's host times space its samples " << FormatNumber(*measuredMs, 6)
-            << " ms apart, which no period can be (" << FormatNumber(rules::kAnalysisPeriodMs.lowest)
-            << " to " << FormatNumber(rules::kAnalysisPeriodMs.highest)
-            << " ms): analysed without one (--period gives one)\n";
-    }
     AnalysisRecord record;
     DataFileCodeCount counts;
     const std::vector<std::filesystem::path> paths(outputs.inputs.begin(), outputs.inputs.end());
@@ -226,6 +198,25 @@ int Run(const AnalysisDescriptor& analysis, const std::vector<std::string>& args
     std::optional<HdfRecordSet> records;
     AnalysisResult result;
     try {
+        const std::optional<double> measuredMs = MeasuredPeriod(outputs.inputs, arguments);
+        // Known only once the files are open: whether the record has its own.
+        if (picture && picture->needsPeriod && !arguments.Number("period") &&
+            !(outputs.plot.empty() && outputs.csv.empty())) {
+            err << prefix
+                << (outputs.plot.empty() ? "--csv needs --period for the averaging times"
+                                         : "--plot needs --period for the time axis")
+                << " (see --help)\n";
+            return kExitUsage;
+        }
+        if (measuredMs && arguments.Given("period")) {
+            err << prefix << "period " << FormatNumber(*measuredMs, 6)
+                << " ms, the mean interval of the record's host times (--period gives another)\n";
+        } else if (measuredMs) {
+            err << prefix << "the record's host times space its samples " << FormatNumber(*measuredMs, 6)
+                << " ms apart, which no period can be (" << FormatNumber(rules::kAnalysisPeriodMs.lowest)
+                << " to " << FormatNumber(rules::kAnalysisPeriodMs.highest)
+                << " ms): analysed without one (--period gives one)\n";
+        }
         // Records are read again by position where an analysis needs it,
         // from the readers that stream them: nothing of them is copied.
         if (std::all_of(paths.begin(), paths.end(), IsHdfRecordPath)) {
