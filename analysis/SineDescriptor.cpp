@@ -13,8 +13,10 @@ namespace tz4870 {
 namespace {
 
 // The longest record of any length analysed whole, as one transform when
-// it does not split: a few tens of MB at most.
-constexpr std::size_t kLongestUnsplitSineCodes = std::size_t{1} << 20;
+// it does not split (up to some 500 MB): every record a log could take
+// before logs grew past 5,000,000 points keeps its figures to the last
+// digit.
+constexpr std::size_t kLongestUnsplitSineCodes = std::size_t{1} << 23;
 
 // Whether every code has its own time and they move forward: then the
 // analysis takes them (as they are, without a copy).
@@ -99,7 +101,7 @@ AnalysisDescriptor Describe() {
     analysis.summary = "SNR, THD, SINAD, SFDR and ENOB of a data file recorded with a sine at the input";
     analysis.description =
         "Reads every code of the record (at most 134217728, held as 32-bit integers,\n"
-        "with at most 1.7 bytes a code more while it works; past 1048576 codes, a\n"
+        "with at most 1.7 bytes a code more while it works; past 8388608 codes, a\n"
         "length whose transform does not split into short ones, such as a prime, is\n"
         "analysed without its last few codes, with a warning), fits a sine to them\n"
         "(IEEE 1057: frequency, amplitude, offset, phase) and takes the spectrum of\n"

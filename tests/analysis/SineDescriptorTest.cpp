@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,7 +12,6 @@
 #include "analysis/AnalysisRegistry.h"
 #include "analysis/SineAnalysis.h"
 #include "rules/RuleFailure.h"
-#include "tests/analysis/SimulatedRecord.h"
 
 namespace tz4870 {
 
@@ -106,11 +107,18 @@ std::vector<std::string> Warnings(const AnalysisResult& result) {
 }
 
 // A long record of a length whose transform does not split is analysed
-// without its last codes, as the same record cut to the length that does,
-// and says so; a short one is analysed whole, whatever its length.
+// without its last few codes, as the same record cut to the length that
+// does, and says so; a shorter one is analysed whole, whatever its length.
 TEST(SineDescriptor, ALongRecordOfAnAwkwardLengthLeavesOutItsLastFewCodesAndSaysSo) {
-    const std::vector<std::int32_t> codes =
-        SimulatedCodes("part=TZ48016C-6;signal=sine;freq=10000.3;amp=9;offset=0.05;noise=300", 1048583, 1e6);
+    constexpr std::size_t kPrime = 8388617;  // the first prime above 2^23
+    std::vector<std::int32_t> codes(kPrime);
+    std::uint32_t dither = 1;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        dither = dither * 1664525u + 1013904223u;
+        codes[i] = static_cast<std::int32_t>(
+            std::lround(20000.0 * std::sin(2.0 * std::numbers::pi * 0.0123457 * static_cast<double>(i)) +
+                        static_cast<double>(dither >> 24) / 64.0));
+    }
     AnalysisArguments arguments = FindAnalysis("sine")->Arguments();
     ASSERT_FALSE(arguments.SetText("period", "0.001"));
     const auto run = [&](std::size_t n) {
@@ -119,12 +127,12 @@ TEST(SineDescriptor, ALongRecordOfAnAwkwardLengthLeavesOutItsLastFewCodesAndSays
         record.bits = 16;
         return RunAnalysis(*FindAnalysis("sine"), record, arguments);
     };
-    const AnalysisResult awkward = run(1048583);  // a prime above 2^20
-    const AnalysisResult cut = run(1048582);
+    const AnalysisResult awkward = run(kPrime);
+    const AnalysisResult cut = run(std::size_t{1} << 23);
     const std::vector<std::string> warned = Warnings(awkward);
     ASSERT_FALSE(warned.empty());
     EXPECT_EQ(warned.back(),
-              "the last 1 of the 1048583 codes are left out: a transform of that length does not split into "
+              "the last 9 of the 8388617 codes are left out: a transform of that length does not split into "
               "short ones, and would take many times the record's size and time");
     EXPECT_EQ(std::vector<std::string>(warned.begin(), warned.end() - 1), Warnings(cut));
     for (const AnalysisFigure& figure : cut.figures) {
@@ -132,7 +140,7 @@ TEST(SineDescriptor, ALongRecordOfAnAwkwardLengthLeavesOutItsLastFewCodesAndSays
         ASSERT_NE(awkward.Figure(figure.name), nullptr) << figure.name;
         EXPECT_EQ(awkward.Figure(figure.name)->value, figure.value) << figure.name;
     }
-    for (const AnalysisResult& whole : {cut, run(1048573)}) {  // a split length; a prime below 2^20
+    for (const AnalysisResult& whole : {cut, run(65537)}) {  // a split length; a prime below 2^23
         for (const std::string& warning : Warnings(whole))
             EXPECT_EQ(warning.find("left out"), std::string::npos);
     }
