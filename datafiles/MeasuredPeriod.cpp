@@ -1,5 +1,6 @@
 #include "datafiles/MeasuredPeriod.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -9,12 +10,15 @@
 namespace tz4870 {
 
 std::optional<double> MeasuredPeriodMs(const std::vector<std::filesystem::path>& paths) {
+    if (!std::all_of(paths.begin(), paths.end(), IsHdfRecordPath)) return std::nullopt;
+    return MeasuredPeriodMs(HdfRecordSet(paths));
+}
+
+std::optional<double> MeasuredPeriodMs(const HdfRecordSet& records) {
     // Summed in integers: a month of nanoseconds is far inside 64 bits.
     std::int64_t spanNs = 0;
     std::int64_t intervals = 0;
-    for (const std::filesystem::path& path : paths) {
-        if (!IsHdfRecordPath(path)) return std::nullopt;
-        const HdfRecordReader record(path);
+    for (const HdfRecordReader& record : records.Records()) {
         if (!record.HasTimes()) return std::nullopt;
         if (record.Count() < 2) continue;
         std::array<std::int64_t, 1> first{};

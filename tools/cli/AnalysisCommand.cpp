@@ -143,11 +143,11 @@ bool Parse(const AnalysisDescriptor& analysis, const AnalysisPicture* picture,
 // Without --period, an analysis that takes one reads it from the record's
 // host times where every file has them: the spacing a log measured is then
 // never lost. The mean interval found, whether or not the period's rule took
-// it; none when --period was given or the record has no times.
-std::optional<double> MeasuredPeriod(const std::vector<std::string>& inputs, AnalysisArguments& arguments) {
-    if (!arguments.Find("period") || arguments.Given("period")) return std::nullopt;
-    const std::optional<double> measured =
-        MeasuredPeriodMs(std::vector<std::filesystem::path>(inputs.begin(), inputs.end()));
+// it; none when --period was given or the record is not HDF5 records with times.
+std::optional<double> MeasuredPeriod(const std::optional<HdfRecordSet>& records,
+                                     AnalysisArguments& arguments) {
+    if (!records || !arguments.Find("period") || arguments.Given("period")) return std::nullopt;
+    const std::optional<double> measured = MeasuredPeriodMs(*records);
     if (measured) arguments.SetNumber("period", *measured);
     return measured;
 }
@@ -191,14 +191,28 @@ int Run(const AnalysisDescriptor& analysis, const std::vector<std::string>& args
     AnalysisRecord record;
     DataFileCodeCount counts;
     const std::vector<std::filesystem::path> paths(outputs.inputs.begin(), outputs.inputs.end());
-    record.read = [&](const std::function<void(std::int64_t)>& announce,
-                      const AnalysisRecord::Blocks& visit) {
-        counts = ReadDataFileSetCodes(paths, announce, visit);
-    };
     std::optional<HdfRecordSet> records;
     AnalysisResult result;
     try {
-        const std::optional<double> measuredMs = MeasuredPeriod(outputs.inputs, arguments);
+        // HDF5 records are opened once: their times give the period, they
+        // stream the codes, and they are read again by position where an
+        // analysis needs it, so nothing of them is copied.
+        if (std::all_of(paths.begin(), paths.end(), IsHdfRecordPath)) {
+            records.emplace(paths);
+            record.read = [&](const std::function<void(std::int64_t)>& announce,
+                              const AnalysisRecord::Blocks& visit) {
+                counts = ReadRecordSetCodes(*records, announce, visit);
+            };
+            record.readAt = [&](std::int64_t first, std::span<std::int32_t> out) {
+                records->ReadCodes(first, out);
+            };
+        } else {
+            record.read = [&](const std::function<void(std::int64_t)>& announce,
+                              const AnalysisRecord::Blocks& visit) {
+                counts = ReadDataFileSetCodes(paths, announce, visit);
+            };
+        }
+        const std::optional<double> measuredMs = MeasuredPeriod(records, arguments);
         // Known only once the files are open: whether the record has its own.
         if (picture && picture->needsPeriod && !arguments.Number("period") &&
             !(outputs.plot.empty() && outputs.csv.empty())) {
@@ -216,18 +230,6 @@ int Run(const AnalysisDescriptor& analysis, const std::vector<std::string>& args
                 << " ms apart, which no period can be (" << FormatNumber(rules::kAnalysisPeriodMs.lowest)
                 << " to " << FormatNumber(rules::kAnalysisPeriodMs.highest)
                 << " ms): analysed without one (--period gives one)\n";
-        }
-        // Records are read again by position where an analysis needs it,
-        // from the readers that stream them: nothing of them is copied.
-        if (std::all_of(paths.begin(), paths.end(), IsHdfRecordPath)) {
-            records.emplace(paths);
-            record.read = [&](const std::function<void(std::int64_t)>& announce,
-                              const AnalysisRecord::Blocks& visit) {
-                counts = ReadRecordSetCodes(*records, announce, visit);
-            };
-            record.readAt = [&](std::int64_t first, std::span<std::int32_t> out) {
-                records->ReadCodes(first, out);
-            };
         }
         const Recording recording = Recording::FromHeader(outputs.input);
         record.bits = recording.board.resolutionBits;
